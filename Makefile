@@ -1,0 +1,49 @@
+# CrewDesk: one Makefile drives CMake (Ninja) for the C++ parts and npm/Vite for the interface.
+#   make run     the product (bootstraps, builds, starts it)
+#   make test    every test suite
+#   make build   everything, without running
+#   make bench   the benchmarks
+SHELL := /bin/bash
+.DEFAULT_GOAL := build
+
+BUILD_TYPE ?= RelWithDebInfo
+NATIVE_DIR := build/native
+WEB_DIR    := build/web
+WEB_STAMP  := $(WEB_DIR)/.stamp
+NPM_STAMP  := node_modules/.crewdesk-lock-sha256
+
+WEB_INPUTS := $(shell find src public -type f 2>/dev/null) index.html vite.config.ts \
+              tsconfig.json package-lock.json config/build.json config/local.json
+
+.PHONY: bootstrap build web native run test bench clean
+
+bootstrap:
+	@scripts/bootstrap
+
+build: bootstrap
+	@$(MAKE) --no-print-directory web native
+
+web: $(WEB_STAMP)
+
+$(WEB_STAMP): $(WEB_INPUTS)
+	@echo "== interface build"
+	@npx tsc -b
+	@npx vite build --logLevel warn
+	@touch $@
+
+native: $(WEB_STAMP)
+	@echo "== native build"
+	@cmake -S . -B $(NATIVE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -Wno-dev > /dev/null
+	@cmake --build $(NATIVE_DIR)
+
+run: build
+	@scripts/run
+
+test: build
+	@scripts/test-all
+
+bench: build
+	@scripts/bench-all
+
+clean:
+	rm -rf build
