@@ -11,8 +11,6 @@ const root = join(dirname(fileURLToPath(import.meta.url)), '..');
 const localDir = join(root, 'config', 'local');
 const localFile = join(root, 'config', 'local.json');
 
-const ALNUM = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789';
-const alnum = (n) => Array.from({ length: n }, () => ALNUM[randomInt(ALNUM.length)]).join('');
 const b64 = (n) => randomBytes(n).toString('base64');
 
 let current = {};
@@ -26,14 +24,25 @@ if (existsSync(localFile)) {
 }
 
 const next = { ...current };
+// The client access key has the form the interface expects: digits, two hyphens and a
+// lower-case word, 16 characters in all (for example "4821-0937-kestrl").
+const LOWER = 'abcdefghijklmnopqrstuvwxyz';
+const pick = (set, n) => Array.from({ length: n }, () => set[randomInt(set.length)]).join('');
+const accessKey = () => `${pick('0123456789', 4)}-${pick('0123456789', 4)}-${pick(LOWER, 6)}`;
+const formats = {
+  clientAccessKey: /^[0-9]{4}-[0-9]{4}-[a-z]{6}$/,
+  sealingKey: /^[A-Za-z0-9+/]{43}=$/,
+  sealingIv: /^[A-Za-z0-9+/]{22}==$/,
+  tokenSigningKey: /^[A-Za-z0-9+/=]{44}$/,
+};
 const want = {
-  clientAccessKey: () => alnum(40),
+  clientAccessKey: accessKey,
   sealingKey: () => b64(32),
   sealingIv: () => b64(16),
   tokenSigningKey: () => b64(32),
 };
 for (const [name, make] of Object.entries(want)) {
-  if (typeof next[name] !== 'string' || next[name] === '') next[name] = make();
+  if (typeof next[name] !== 'string' || !formats[name].test(next[name])) next[name] = make();
 }
 
 // Update packages are signed with minisign; the secret key stays in config/local/.
