@@ -1,0 +1,420 @@
+#include "weather/decoder.hpp"
+
+#include "weather/flight_category.hpp"
+#include "weather/groups.hpp"
+
+namespace crewdesk::weather {
+namespace {
+
+using groups::parse_condition;
+using Tokens = std::vector<std::string_view>;
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Upper case, blanks collapsed to single spaces, trimmed, a closing '=' removed: the form in
+// which a report is decoded and served.
+std::string normalize(std::string_view raw) {
+  std::string out;
+  out.reserve(raw.size());
+  bool pending_space = false;
+  for (char c : raw) {
+    if (is_blank(c)) {
+      pending_space = !out.empty();
+      continue;
+    }
+    if (pending_space) out.push_back(' ');
+    pending_space = false;
+    out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+  }
+  while (!out.empty() && (out.back() == '=' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+bool looks_like_station(std::string_view t) {
+  if (t.size() != 4 || t.front() < 'A' || t.front() > 'Z') return false;
+  for (char c : t)
+    if (!((c >= 'A' && c <= 'Z') || is_digit(c))) return false;
+  return true;
+}
+
+// The text from the start of tokens[from] to the end of the last token.
+std::string rest_of(const std::string& text, const Tokens& tokens, std::size_t from) {
+  if (from >= tokens.size()) return {};
+  const auto begin = static_cast<std::size_t>(tokens[from].data() - text.data());
+  const auto end = static_cast<std::size_t>(tokens.back().data() + tokens.back().size() - text.data());
+  return text.substr(begin, end - begin);
+}
+
+// The text of tokens[from, to).
+std::string span_text(const std::string& text, const Tokens& tokens, std::size_t from, std::size_t to) {
+  if (from >= to) return {};
+  const auto begin = static_cast<std::size_t>(tokens[from].data() - text.data());
+  const auto end = static_cast<std::size_t>(tokens[to - 1].data() + tokens[to - 1].size() - text.data());
+  return text.substr(begin, end - begin);
+}
+
+// WS R24, WS RWY24, WS ALL RWY: wind shear reports in METARs. Answers the tokens used.
+std::size_t wind_shear_group(const Tokens& tokens, std::size_t i) {
+  if (tokens[i] != "WS" || i + 1 >= tokens.size()) return 0;
+  const auto next = tokens[i + 1];
+  if (next == "ALL" && i + 2 < tokens.size() && tokens[i + 2] == "RWY") return 3;
+  if ((next.size() >= 3 && next.front() == 'R') || next.starts_with("RWY")) return 2;
+  return 0;
+}
+
+// Runway state groups (R24/290050, R24/CLRD70, R/SNOCLO) and sea state (W15/S2): known, not decoded.
+bool is_runway_or_sea_state(std::string_view t) {
+  if (t == "R/SNOCLO" || t == "SNOCLO") return true;
+  if (t.size() >= 3 && t.front() == 'W' && t.find("/S") != std::string_view::npos) return true;
+  if (t.size() < 9 || t.front() != 'R' || !is_digit(t[1]) || !is_digit(t[2])) return false;
+  const auto slash = t.find('/');
+  if (slash == std::string_view::npos || slash > 4) return false;
+  const auto state = t.substr(slash + 1);
+  if (state.starts_with("CLRD")) return true;
+  if (state.size() != 6) return false;
+  for (char c : state)
+    if (!is_digit(c) && c != '/') return false;
+  return true;
+}
+
+bool is_trend_start(std::string_view t) { return t == "NOSIG" || t == "BECMG" || t == "TEMPO"; }
+
+void parse_trends(const std::string& text, const Tokens& tokens, std::size_t& i, Metar& m) {
+  while (i < tokens.size() && is_trend_start(tokens[i])) {
+    const std::size_t start = i;
+    Trend trend;
+    trend.kind = tokens[i] == "NOSIG" ? Trend::Kind::nosig
+                 : tokens[i] == "BECMG" ? Trend::Kind::becmg
+                                        : Trend::Kind::tempo;
+    ++i;
+    while (i < tokens.size() && !is_trend_start(tokens[i]) && tokens[i] != "RMK") {
+      const auto t = tokens[i];
+      if (auto fm = groups::parse_prefixed_hhmm(t, "FM")) {
+        trend.from_hhmm = fm;
+      } else if (auto tl = groups::parse_prefixed_hhmm(t, "TL")) {
+        trend.until_hhmm = tl;
+      } else if (auto at = groups::parse_prefixed_hhmm(t, "AT")) {
+        trend.at_hhmm = at;
+      } else if (std::size_t used = parse_condition(tokens, i, trend.conditions)) {
+        i += used;
+        continue;
+      } else if (!groups::is_not_reported(t)) {
+        m.unparsed.add(t);
+      }
+      ++i;
+    }
+    trend.raw = span_text(text, tokens, start, i);
+    m.trends.push_back(std::move(trend));
+  }
+}
+
+}  // namespace
+
+Conditions apply_change(const Conditions& prevailing, const Conditions& stated) {
+  Conditions out;
+  out.wind = stated.wind ? stated.wind : prevailing.wind;
+  out.visibility = stated.visibility ? stated.visibility : prevailing.visibility;
+  out.rvr = stated.rvr;
+  if (stated.weather_stated) {
+    out.weather = stated.weather;
+    out.weather_stated = true;
+  } else {
+    out.weather = prevailing.weather;
+    out.weather_stated = prevailing.weather_stated;
+  }
+  if (stated.clouds_stated) {
+    out.clouds = stated.clouds;
+    out.sky = stated.sky;
+    out.clouds_stated = true;
+  } else {
+    out.clouds = prevailing.clouds;
+    out.sky = prevailing.sky;
+    out.clouds_stated = prevailing.clouds_stated;
+  }
+  // CAVOK survives only while nothing it covers has been changed.
+  out.cavok = stated.cavok ||
+              (prevailing.cavok && !stated.visibility && !stated.clouds_stated && !stated.weather_stated);
+  if (!out.cavok && out.sky == "CAVOK") out.sky = out.clouds.empty() ? "NSC" : "";
+  return out;
+}
+
+Metar decode_metar(std::string_view raw, EpochSeconds now) {
+  Metar m;
+  m.raw = normalize(raw);
+  Tokens after_end;
+  const Tokens tokens = groups::tokenize(m.raw, &after_end);
+  const std::size_t n = tokens.size();
+  std::size_t i = 0;
+
+  if (i < n && (tokens[i] == "METAR" || tokens[i] == "SPECI")) m.type = std::string(tokens[i++]);
+  if (i < n && tokens[i] == "COR") {
+    m.corrected = true;
+    ++i;
+  }
+  if (i < n && looks_like_station(tokens[i]) && !is_trend_start(tokens[i]) && tokens[i] != "AUTO") {
+    m.station = std::string(tokens[i++]);
+  }
+  if (i < n) {
+    if (auto dt = groups::parse_day_time_z(tokens[i])) {
+      m.day_time = dt;
+      ++i;
+    }
+  }
+
+  while (i < n) {
+    const auto t = tokens[i];
+    if (t == "RMK") {
+      m.remarks = rest_of(m.raw, tokens, i + 1);
+      break;
+    }
+    if (is_trend_start(t)) {
+      parse_trends(m.raw, tokens, i, m);
+      continue;
+    }
+    if (t == "AUTO") {
+      m.automatic = true;
+    } else if (t == "COR" || t == "CCA" || t == "CCB") {
+      m.corrected = true;
+    } else if (t == "NIL") {
+      m.nil = true;
+    } else if (std::size_t used = parse_condition(tokens, i, m.conditions)) {
+      i += used;
+      continue;
+    } else if (std::size_t ws = wind_shear_group(tokens, i)) {
+      i += ws;
+      continue;
+    } else if (groups::parse_temperatures(t, m.temperature_c, m.dewpoint_c)) {
+    } else if (groups::parse_pressure(t, m.altimeter_hpa, m.altimeter_inhg)) {
+    } else if (WeatherGroup g; t.starts_with("RE") && groups::parse_weather(t, g) && g.recent) {
+      m.recent_weather.push_back(std::move(g));
+    } else if (groups::is_not_reported(t) || is_runway_or_sea_state(t)) {
+    } else {
+      m.unparsed.add(t);
+    }
+    ++i;
+  }
+  for (auto t : after_end) m.unparsed.add(t);
+
+  if (m.day_time) m.obs_time = resolve_not_after(*m.day_time, now, kFutureTolerance);
+  if (!m.nil) m.category = flight_category(m.conditions);
+  return m;
+}
+
+namespace {
+
+bool is_change_start(std::string_view t) {
+  return t == "BECMG" || t == "TEMPO" || t == "INTER" || t == "PROB30" || t == "PROB40" ||
+         (t.size() == 8 && t.starts_with("FM")) || (t.size() == 6 && t.starts_with("FM"));
+}
+
+bool all_digits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (!is_digit(c)) return false;
+  return true;
+}
+
+int to_int(std::string_view s) {
+  int v = 0;
+  for (char c : s) v = v * 10 + (c - '0');
+  return v;
+}
+
+// TX25/1514Z, TNM02/1606Z.
+bool parse_taf_temperature(std::string_view t, TafTemperature& out, DayTime& when) {
+  if (t.size() < 10 || (!t.starts_with("TX") && !t.starts_with("TN")) || t.back() != 'Z') return false;
+  const auto slash = t.find('/');
+  if (slash == std::string_view::npos) return false;
+  auto value = t.substr(2, slash - 2);
+  const auto time = t.substr(slash + 1, t.size() - slash - 2);
+  bool negative = false;
+  if (value.starts_with("M")) {
+    negative = true;
+    value.remove_prefix(1);
+  }
+  if (value.size() != 2 || !all_digits(value) || time.size() != 4 || !all_digits(time)) return false;
+  DayTime d{to_int(time.substr(0, 2)), to_int(time.substr(2)), 0};
+  if (!is_plausible(d)) return false;
+  out.maximum = t[1] == 'X';
+  out.celsius = negative ? -to_int(value) : to_int(value);
+  out.raw = std::string(t);
+  when = d;
+  return true;
+}
+
+// WS020/27045KT (low-level wind shear) and QNH2992INS: known TAF groups, not decoded.
+bool is_known_taf_extra(std::string_view t) {
+  if (t.size() >= 12 && t.starts_with("WS") && t[5] == '/') return true;
+  if (t.starts_with("QNH") && (t.ends_with("INS") || t.size() == 7)) return true;
+  return t == "AMD" || t == "COR" || t == "RTD";
+}
+
+}  // namespace
+
+Taf decode_taf(std::string_view raw, EpochSeconds now) {
+  Taf taf;
+  taf.raw = normalize(raw);
+  Tokens after_end;
+  const Tokens tokens = groups::tokenize(taf.raw, &after_end);
+  const std::size_t n = tokens.size();
+  std::size_t i = 0;
+
+  if (i < n && tokens[i] == "TAF") ++i;
+  while (i < n && (tokens[i] == "AMD" || tokens[i] == "COR" || tokens[i] == "RTD")) {
+    if (tokens[i] == "AMD") taf.amended = true;
+    if (tokens[i] == "COR") taf.corrected = true;
+    ++i;
+  }
+  if (i < n && looks_like_station(tokens[i]) && !is_change_start(tokens[i])) taf.station = std::string(tokens[i++]);
+  if (i < n) {
+    if (auto dt = groups::parse_day_time_z(tokens[i])) {
+      taf.issue_time = resolve_not_after(*dt, now, kFutureTolerance);
+      ++i;
+    }
+  }
+  const EpochSeconds anchor = taf.issue_time.value_or(now);
+  if (i < n) {
+    DayTime from;
+    DayTime to;
+    if (groups::parse_period(tokens[i], from, to)) {
+      taf.valid_from = resolve_nearest(from, anchor);
+      if (taf.valid_from) taf.valid_to = resolve_at_or_after(to, *taf.valid_from);
+      ++i;
+    }
+  }
+  const EpochSeconds period_anchor = taf.valid_from.value_or(anchor);
+
+  std::vector<DayTime> temperature_times;
+  Conditions prevailing;
+  TafPeriod current;  // the base period first
+  current.time_from = taf.valid_from;
+  std::size_t period_start = i;
+  bool have_period = true;
+
+  auto close_period = [&](std::size_t end) {
+    if (!have_period) return;
+    current.raw = span_text(taf.raw, tokens, period_start, end);
+    const bool temporary = current.kind == ChangeKind::tempo || current.kind == ChangeKind::probability ||
+                           current.kind == ChangeKind::intermittent;
+    current.effective =
+        current.kind == ChangeKind::base ? current.stated : apply_change(prevailing, current.stated);
+    if (!temporary) prevailing = current.effective;
+    current.category = flight_category(current.effective);
+    taf.periods.push_back(std::move(current));
+    current = TafPeriod{};
+    have_period = false;
+  };
+
+  std::size_t body_end = n;
+  while (i < n) {
+    const auto t = tokens[i];
+    if (t == "RMK") {
+      taf.remarks = rest_of(taf.raw, tokens, i + 1);
+      body_end = i;
+      break;
+    }
+    if (t == "NIL") {
+      taf.nil = true;
+      ++i;
+      continue;
+    }
+    if (t == "CNL") {
+      taf.cancelled = true;
+      ++i;
+      continue;
+    }
+    if (is_change_start(t)) {
+      close_period(i);
+      period_start = i;
+      have_period = true;
+      if (t.starts_with("FM")) {
+        current.kind = ChangeKind::from;
+        const auto digits = t.substr(2);
+        if (all_digits(digits) && digits.size() == 6) {
+          const DayTime dt{to_int(digits.substr(0, 2)), to_int(digits.substr(2, 2)), to_int(digits.substr(4))};
+          current.time_from = resolve_nearest(dt, period_anchor);
+        } else if (all_digits(digits)) {
+          // The older FMhhmm form: the first such time after the previous period began.
+          const int hh = to_int(digits.substr(0, 2));
+          const int mm = to_int(digits.substr(2));
+          const EpochSeconds base = taf.periods.empty() || !taf.periods.back().time_from
+                                        ? period_anchor
+                                        : *taf.periods.back().time_from;
+          const UtcDate d = utc_date(base);
+          if (hh < 24 && mm < 60) {
+            EpochSeconds c = epoch_from_utc(d.year, d.month, d.day, hh, mm);
+            if (c < base) c += 86'400;
+            current.time_from = c;
+          }
+        }
+        if (!current.time_from) taf.unparsed.add(t);
+        ++i;
+        continue;
+      }
+      if (t.starts_with("PROB")) {
+        current.kind = ChangeKind::probability;
+        current.probability = t == "PROB30" ? 30 : 40;
+        if (i + 1 < n && (tokens[i + 1] == "TEMPO" || tokens[i + 1] == "INTER")) {
+          current.tempo = tokens[i + 1] == "TEMPO";
+          ++i;
+        }
+      } else if (t == "BECMG") {
+        current.kind = ChangeKind::becoming;
+      } else if (t == "TEMPO") {
+        current.kind = ChangeKind::tempo;
+        current.tempo = true;
+      } else {
+        current.kind = ChangeKind::intermittent;
+      }
+      ++i;
+      DayTime from;
+      DayTime to;
+      if (i < n && groups::parse_period(tokens[i], from, to)) {
+        current.time_from = resolve_nearest(from, period_anchor);
+        if (current.time_from) current.time_to = resolve_at_or_after(to, *current.time_from);
+        ++i;
+      }
+      continue;
+    }
+    TafTemperature temp;
+    DayTime when;
+    if (parse_taf_temperature(t, temp, when)) {
+      taf.temperatures.push_back(std::move(temp));
+      temperature_times.push_back(when);
+      ++i;
+      continue;
+    }
+    if (std::size_t used = parse_condition(tokens, i, current.stated)) {
+      i += used;
+      continue;
+    }
+    if (!groups::is_not_reported(t) && !is_known_taf_extra(t)) taf.unparsed.add(t);
+    ++i;
+  }
+  close_period(body_end);
+  for (auto t : after_end) taf.unparsed.add(t);
+
+  // A base period that states nothing (NIL, CNL, a report cut after its header) is no forecast.
+  if (!taf.periods.empty() && taf.periods.front().kind == ChangeKind::base && taf.periods.front().stated.empty())
+    taf.periods.erase(taf.periods.begin());
+
+  // Base and FM periods last until the next FM period or the end of the validity.
+  for (std::size_t p = 0; p < taf.periods.size(); ++p) {
+    auto& period = taf.periods[p];
+    if (period.kind != ChangeKind::base && period.kind != ChangeKind::from) continue;
+    period.time_to = taf.valid_to;
+    for (std::size_t q = p + 1; q < taf.periods.size(); ++q) {
+      if (taf.periods[q].kind == ChangeKind::from && taf.periods[q].time_from) {
+        period.time_to = taf.periods[q].time_from;
+        break;
+      }
+    }
+  }
+  for (std::size_t k = 0; k < taf.temperatures.size(); ++k) {
+    taf.temperatures[k].time = resolve_nearest(temperature_times[k], period_anchor);
+  }
+  return taf;
+}
+
+}  // namespace crewdesk::weather

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "weather/report.hpp"
+
+// Parsers for the groups METARs and TAFs share. Each takes one token (already split on blanks,
+// without the closing '=') and either fills its output and answers true, or leaves the output
+// untouched and answers false.
+namespace crewdesk::weather::groups {
+
+/// Splits a report into blank-separated tokens; the report ends at the first '='.
+/// Whatever follows a '=' is returned in `after_end`.
+std::vector<std::string_view> tokenize(std::string_view text, std::vector<std::string_view>* after_end = nullptr);
+
+/// dddssKT, dddssGggKT, VRBssKT, 00000KT; MPS and KMH are converted to knots.
+bool parse_wind(std::string_view t, Wind& out);
+
+/// dddVddd: the variable sector of the wind.
+bool parse_wind_sector(std::string_view t, Wind& wind);
+
+/// dd or dd/dd with an optional M for minus; "//" for a missing value.
+bool parse_temperatures(std::string_view t, std::optional<int>& temp, std::optional<int>& dew);
+
+/// Qpppp (hPa) or Aiiii (hundredths of inHg); the hPa figure is always set.
+bool parse_pressure(std::string_view t, std::optional<double>& hpa, std::optional<double>& inhg);
+
+/// One weather group with intensity, descriptor and phenomena; RE marks recent weather.
+bool parse_weather(std::string_view t, WeatherGroup& out);
+
+/// FEW/SCT/BKN/OVC with base and CB/TCU, or VV.
+bool parse_cloud(std::string_view t, CloudLayer& out);
+
+/// R24/P1500N, R06L/0600V1000U, R28L/1800V3000FT.
+bool parse_rvr(std::string_view t, RunwayVisualRange& out);
+
+/// True for groups that say "not reported": ////, //////, /////KT, //////CB and the like.
+bool is_not_reported(std::string_view t);
+
+/// Reads one group of the weather conditions at tokens[i] into `c` and answers how many tokens
+/// it used (0 when the token is not such a group). Handles wind, the wind sector, visibility
+/// (also the two-token "1 1/2SM"), CAVOK, RVR, weather, NSW, clouds and the sky words.
+std::size_t parse_condition(std::span<const std::string_view> tokens, std::size_t i, Conditions& c);
+
+/// Parses hhmm after a two-letter prefix (FM1100, TL1230, AT0900) into hhmm as an integer.
+std::optional<int> parse_prefixed_hhmm(std::string_view t, std::string_view prefix);
+
+/// Parses ddhhmm followed by Z.
+std::optional<DayTime> parse_day_time_z(std::string_view t);
+
+/// Parses ddhh/ddhh, the form of TAF validity and change periods.
+bool parse_period(std::string_view t, DayTime& from, DayTime& to);
+
+}  // namespace crewdesk::weather::groups
