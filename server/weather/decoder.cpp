@@ -25,7 +25,13 @@ std::string normalize(std::string_view raw) {
     }
     if (pending_space) out.push_back(' ');
     pending_space = false;
-    out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+    // Reports are plain ASCII; any other byte is shown as '?' so the served text stays valid UTF-8.
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x21 || u > 0x7e) {
+      out.push_back('?');
+    } else {
+      out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+    }
   }
   while (!out.empty() && (out.back() == '=' || out.back() == ' ')) out.pop_back();
   return out;
