@@ -1,0 +1,4 @@
+/** The airports panel (panel id `airports`); its content arrives with its own work. */
+export function AirportsPanel() {
+  return null;
+}

@@ -1,0 +1,37 @@
+import { useMemo, useSyncExternalStore } from 'react';
+import { appLocaleStore } from '../store/appLocaleStore';
+import enUS from './locales/en-US';
+import enUSExt from './locales/en-US.ext';
+import jaJP from './locales/ja-JP';
+import jaJPExt from './locales/ja-JP.ext';
+import zhCN from './locales/zh-CN';
+import zhCNExt from './locales/zh-CN.ext';
+import type { AppLocale, LocaleTree } from './localeTypes';
+import { mergeLocale } from './mergeLocale';
+import { createTextEngine, type TextEngine, type TFunction } from './textEngine';
+
+/** Each language's merged resource: base table plus extension. */
+export const localeResources: Readonly<Record<AppLocale, LocaleTree>> = {
+  'zh-CN': mergeLocale(zhCN, zhCNExt),
+  'en-US': mergeLocale(enUS, enUSExt),
+  'ja-JP': mergeLocale(jaJP, jaJPExt),
+};
+
+/** The interface's one text engine, starting in the start-up language. */
+export const i18n: TextEngine = createTextEngine(localeResources, appLocaleStore.getState().locale);
+
+/** Text lookup in the current language. */
+export const t: TFunction = i18n.t;
+
+/** The texts of the current language for a view; the view draws again when the language changes. */
+export function useTranslation(): { t: TFunction; language: AppLocale } {
+  const language = useSyncExternalStore(
+    i18n.subscribe,
+    () => i18n.language,
+    () => i18n.language,
+  );
+  return useMemo(() => ({ t: i18n.getFixedT(language), language }), [language]);
+}
+
+export type { AppLocale, LocaleTree } from './localeTypes';
+export type { TFunction, TextParams, ListOptions } from './textEngine';
