@@ -1,0 +1,12 @@
+#pragma once
+
+#include "core/app_builder.hpp"
+#include "core/app_context.hpp"
+
+namespace crewdesk::host::gtk {
+
+/// Runs the application: sets up the services, opens the window `main` and runs the GTK
+/// event loop on the calling (main) thread until the window closes. Returns the exit status.
+int run_app(const AppBuilder& builder, const AppContext& context);
+
+}  // namespace crewdesk::host::gtk

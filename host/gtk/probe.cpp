@@ -1,0 +1,79 @@
+// The smoke-test probe: a script that checks the platform features inside the real web view
+// and a handler that prints its report, with what the table served, as one line on stdout:
+//   CREWDESK_PROBE {"page": {...}, "host": {"served": [...], "startedAtMs": ...}}
+#include "gtk/probe.hpp"
+
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "gtk/gobject_ptr.hpp"
+
+namespace crewdesk::host::scripts {
+extern const std::string_view probe_js;
+}
+
+namespace crewdesk::host::gtk {
+namespace {
+
+constexpr const char* kProbeHandlerName = "crewdeskProbe";
+// The probe ends itself if nobody stops it, so a failed test leaves no window behind.
+constexpr guint kProbeLifetimeSeconds = 120;
+
+double epoch_ms() {
+  using namespace std::chrono;
+  return duration<double, std::milli>(system_clock::now().time_since_epoch()).count();
+}
+
+// Taken during static initialisation, before main(): as close to the process start as we get.
+const double kStartedAtMs = epoch_ms();
+
+std::mutex served_mutex;
+nlohmann::json served = nlohmann::json::array();
+
+void on_probe_message(WebKitUserContentManager*, JSCValue* value, gpointer) {
+  GCharPtr text(jsc_value_to_string(value));
+  nlohmann::json page = nlohmann::json::parse(text ? text.get() : "", nullptr, false);
+  nlohmann::json report{{"page", page.is_discarded() ? nlohmann::json(nullptr) : page}};
+  {
+    std::lock_guard lock(served_mutex);
+    report["host"] = {{"served", served}, {"startedAtMs", kStartedAtMs}, {"reportedAtMs", epoch_ms()}};
+  }
+  std::printf("CREWDESK_PROBE %s\n", report.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace).c_str());
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+void probe_attach(WebKitUserContentManager* manager, const AppContext& context) {
+  std::vector<std::string> patterns;
+  for (const std::string& origin : context.bridge_origins) patterns.push_back(origin + "/*");
+  std::vector<const gchar*> allow;
+  for (const auto& p : patterns) allow.push_back(p.c_str());
+  allow.push_back(nullptr);
+  const std::string source(scripts::probe_js);
+  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow.data(), nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+  webkit_user_content_manager_register_script_message_handler(manager, kProbeHandlerName);
+  g_signal_connect(manager, (std::string("script-message-received::") + kProbeHandlerName).c_str(),
+                   G_CALLBACK(on_probe_message), nullptr);
+  g_timeout_add_seconds(kProbeLifetimeSeconds, +[](gpointer) -> gboolean {
+    gtk_main_quit();
+    return G_SOURCE_REMOVE;
+  }, nullptr);
+}
+
+void probe_record_served(std::string_view request_path, std::string_view key, bool fell_back) {
+  std::lock_guard lock(served_mutex);
+  served.push_back({{"path", request_path}, {"key", key}, {"fellBack", fell_back}});
+}
+
+}  // namespace crewdesk::host::gtk

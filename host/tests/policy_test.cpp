@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include "core/commands.hpp"
+#include "core/navigation_policy.hpp"
+#include "core/opener_policy.hpp"
+#include "core/semver.hpp"
+
+namespace crewdesk::host {
+namespace {
+
+TEST(OpenerPolicy, OpensOnlyTheFourSchemes) {
+  const std::pair<const char*, bool> cases[] = {
+      {"https://www.example.com/a?b=c", true},
+      {"HTTP://example.com", true},
+      {"mailto:ops@example.com", true},
+      {"tel:+4969123456", true},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"crewdesk://localhost/", false},
+      {"ftp://example.com", false},
+      {"https://", false},
+      {"https:example.com", false},
+      {"https://exa mple.com", false},
+      {"https://example.com/\n", false},
+      {"mailto:", false},
+      {"", false},
+      {"//example.com", false},
+  };
+  for (const auto& [url, allowed] : cases) EXPECT_EQ(check_openable_url(url).ok(), allowed) << url;
+}
+
+TEST(OpenerPolicy, AcceptsOnlyPlainProgramNames) {
+  const std::pair<const char*, bool> cases[] = {
+      {"firefox", true},        {"google-chrome", true}, {"chromium.desktop", true}, {"x-www-browser", true},
+      {"/usr/bin/firefox", false}, {"../firefox", false}, {"firefox --new-window", false},
+      {"sh -c 'rm -rf ~'", false},  {"$(id)", false},     {"-flag", false},             {"", false},
+  };
+  for (const auto& [name, allowed] : cases) EXPECT_EQ(check_program_name(name).ok(), allowed) << name;
+}
+
+TEST(NavigationPolicy, KeepsTheMainFrameOnTheAppOrigin) {
+  const std::vector<std::string> origins = {"crewdesk://localhost"};
+  const std::pair<const char*, NavigationVerdict> cases[] = {
+      {"crewdesk://localhost/", NavigationVerdict::allow},
+      {"crewdesk://localhost/airports?icao=EDDF#x", NavigationVerdict::allow},
+      {"crewdesk://localhost", NavigationVerdict::allow},
+      {"crewdesk://localhost.evil.com/", NavigationVerdict::refuse},
+      {"crewdesk://other/", NavigationVerdict::refuse},
+      {"about:blank", NavigationVerdict::allow},
+      {"about:srcdoc", NavigationVerdict::allow},
+      {"blob:crewdesk://localhost/1234", NavigationVerdict::allow},
+      {"https://www.jeppesen.com/", NavigationVerdict::open_externally},
+      {"mailto:ops@example.com", NavigationVerdict::open_externally},
+      {"file:///etc/passwd", NavigationVerdict::refuse},
+      {"ftp://example.com/", NavigationVerdict::refuse},
+  };
+  for (const auto& [uri, verdict] : cases) EXPECT_EQ(classify_navigation(uri, origins), verdict) << uri;
+}
+
+TEST(SemanticVersion, ComparesByPrecedence) {
+  // Each version is older than the next.
+  const char* ordered[] = {"0.9.9",       "1.0.0-alpha",      "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta",
+                           "1.0.0-beta.2", "1.0.0-beta.11",   "1.0.0-rc.1",    "1.0.0",            "1.7.2",
+                           "1.7.10",      "1.8.0",           "2.0.0"};
+  for (std::size_t i = 0; i + 1 < std::size(ordered); ++i) {
+    const auto a = SemanticVersion::parse(ordered[i]);
+    const auto b = SemanticVersion::parse(ordered[i + 1]);
+    ASSERT_TRUE(a && b) << ordered[i] << " " << ordered[i + 1];
+    EXPECT_LT(compare(*a, *b), 0) << ordered[i] << " < " << ordered[i + 1];
+    EXPECT_GT(compare(*b, *a), 0);
+  }
+  EXPECT_EQ(compare(*SemanticVersion::parse("v1.7.2+build.7"), *SemanticVersion::parse("1.7.2")), 0);
+  for (const char* bad : {"", "1.7", "1.7.2.1", "01.7.2", "1.7.2-", "1.7.2-01", "1.x.2", "1.7.2+", "latest"}) {
+    EXPECT_FALSE(SemanticVersion::parse(bad).has_value()) << bad;
+  }
+}
+
+TEST(CommandArgs, ValidatesHeadersAndTimeouts) {
+  EXPECT_EQ(headers_arg(nlohmann::json::parse(R"({"headers":[["Accept","application/json"]]})"), "headers").value(),
+            (HttpHeaders{{"Accept", "application/json"}}));
+  for (const char* bad : {R"({"headers":{"Accept":"x"}})", R"({"headers":[["Accept"]]})",
+                          R"({"headers":[["Bad Name","x"]]})", R"({"headers":[["X","a\r\nB: c"]]})"}) {
+    EXPECT_FALSE(headers_arg(nlohmann::json::parse(bad), "headers").ok()) << bad;
+  }
+  EXPECT_EQ(timeout_arg(nlohmann::json::parse(R"({"timeoutMs":1500})"), "timeoutMs").value(),
+            std::chrono::milliseconds(1500));
+  EXPECT_EQ(timeout_arg(nlohmann::json::parse(R"({"timeoutMs":1500.0})"), "timeoutMs").value(),
+            std::chrono::milliseconds(1500));
+  for (const char* bad : {R"({"timeoutMs":0})", R"({"timeoutMs":-5})", R"({"timeoutMs":1.5})", R"({"timeoutMs":"9"})",
+                          R"({"timeoutMs":1e12})"}) {
+    EXPECT_FALSE(timeout_arg(nlohmann::json::parse(bad), "timeoutMs").ok()) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace crewdesk::host
