@@ -7,16 +7,11 @@
 #include <nlohmann/json.hpp>
 
 #include "weather/report.hpp"
+#include "weather/report_kind.hpp"
 #include "weather/station.hpp"
 
 // The decoded records the interface reads, built from decoded reports.
 namespace crewdesk::weather {
-
-/// Where a report came from; every record says it in `source`.
-enum class ReportSource : std::uint8_t { live, imported, simulated };
-
-/// "live", "imported" or "simulated".
-std::string_view source_name(ReportSource s);
 
 /// What a record carries besides the decoded report.
 struct RecordContext {

@@ -1,0 +1,81 @@
+#include "api/api.h"
+
+namespace crewdesk::api {
+namespace {
+
+/// Deepest nesting accepted in a JSON body; the parser recurses, so unbounded nesting
+/// could exhaust the stack.
+constexpr int kMaxJsonDepth = 32;
+
+bool nesting_within(std::string_view text, int max_depth) {
+  int depth = 0;
+  bool in_string = false, escaped = false;
+  for (char c : text) {
+    if (in_string) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') in_string = false;
+      continue;
+    }
+    if (c == '"') in_string = true;
+    else if (c == '{' || c == '[') {
+      if (++depth > max_depth) return false;
+    } else if (c == '}' || c == ']') {
+      --depth;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+ApiError invalid_field(std::string_view field, std::string_view problem) {
+  return ApiError(400, std::string(field) + " " + std::string(problem),
+                  json{{"field", std::string(field)}});
+}
+
+ApiError not_found(std::string message) { return ApiError(404, std::move(message)); }
+
+ApiRequest::ApiRequest(const http::Request& raw, std::string path, http::PathParams params,
+                       http::QueryParams query, std::string client_address,
+                       std::string request_id)
+    : raw_(raw),
+      path_(std::move(path)),
+      params_(std::move(params)),
+      query_(std::move(query)),
+      client_address_(std::move(client_address)),
+      request_id_(std::move(request_id)) {}
+
+std::string_view ApiRequest::param(std::string_view name) const {
+  auto it = params_.find(name);
+  return it == params_.end() ? std::string_view() : std::string_view(it->second);
+}
+
+std::optional<std::string_view> ApiRequest::query(std::string_view name) const {
+  return http::first_value(query_, name);
+}
+
+std::string_view ApiRequest::header(std::string_view name) const {
+  auto it = raw_.find(boost::beast::string_view(name.data(), name.size()));
+  if (it == raw_.end()) return {};
+  auto v = it->value();
+  return std::string_view(v.data(), v.size());
+}
+
+const json& ApiRequest::body() const {
+  if (body_) return *body_;
+  const auto& text = raw_.body();
+  if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+    body_ = json::object();
+    return *body_;
+  }
+  if (!nesting_within(text, kMaxJsonDepth))
+    throw ApiError(400, "request body is nested too deeply");
+  auto parsed = json::parse(text, nullptr, false);
+  if (parsed.is_discarded()) throw ApiError(400, "request body is not valid JSON");
+  if (!parsed.is_object()) throw ApiError(400, "request body must be a JSON object");
+  body_ = std::move(parsed);
+  return *body_;
+}
+
+}  // namespace crewdesk::api

@@ -1,0 +1,54 @@
+// The application-wide services that handlers use, assembled once at start (app/app.cpp).
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/clock.h"
+#include "core/settings.h"
+#include "store/store.h"
+
+namespace crewdesk::sealing {
+class Sealer;
+}
+namespace crewdesk::auth {
+class TokenIssuer;
+class PasswordHasher;
+}  // namespace crewdesk::auth
+
+namespace crewdesk::api {
+
+/// Airport records for the user data group's history snapshots; implemented by the
+/// navigation data. An airport is found by its record id or its ICAO code.
+class AirportLookup {
+ public:
+  virtual ~AirportLookup() = default;
+  /// The airport record (the fields of the airport search result), or nullopt.
+  virtual std::optional<nlohmann::json> airport_by_id(std::string_view id) const = 0;
+};
+
+/// Chart records for pinboard entries; implemented by the charts area when it exists.
+class ChartLookup {
+ public:
+  virtual ~ChartLookup() = default;
+  /// The chart record for `chart_id`, or nullopt.
+  virtual std::optional<nlohmann::json> chart_by_id(std::string_view chart_id) const = 0;
+};
+
+/// What handlers may use. Lookups are optional: null when that data is not available.
+struct Services {
+  const Settings& settings;
+  /// The per-install key that every non-open operation requires in x-beta-api-key.
+  std::string client_access_key;
+  const Clock& clock;
+  store::Store& store;
+  const sealing::Sealer& sealer;
+  const auth::TokenIssuer& tokens;
+  auth::PasswordHasher& passwords;
+  const AirportLookup* airports = nullptr;
+  const ChartLookup* charts = nullptr;
+};
+
+}  // namespace crewdesk::api

@@ -1,0 +1,183 @@
+#include "app/app.h"
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <random>
+
+#include "api/dispatch.h"
+#include "api/groups.h"
+#include "auth/jwt.h"
+#include "auth/password.h"
+#include "core/log.h"
+#include "crewdesk/sealing/sealing.h"
+#include "http/cors.h"
+#include "http/static_files.h"
+#include "http/url.h"
+#include "store/sqlite_store.h"
+#include "web/register_page.h"
+
+namespace crewdesk {
+namespace bhttp = boost::beast::http;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kUpdatePrefix = "efb";
+constexpr std::string_view kUpdateFolder = "crewdesk-update";
+constexpr std::size_t kLoggedPathChars = 200;
+
+std::string new_request_id() {
+  static const std::uint32_t prefix = std::random_device{}();
+  static std::atomic<std::uint64_t> counter{0};
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%08x-%06llx", prefix,
+                static_cast<unsigned long long>(++counter));
+  return buf;
+}
+
+http::Response file_response(const http::StaticFile& file, unsigned version, bool immutable) {
+  auto body = http::read_file(file.path);
+  if (!body) return api::envelope_response(404, "not found", nullptr, version);
+  http::Response res{bhttp::status::ok, version};
+  res.set(bhttp::field::content_type, file.content_type);
+  res.set(bhttp::field::cache_control, immutable ? "public, max-age=31536000, immutable" : "no-cache");
+  res.set("X-Content-Type-Options", "nosniff");
+  res.body() = std::move(*body);
+  return res;
+}
+
+}  // namespace
+
+struct Application::Parts {
+  std::unique_ptr<store::SqliteStore> store;
+  std::unique_ptr<sealing::Sealer> sealer;
+  std::unique_ptr<auth::TokenIssuer> tokens;
+  std::unique_ptr<auth::PasswordHasher> passwords;
+  std::unique_ptr<api::Services> services;
+  std::unique_ptr<api::ApiDispatcher> api;
+  std::unique_ptr<http::CorsPolicy> cors;
+  std::unique_ptr<http::StaticDirectory> web;
+  std::unique_ptr<http::StaticDirectory> updates;
+  std::unique_ptr<web::RegisterPage> register_page;
+};
+
+Application::Application(Settings settings)
+    : settings_(std::move(settings)), parts_(std::make_unique<Parts>()) {
+  std::error_code ec;
+  fs::create_directories(settings_.data_dir, ec);
+  if (ec)
+    throw std::runtime_error("cannot create the data directory " + settings_.data_dir.string() +
+                             ": " + ec.message());
+  ::chmod(settings_.data_dir.c_str(), 0700);
+
+  auto loaded = load_or_create_secrets(settings_.secrets_file);
+  secrets_ = std::move(loaded.secrets);
+  if (loaded.created || loaded.completed || loaded.tightened)
+    log::info("secrets_file", {{"file", settings_.secrets_file.string()},
+                               {"created", loaded.created},
+                               {"completed", loaded.completed},
+                               {"mode_narrowed", loaded.tightened}});
+
+  auto& p = *parts_;
+  p.sealer = std::make_unique<sealing::Sealer>(secrets_.sealing_key_b64, secrets_.sealing_iv_b64);
+  p.store = std::make_unique<store::SqliteStore>(store::database_file(settings_.data_dir),
+                                                 settings_.threads + 2);
+  p.tokens = std::make_unique<auth::TokenIssuer>(secrets_.token_signing_key,
+                                                 settings_.auth.access_token_ttl);
+  p.passwords = std::make_unique<auth::PasswordHasher>(settings_.auth.password);
+  p.services = std::make_unique<api::Services>(api::Services{
+      settings_, secrets_.client_access_key, clock_, *p.store, *p.sealer, *p.tokens,
+      *p.passwords, nullptr, nullptr});
+  // Navigation data: construct its services over p.store->pool() here and set
+  // p.services->airports to its airport lookup.
+  p.api = std::make_unique<api::ApiDispatcher>(*p.services, api::build_routes(settings_));
+  p.cors = std::make_unique<http::CorsPolicy>(settings_.cors_origins);
+  p.web = std::make_unique<http::StaticDirectory>(settings_.web_dir, true);
+  p.updates = std::make_unique<http::StaticDirectory>(settings_.update_dir, false);
+  bool offer_register = settings_.register_mode == RegisterMode::enabled ||
+                        (settings_.register_mode == RegisterMode::loopback_only &&
+                         settings_.listen.is_loopback());
+  if (offer_register) p.register_page = std::make_unique<web::RegisterPage>(*p.services, secrets_);
+}
+
+Application::~Application() = default;
+
+api::Services& Application::services() { return *parts_->services; }
+store::SqliteStore& Application::store() { return *parts_->store; }
+
+std::unique_ptr<http::HttpServer> Application::make_server() {
+  http::ServerOptions o{settings_.listen, settings_.limits, settings_.tls_certificate,
+                        settings_.tls_private_key, settings_.threads};
+  return std::make_unique<http::HttpServer>(
+      std::move(o), [this](http::Request& req, const http::Peer& peer) { return handle(req, peer); },
+      [](bhttp::status status, std::string_view message) {
+        return api::envelope_response(static_cast<int>(status), message, nullptr);
+      });
+}
+
+http::Response Application::handle(http::Request& req, const http::Peer& peer) {
+  auto started = std::chrono::steady_clock::now();
+  auto rid = new_request_id();
+  auto& p = *parts_;
+  auto target = http::parse_target(std::string_view(req.target().data(), req.target().size()));
+  http::Response res;
+  const auto& segs = target ? target->segments : std::vector<std::string>{};
+
+  if (!target) {
+    res = api::envelope_response(400, "malformed request target", nullptr, req.version());
+  } else if (http::CorsPolicy::is_preflight(req)) {
+    auto origin = req[bhttp::field::origin];
+    if (!origin.empty() && p.cors->allows(origin)) {
+      res = http::Response{bhttp::status::no_content, req.version()};
+      p.cors->decorate_preflight(req, res);
+    } else {
+      res = api::envelope_response(403, "origin not allowed", nullptr, req.version());
+    }
+  } else if (!segs.empty() && segs[0] == kApiBasePath.substr(1)) {
+    std::vector<std::string> rest(segs.begin() + 1, segs.end());
+    res = p.api->handle(req, rest, std::move(target->query), peer, rid);
+  } else if (!segs.empty() && segs[0] == "register") {
+    if (p.register_page && segs.size() == 1)
+      res = p.register_page->handle(req, target->query, peer);
+    else
+      res = api::envelope_response(404, "registration is not offered on this server", nullptr,
+                                   req.version());
+  } else if (req.method() != bhttp::verb::get && req.method() != bhttp::verb::head) {
+    res = api::envelope_response(405, "only GET and HEAD are allowed here", nullptr, req.version());
+    res.set(bhttp::field::allow, "GET, HEAD");
+  } else if (segs.size() >= 2 && segs[0] == kUpdatePrefix && segs[1] == kUpdateFolder) {
+    std::vector<std::string> rest(segs.begin() + 2, segs.end());
+    auto file = rest.empty() ? std::nullopt : p.updates->resolve(rest);
+    res = file ? file_response(*file, req.version(), false)
+               : api::envelope_response(404, "no update available", nullptr, req.version());
+  } else {
+    auto file = p.web->resolve(segs);
+    if (file) {
+      bool hashed = !segs.empty() && segs[0] == "assets";
+      res = file_response(*file, req.version(), hashed);
+    } else {
+      res = api::envelope_response(404, p.web->available() ? "not found"
+                                                           : "the interface's web build is not available",
+                                   nullptr, req.version());
+    }
+  }
+
+  p.cors->decorate(req, res);
+  res.set("x-request-id", rid);
+  if (settings_.log_requests) {
+    auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    std::string path = target ? target->raw_path : std::string("-");
+    if (path.size() > kLoggedPathChars) path.resize(kLoggedPathChars);
+    log::info("request", {{"rid", rid},
+                          {"method", std::string(req.method_string())},
+                          {"path", path},
+                          {"status", res.result_int()},
+                          {"ms", std::round(ms * 100) / 100},
+                          {"peer", peer.address}});
+  }
+  return res;
+}
+
+}  // namespace crewdesk

@@ -1,0 +1,33 @@
+// The command line: `crewdesk-server <command> ...`. A new command is one register
+// function and one line in commands.cpp.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/settings.h"
+
+namespace crewdesk::cli {
+
+/// Set by a command's callback: what to run once the whole line has parsed.
+using Runner = std::function<int()>;
+/// Adds one command (with its subcommands) to the application.
+using Registrar = void (*)(CLI::App& app, Runner& run);
+
+/// The registered commands, in the order `--help` lists them.
+const std::vector<Registrar>& commands();
+
+void register_serve_command(CLI::App& app, Runner& run);
+void register_user_command(CLI::App& app, Runner& run);
+/// `import xplane PATH... --data DIR` (navigation data).
+void register_import_command(CLI::App& app, Runner& run);
+
+/// Settings from `--config` (when given), then `--data` over them, finalized.
+Settings resolve_settings(const std::string& config_file, const std::string& data_dir);
+
+/// Parses the command line and runs the chosen command; the process exit code.
+int run(int argc, char** argv);
+
+}  // namespace crewdesk::cli

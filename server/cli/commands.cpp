@@ -1,0 +1,14 @@
+#include "cli/cli.h"
+
+namespace crewdesk::cli {
+
+const std::vector<Registrar>& commands() {
+  static const std::vector<Registrar> list = {
+      register_serve_command,
+      register_user_command,
+      // register_import_command,  // navigation data, once cli/import_command.cpp exists
+  };
+  return list;
+}
+
+}  // namespace crewdesk::cli

@@ -1,0 +1,46 @@
+#include <iostream>
+
+#include "app/app.h"
+#include "cli/cli.h"
+#include "core/log.h"
+
+namespace crewdesk::cli {
+
+void register_serve_command(CLI::App& app, Runner& run) {
+  struct Options {
+    std::string config, data, listen;
+  };
+  auto opts = std::make_shared<Options>();
+  auto* cmd = app.add_subcommand("serve", "Run the service");
+  cmd->add_option("--config", opts->config, "Settings file (JSON)")->check(CLI::ExistingFile);
+  cmd->add_option("--data", opts->data, "Data directory (default: $XDG_DATA_HOME/crewdesk)");
+  cmd->add_option("--listen", opts->listen, "Address to listen on, HOST:PORT (default 127.0.0.1:6590)");
+  cmd->callback([opts, &run] {
+    run = [opts] {
+      Settings s = opts->config.empty() ? Settings{} : load_settings_file(opts->config);
+      if (!opts->data.empty()) s.data_dir = std::filesystem::absolute(opts->data);
+      if (!opts->listen.empty()) {
+        auto addr = ListenAddress::parse(opts->listen);
+        if (!addr) throw SettingsError("--listen must be HOST:PORT, not \"" + opts->listen + "\"");
+        s.listen = *addr;
+      }
+      finalize_settings(s);
+      Application application(std::move(s));
+      auto server = application.make_server();
+      server->stop_on_signals();
+      server->start();
+      const auto& st = application.settings();
+      ListenAddress bound{st.listen.host, server->port()};
+      log::info("listening", {{"url", std::string(st.tls_enabled() ? "https://" : "http://") +
+                                           bound.to_string() + std::string(kApiBasePath)},
+                              {"data_dir", st.data_dir.string()},
+                              {"web_dir", st.web_dir.string()},
+                              {"threads", st.threads}});
+      server->wait();
+      log::info("stopped");
+      return 0;
+    };
+  });
+}
+
+}  // namespace crewdesk::cli

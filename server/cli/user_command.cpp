@@ -1,0 +1,140 @@
+#include <sodium.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <iostream>
+
+#include "auth/accounts.h"
+#include "cli/cli.h"
+#include "core/clock.h"
+#include "core/log.h"
+#include "store/sqlite_store.h"
+
+namespace crewdesk::cli {
+namespace {
+
+/// Turns terminal echo off for its lifetime.
+class EchoOff {
+ public:
+  EchoOff() {
+    if (tcgetattr(STDIN_FILENO, &saved_) != 0) return;
+    termios quiet = saved_;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    active_ = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+  }
+  ~EchoOff() {
+    if (active_) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
+  }
+  EchoOff(const EchoOff&) = delete;
+  EchoOff& operator=(const EchoOff&) = delete;
+
+ private:
+  termios saved_{};
+  bool active_ = false;
+};
+
+std::string read_line_from_stdin() {
+  std::string line;
+  if (!std::getline(std::cin, line) && line.empty())
+    throw std::runtime_error("no password on standard input");
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+std::string prompt_hidden(const char* prompt) {
+  std::cerr << prompt << std::flush;
+  std::string line;
+  {
+    EchoOff quiet;
+    std::getline(std::cin, line);
+  }
+  std::cerr << "\n";
+  return line;
+}
+
+std::string read_password(bool from_stdin) {
+  if (from_stdin) return read_line_from_stdin();
+  if (!isatty(STDIN_FILENO))
+    throw std::runtime_error("standard input is not a terminal: pass --password-stdin to read the password from it");
+  auto first = prompt_hidden("Password: ");
+  auto second = prompt_hidden("Repeat password: ");
+  bool same = first == second;
+  sodium_memzero(second.data(), second.size());
+  if (!same) throw std::runtime_error("the passwords do not match");
+  return first;
+}
+
+std::unique_ptr<store::SqliteStore> open_store(const Settings& s) {
+  std::filesystem::create_directories(s.data_dir);
+  return std::make_unique<store::SqliteStore>(store::database_file(s.data_dir), 1);
+}
+
+}  // namespace
+
+void register_user_command(CLI::App& app, Runner& run) {
+  struct Options {
+    std::string config, data, name;
+    bool password_stdin = false;
+  };
+  auto opts = std::make_shared<Options>();
+  auto* user = app.add_subcommand("user", "Manage accounts");
+  user->require_subcommand(1);
+  auto common = [&](CLI::App* cmd) {
+    cmd->add_option("--config", opts->config, "Settings file (JSON)")->check(CLI::ExistingFile);
+    cmd->add_option("--data", opts->data, "Data directory (default: $XDG_DATA_HOME/crewdesk)");
+  };
+
+  auto* add = user->add_subcommand("add", "Create an account");
+  add->add_option("NAME", opts->name, "User name")->required();
+  add->add_flag("--password-stdin", opts->password_stdin, "Read the password from one line of standard input");
+  common(add);
+  add->callback([opts, &run] {
+    run = [opts] {
+      auto s = resolve_settings(opts->config, opts->data);
+      if (auto p = auth::check_username(opts->name); p != auth::NameProblem::none)
+        throw std::runtime_error(auth::describe(p));
+      auto password = read_password(opts->password_stdin);
+      auto store = open_store(s);
+      auth::PasswordHasher hasher(s.auth.password);
+      Clock clock;
+      auto out = auth::create_account(store->accounts(), hasher, opts->name, password, clock.now_s());
+      sodium_memzero(password.data(), password.size());
+      using S = auth::CreateOutcome::Status;
+      switch (out.status) {
+        case S::created:
+          std::cout << "created user " << opts->name << " (id " << out.user_id << ")\n";
+          return 0;
+        case S::name_taken: throw std::runtime_error("the user name " + opts->name + " is already taken");
+        case S::bad_name: throw std::runtime_error(auth::describe(out.name_problem));
+        case S::bad_password: throw std::runtime_error(auth::describe(out.password_problem));
+      }
+      return 1;
+    };
+  });
+
+  auto* list = user->add_subcommand("list", "List the accounts");
+  common(list);
+  list->callback([opts, &run] {
+    run = [opts] {
+      auto store = open_store(resolve_settings(opts->config, opts->data));
+      for (const auto& u : store->accounts().list())
+        std::cout << u.id << "\t" << u.username << "\t" << iso8601_utc(u.created_at) << "\n";
+      return 0;
+    };
+  });
+
+  auto* remove = user->add_subcommand("remove", "Remove an account and everything it owns");
+  remove->add_option("NAME", opts->name, "User name")->required();
+  common(remove);
+  remove->callback([opts, &run] {
+    run = [opts] {
+      auto store = open_store(resolve_settings(opts->config, opts->data));
+      if (!store->accounts().remove(opts->name))
+        throw std::runtime_error("there is no user " + opts->name);
+      std::cout << "removed user " << opts->name << "\n";
+      return 0;
+    };
+  });
+}
+
+}  // namespace crewdesk::cli

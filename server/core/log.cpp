@@ -1,0 +1,69 @@
+#include "core/log.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+
+namespace crewdesk::log {
+namespace {
+
+std::mutex& sink_mutex() {
+  static std::mutex m;
+  return m;
+}
+Sink& sink() {
+  static Sink s;
+  return s;
+}
+std::atomic<int> min_level{static_cast<int>(Level::info)};
+
+const char* name(Level l) {
+  switch (l) {
+    case Level::debug: return "debug";
+    case Level::info: return "info";
+    case Level::warn: return "warn";
+    case Level::error: return "error";
+  }
+  return "info";
+}
+
+}  // namespace
+
+void set_sink(Sink s) {
+  std::lock_guard lock(sink_mutex());
+  sink() = std::move(s);
+}
+
+void set_level(Level level) { min_level = static_cast<int>(level); }
+
+std::string timestamp_now() {
+  using namespace std::chrono;
+  auto now = system_clock::now();
+  auto secs = system_clock::to_time_t(now);
+  auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+  std::tm tm{};
+  gmtime_r(&secs, &tm);
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900,
+                tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
+  return buf;
+}
+
+void write(Level level, std::string_view event, nlohmann::json fields) {
+  if (static_cast<int>(level) < min_level) return;
+  nlohmann::json line = {{"ts", timestamp_now()}, {"level", name(level)}, {"event", event}};
+  if (fields.is_object()) line.update(fields);
+  // Replace invalid UTF-8 instead of throwing: a log line must never abort a request.
+  auto text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::lock_guard lock(sink_mutex());
+  if (sink()) {
+    sink()(text);
+  } else {
+    text += '\n';
+    std::fwrite(text.data(), 1, text.size(), stderr);
+  }
+}
+
+}  // namespace crewdesk::log

@@ -1,0 +1,40 @@
+// Structured logs: one JSON object per line on stderr. Callers pass only values that are
+// safe to show; no secret, token or password is ever handed to the logger.
+#pragma once
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace crewdesk::log {
+
+/// Severity of a log line.
+enum class Level { debug, info, warn, error };
+
+/// Receives each finished line (without the newline); the default writes to stderr.
+using Sink = std::function<void(std::string_view line)>;
+
+/// Replaces the sink (tests capture lines with it); an empty function restores stderr.
+void set_sink(Sink sink);
+
+/// Drops lines below `level`.
+void set_level(Level level);
+
+/// Writes one line: {"ts", "level", "event", ...fields}.
+void write(Level level, std::string_view event, nlohmann::json fields = nlohmann::json::object());
+
+inline void info(std::string_view event, nlohmann::json fields = nlohmann::json::object()) {
+  write(Level::info, event, std::move(fields));
+}
+inline void warn(std::string_view event, nlohmann::json fields = nlohmann::json::object()) {
+  write(Level::warn, event, std::move(fields));
+}
+inline void error(std::string_view event, nlohmann::json fields = nlohmann::json::object()) {
+  write(Level::error, event, std::move(fields));
+}
+
+/// The current UTC time as "YYYY-MM-DDTHH:MM:SS.mmmZ".
+std::string timestamp_now();
+
+}  // namespace crewdesk::log

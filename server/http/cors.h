@@ -1,0 +1,30 @@
+// Cross-origin rules for browsers: an allow-list of origins, preflight answers.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "http/server.h"
+
+namespace crewdesk::http {
+
+/// The allow-list and the headers it adds.
+class CorsPolicy {
+ public:
+  explicit CorsPolicy(std::vector<std::string> origins) : origins_(std::move(origins)) {}
+
+  /// True when `origin` is on the list (exact, case-sensitive match as browsers send it).
+  bool allows(std::string_view origin) const;
+  /// Adds Access-Control-Allow-Origin and Vary when the request's origin is allowed.
+  void decorate(const Request& req, Response& res) const;
+  /// True for an OPTIONS request with Access-Control-Request-Method.
+  static bool is_preflight(const Request& req);
+  /// Adds the preflight headers (methods, headers, max age) for an allowed origin.
+  void decorate_preflight(const Request& req, Response& res) const;
+
+ private:
+  std::vector<std::string> origins_;
+};
+
+}  // namespace crewdesk::http

@@ -1,0 +1,520 @@
+#include "store/sqlite_store.h"
+
+#include <algorithm>
+
+namespace crewdesk::store {
+namespace {
+
+using sqlite::Connection;
+using sqlite::Pool;
+using sqlite::Transaction;
+
+UserRecord read_user(const sqlite::Statement& s) {
+  return UserRecord{s.int64(0), s.text(1), s.text(2), s.int64(3)};
+}
+
+class SqliteAccounts : public AccountStore {
+ public:
+  explicit SqliteAccounts(Pool& pool) : pool_(pool) {}
+
+  std::optional<UserRecord> find_by_name(std::string_view username) override {
+    auto c = pool_.acquire();
+    auto s = c->prepare(
+        "SELECT id, username, password_hash, created_at FROM users WHERE username = ?1");
+    s.bind(1, username);
+    if (!s.step()) return std::nullopt;
+    return read_user(s);
+  }
+
+  std::optional<UserRecord> find_by_id(std::int64_t id) override {
+    auto c = pool_.acquire();
+    auto s = c->prepare("SELECT id, username, password_hash, created_at FROM users WHERE id = ?1");
+    s.bind(1, id);
+    if (!s.step()) return std::nullopt;
+    return read_user(s);
+  }
+
+  std::optional<std::int64_t> create(std::string_view username, std::string_view hash,
+                                     std::int64_t now) override {
+    auto c = pool_.acquire();
+    Transaction tx(*c);
+    auto s = c->prepare(
+        "INSERT INTO users (username, password_hash, created_at) VALUES (?1, ?2, ?3) "
+        "ON CONFLICT (username) DO NOTHING");
+    s.bind(1, username).bind(2, hash).bind(3, now).run();
+    if (c->changes() == 0) return std::nullopt;
+    auto id = c->last_insert_id();
+    tx.commit();
+    return id;
+  }
+
+  std::vector<UserRecord> list() override {
+    auto c = pool_.acquire();
+    auto s = c->prepare(
+        "SELECT id, username, password_hash, created_at FROM users ORDER BY username");
+    std::vector<UserRecord> out;
+    while (s.step()) out.push_back(read_user(s));
+    return out;
+  }
+
+  bool remove(std::string_view username) override {
+    auto c = pool_.acquire();
+    Transaction tx(*c);
+    c->prepare("DELETE FROM users WHERE username = ?1").bind(1, username).run();
+    bool removed = c->changes() > 0;
+    tx.commit();
+    return removed;
+  }
+
+ private:
+  Pool& pool_;
+};
+
+class SqliteSessions : public SessionStore {
+ public:
+  explicit SqliteSessions(Pool& pool) : pool_(pool) {}
+
+  FailureCounts failures(std::string_view account, std::string_view address,
+                         std::int64_t since) override {
+    auto c = pool_.acquire();
+    FailureCounts out;
+    {
+      auto s = c->prepare(
+          "SELECT count(*), coalesce(min(at), 0) FROM login_failures WHERE account = ?1 AND at >= ?2");
+      s.bind(1, account).bind(2, since);
+      if (s.step()) {
+        out.account = static_cast<unsigned>(s.int64(0));
+        out.oldest_account_at = s.int64(1);
+      }
+    }
+    auto s = c->prepare(
+        "SELECT count(*), coalesce(min(at), 0) FROM login_failures WHERE address = ?1 AND at >= ?2");
+    s.bind(1, address).bind(2, since);
+    if (s.step()) {
+      out.address = static_cast<unsigned>(s.int64(0));
+      out.oldest_address_at = s.int64(1);
+    }
+    return out;
+  }
+
+  LoginResult finish_login(const LoginAttempt& a) override {
+    auto c = pool_.acquire();
+    Transaction tx(*c);
+    c->prepare("DELETE FROM login_failures WHERE at < ?1").bind(1, a.forget_before).run();
+    c->prepare("DELETE FROM seen_key_pairs WHERE expires_at < ?1").bind(1, a.now).run();
+    bool fresh = false;
+    if (a.key_pair_id) {
+      c->prepare("INSERT INTO seen_key_pairs (id, expires_at) VALUES (?1, ?2) "
+                 "ON CONFLICT (id) DO NOTHING")
+          .bind(1, *a.key_pair_id)
+          .bind(2, a.key_pair_expires_at)
+          .run();
+      fresh = c->changes() == 1;
+    }
+    LoginResult result = LoginResult::failed;
+    if (a.verified && fresh) {
+      c->prepare("INSERT INTO token_families (id, user_id, created_at) VALUES (?1, ?2, ?3)")
+          .bind(1, a.family_id)
+          .bind(2, a.user_id)
+          .bind(3, a.now)
+          .run();
+      c->prepare("INSERT INTO refresh_tokens (hash, family_id, issued_at, expires_at) "
+                 "VALUES (?1, ?2, ?3, ?4)")
+          .bind(1, a.refresh_hash)
+          .bind(2, a.family_id)
+          .bind(3, a.now)
+          .bind(4, a.refresh_expires_at)
+          .run();
+      if (a.rehashed_password)
+        c->prepare("UPDATE users SET password_hash = ?1 WHERE id = ?2")
+            .bind(1, *a.rehashed_password)
+            .bind(2, a.user_id)
+            .run();
+      c->prepare("DELETE FROM login_failures WHERE account = ?1").bind(1, a.account).run();
+      result = LoginResult::issued;
+    } else {
+      c->prepare("INSERT INTO login_failures (account, address, at) VALUES (?1, ?2, ?3)")
+          .bind(1, a.account)
+          .bind(2, a.address)
+          .bind(3, a.now)
+          .run();
+      result = a.verified ? LoginResult::replayed : LoginResult::failed;
+    }
+    tx.commit();
+    return result;
+  }
+
+  RotateResult rotate_refresh(std::string_view old_hash, std::string_view new_hash,
+                              std::int64_t now, std::int64_t new_expires_at) override {
+    auto c = pool_.acquire();
+    Transaction tx(*c);
+    RotateResult r;
+    std::optional<std::int64_t> rotated_at;
+    std::int64_t expires_at = 0;
+    std::optional<std::int64_t> revoked_at;
+    {
+      auto s = c->prepare(
+          "SELECT t.family_id, t.expires_at, t.rotated_at, f.revoked_at, u.id, u.username "
+          "FROM refresh_tokens t JOIN token_families f ON f.id = t.family_id "
+          "JOIN users u ON u.id = f.user_id WHERE t.hash = ?1");
+      s.bind(1, old_hash);
+      if (!s.step()) return r;  // unknown
+      r.family_id = s.text(0);
+      expires_at = s.int64(1);
+      rotated_at = s.optional_int64(2);
+      revoked_at = s.optional_int64(3);
+      r.user_id = s.int64(4);
+      r.username = s.text(5);
+    }
+    if (revoked_at) {
+      r.status = RotateStatus::revoked;
+      return r;
+    }
+    if (rotated_at) {
+      // A rotated token came back: someone holds a copy. End the whole family.
+      revoke(*c, r.family_id, now);
+      tx.commit();
+      r.status = RotateStatus::reused;
+      return r;
+    }
+    if (expires_at <= now) {
+      r.status = RotateStatus::expired;
+      return r;
+    }
+    c->prepare("UPDATE refresh_tokens SET rotated_at = ?1 WHERE hash = ?2 AND rotated_at IS NULL")
+        .bind(1, now)
+        .bind(2, old_hash)
+        .run();
+    c->prepare("INSERT INTO refresh_tokens (hash, family_id, issued_at, expires_at) "
+               "VALUES (?1, ?2, ?3, ?4)")
+        .bind(1, new_hash)
+        .bind(2, r.family_id)
+        .bind(3, now)
+        .bind(4, new_expires_at)
+        .run();
+    // Only the newest token of a family can be used again; the rotated rows stay to
+    // recognise reuse until the family ends.
+    tx.commit();
+    r.status = RotateStatus::rotated;
+    return r;
+  }
+
+  bool revoke_by_refresh(std::string_view hash, std::int64_t now) override {
+    auto c = pool_.acquire();
+    Transaction tx(*c);
+    std::string family;
+    {
+      auto s = c->prepare("SELECT family_id FROM refresh_tokens WHERE hash = ?1");
+      s.bind(1, hash);
+      if (!s.step()) return false;
+      family = s.text(0);
+    }
+    revoke(*c, family, now);
+    tx.commit();
+    return true;
+  }
+
+  bool revoke_family(std::string_view family_id, std::int64_t now) override {
+    auto c = pool_.acquire();
+    Transaction tx(*c);
+    bool changed = revoke(*c, family_id, now);
+    tx.commit();
+    return changed;
+  }
+
+  std::optional<SessionOwner> live_family(std::string_view family_id) override {
+    auto c = pool_.acquire();
+    auto s = c->prepare(
+        "SELECT u.id, u.username FROM token_families f JOIN users u ON u.id = f.user_id "
+        "WHERE f.id = ?1 AND f.revoked_at IS NULL");
+    s.bind(1, family_id);
+    if (!s.step()) return std::nullopt;
+    return SessionOwner{s.int64(0), s.text(1)};
+  }
+
+ private:
+  static bool revoke(Connection& c, std::string_view family_id, std::int64_t now) {
+    c.prepare("UPDATE token_families SET revoked_at = ?1 WHERE id = ?2 AND revoked_at IS NULL")
+        .bind(1, now)
+        .bind(2, family_id)
+        .run();
+    return c.changes() > 0;
+  }
+
+  Pool& pool_;
+};
+
+ItemRef read_item(const sqlite::Statement& s, int first) {
+  return ItemRef{s.text(first), s.text(first + 1), s.int64(first + 2) != 0};
+}
+
+class SqliteUserData : public UserDataStore {
+ public:
+  explicit SqliteUserData(Pool& pool) : pool_(pool) {}
+
+  std::vector<HistoryEntry> history(std::int64_t user_id) override {
+    auto c = pool_.acquire();
+    auto s = c->prepare(
+        "SELECT id, item_type, item_id, item_id_numeric, created_at, updated_at FROM history "
+        "WHERE user_id = ?1 ORDER BY updated_at DESC, id DESC");
+    s.bind(1, user_id);
+    std::vector<HistoryEntry> out;
+    while (s.step()) out.push_back(HistoryEntry{s.int64(0), read_item(s, 1), s.int64(4), s.int64(5)});
+    return out;
+  }
+
+  HistoryEntry add_history(std::int64_t user_id, const ItemRef& item, std::int64_t now,
+                           std::size_t keep) override {
+    auto c = pool_.acquire();
+    Transaction tx(*c);
+    HistoryEntry e;
+    {
+      auto s = c->prepare(
+          "INSERT INTO history (user_id, item_type, item_id, item_id_numeric, created_at, updated_at) "
+          "VALUES (?1, ?2, ?3, ?4, ?5, ?5) "
+          "ON CONFLICT (user_id, item_type, item_id) DO UPDATE SET updated_at = excluded.updated_at, "
+          "item_id_numeric = excluded.item_id_numeric "
+          "RETURNING id, item_type, item_id, item_id_numeric, created_at, updated_at");
+      s.bind(1, user_id).bind(2, item.type).bind(3, item.id).bind(4, item.numeric ? 1 : 0).bind(5, now);
+      s.step();
+      e = HistoryEntry{s.int64(0), read_item(s, 1), s.int64(4), s.int64(5)};
+      s.run();
+    }
+    c->prepare("DELETE FROM history WHERE user_id = ?1 AND id NOT IN (SELECT id FROM history "
+               "WHERE user_id = ?1 ORDER BY updated_at DESC, id DESC LIMIT ?2)")
+        .bind(1, user_id)
+        .bind(2, static_cast<std::int64_t>(keep))
+        .run();
+    tx.commit();
+    return e;
+  }
+
+  std::size_t delete_history(std::int64_t user_id, const std::vector<std::int64_t>& ids) override {
+    auto c = pool_.acquire();
+    Transaction tx(*c);
+    std::size_t deleted = 0;
+    for (auto id : ids) {
+      c->prepare("DELETE FROM history WHERE user_id = ?1 AND id = ?2").bind(1, user_id).bind(2, id).run();
+      deleted += static_cast<std::size_t>(c->changes());
+    }
+    tx.commit();
+    return deleted;
+  }
+
+  std::vector<FavoriteEntry> favorites(std::int64_t user_id) override {
+    auto c = pool_.acquire();
+    auto s = c->prepare(
+        "SELECT id, item_type, item_id, item_id_numeric, name, created_at FROM favorites "
+        "WHERE user_id = ?1 ORDER BY created_at, id");
+    s.bind(1, user_id);
+    std::vector<FavoriteEntry> out;
+    while (s.step()) out.push_back(FavoriteEntry{s.int64(0), read_item(s, 1), s.optional_text(4), s.int64(5)});
+    return out;
+  }
+
+  std::optional<FavoriteEntry> add_favorite(std::int64_t user_id, const ItemRef& item,
+                                            const std::optional<std::string>& name,
+                                            std::int64_t now, std::size_t keep) override {
+    auto c = pool_.acquire();
+    Transaction tx(*c);
+    bool exists = false;
+    {
+      auto s = c->prepare("SELECT 1 FROM favorites WHERE user_id = ?1 AND item_type = ?2 AND item_id = ?3");
+      s.bind(1, user_id).bind(2, item.type).bind(3, item.id);
+      exists = s.step();
+    }
+    if (!exists && count(*c, "SELECT count(*) FROM favorites WHERE user_id = ?1", user_id) >= keep)
+      return std::nullopt;
+    FavoriteEntry e;
+    {
+      auto s = c->prepare(
+          "INSERT INTO favorites (user_id, item_type, item_id, item_id_numeric, name, created_at) "
+          "VALUES (?1, ?2, ?3, ?4, ?5, ?6) "
+          "ON CONFLICT (user_id, item_type, item_id) DO UPDATE SET name = excluded.name "
+          "RETURNING id, item_type, item_id, item_id_numeric, name, created_at");
+      s.bind(1, user_id).bind(2, item.type).bind(3, item.id).bind(4, item.numeric ? 1 : 0)
+          .bind(5, name).bind(6, now);
+      s.step();
+      e = FavoriteEntry{s.int64(0), read_item(s, 1), s.optional_text(4), s.int64(5)};
+      s.run();
+    }
+    tx.commit();
+    return e;
+  }
+
+  bool remove_favorite(std::int64_t user_id, const ItemRef& item) override {
+    auto c = pool_.acquire();
+    Transaction tx(*c);
+    c->prepare("DELETE FROM favorites WHERE user_id = ?1 AND item_type = ?2 AND item_id = ?3")
+        .bind(1, user_id).bind(2, item.type).bind(3, item.id).run();
+    bool removed = c->changes() > 0;
+    tx.commit();
+    return removed;
+  }
+
+  std::vector<PinEntry> pins(std::int64_t user_id) override {
+    auto c = pool_.acquire();
+    auto s = c->prepare("SELECT id, chart_id, created_at FROM pins WHERE user_id = ?1 ORDER BY created_at, id");
+    s.bind(1, user_id);
+    std::vector<PinEntry> out;
+    while (s.step()) out.push_back(PinEntry{s.int64(0), s.text(1), s.int64(2)});
+    return out;
+  }
+
+  std::optional<PinEntry> add_pin(std::int64_t user_id, std::string_view chart_id,
+                                  std::int64_t now, std::size_t keep) override {
+    auto c = pool_.acquire();
+    Transaction tx(*c);
+    {
+      auto s = c->prepare("SELECT id, chart_id, created_at FROM pins WHERE user_id = ?1 AND chart_id = ?2");
+      s.bind(1, user_id).bind(2, chart_id);
+      if (s.step()) return PinEntry{s.int64(0), s.text(1), s.int64(2)};
+    }
+    if (count(*c, "SELECT count(*) FROM pins WHERE user_id = ?1", user_id) >= keep) return std::nullopt;
+    c->prepare("INSERT INTO pins (user_id, chart_id, created_at) VALUES (?1, ?2, ?3)")
+        .bind(1, user_id).bind(2, chart_id).bind(3, now).run();
+    PinEntry e{c->last_insert_id(), std::string(chart_id), now};
+    tx.commit();
+    return e;
+  }
+
+  bool remove_pin(std::int64_t user_id, std::string_view chart_id) override {
+    auto c = pool_.acquire();
+    Transaction tx(*c);
+    c->prepare("DELETE FROM pins WHERE user_id = ?1 AND chart_id = ?2").bind(1, user_id).bind(2, chart_id).run();
+    bool removed = c->changes() > 0;
+    tx.commit();
+    return removed;
+  }
+
+  std::vector<NoteEntry> notes(std::int64_t user_id) override {
+    auto c = pool_.acquire();
+    auto s = c->prepare(
+        "SELECT id, text, created_at, updated_at FROM notes WHERE user_id = ?1 "
+        "ORDER BY updated_at DESC, id DESC");
+    s.bind(1, user_id);
+    std::vector<NoteEntry> out;
+    while (s.step()) out.push_back(NoteEntry{s.int64(0), s.text(1), s.int64(2), s.int64(3)});
+    return out;
+  }
+
+  std::optional<NoteEntry> add_note(std::int64_t user_id, std::string_view text, std::int64_t now,
+                                    std::size_t keep) override {
+    auto c = pool_.acquire();
+    Transaction tx(*c);
+    if (count(*c, "SELECT count(*) FROM notes WHERE user_id = ?1", user_id) >= keep) return std::nullopt;
+    c->prepare("INSERT INTO notes (user_id, text, created_at, updated_at) VALUES (?1, ?2, ?3, ?3)")
+        .bind(1, user_id).bind(2, text).bind(3, now).run();
+    NoteEntry e{c->last_insert_id(), std::string(text), now, now};
+    tx.commit();
+    return e;
+  }
+
+  std::optional<NoteEntry> update_note(std::int64_t user_id, std::int64_t note_id,
+                                       std::string_view text, std::int64_t now) override {
+    auto c = pool_.acquire();
+    Transaction tx(*c);
+    std::optional<NoteEntry> e;
+    {
+      auto s = c->prepare(
+          "UPDATE notes SET text = ?1, updated_at = ?2 WHERE user_id = ?3 AND id = ?4 "
+          "RETURNING id, text, created_at, updated_at");
+      s.bind(1, text).bind(2, now).bind(3, user_id).bind(4, note_id);
+      if (s.step()) e = NoteEntry{s.int64(0), s.text(1), s.int64(2), s.int64(3)};
+      s.run();
+    }
+    tx.commit();
+    return e;
+  }
+
+  bool remove_note(std::int64_t user_id, std::int64_t note_id) override {
+    auto c = pool_.acquire();
+    Transaction tx(*c);
+    c->prepare("DELETE FROM notes WHERE user_id = ?1 AND id = ?2").bind(1, user_id).bind(2, note_id).run();
+    bool removed = c->changes() > 0;
+    tx.commit();
+    return removed;
+  }
+
+ private:
+  static std::size_t count(Connection& c, const char* sql, std::int64_t user_id) {
+    auto s = c.prepare(sql);
+    s.bind(1, user_id);
+    return s.step() ? static_cast<std::size_t>(s.int64(0)) : 0;
+  }
+
+  Pool& pool_;
+};
+
+}  // namespace
+
+int schema_version(sqlite::Connection& c) {
+  c.exec_script(
+      "CREATE TABLE IF NOT EXISTS schema_migrations ("
+      "version INTEGER PRIMARY KEY, name TEXT NOT NULL, applied_at TEXT NOT NULL)");
+  auto s = c.prepare("SELECT coalesce(max(version), 0) FROM schema_migrations");
+  return s.step() ? static_cast<int>(s.int64(0)) : 0;
+}
+
+void migrate(sqlite::Connection& c, const std::vector<Migration>& list) {
+  for (std::size_t i = 1; i < list.size(); ++i)
+    if (list[i].version <= list[i - 1].version)
+      throw std::logic_error("migration versions must increase");
+  int newest = list.empty() ? 0 : list.back().version;
+  int current = schema_version(c);
+  if (current > newest)
+    throw SchemaError("the database is at schema version " + std::to_string(current) +
+                      ", newer than this server (" + std::to_string(newest) +
+                      "); use a newer crewdesk-server");
+  for (const auto& m : list) {
+    if (m.version <= current) continue;
+    Transaction tx(c);
+    // Another process may have migrated while this one waited for the write lock.
+    if (schema_version(c) >= m.version) continue;
+    try {
+      c.exec_script(m.sql);
+    } catch (const sqlite::Error& e) {
+      throw SchemaError("migration " + std::to_string(m.version) + " (" + std::string(m.name) +
+                        ") failed: " + e.what());
+    }
+    c.prepare("INSERT INTO schema_migrations (version, name, applied_at) "
+              "VALUES (?1, ?2, strftime('%Y-%m-%dT%H:%M:%SZ', 'now'))")
+        .bind(1, m.version)
+        .bind(2, m.name)
+        .run();
+    tx.commit();
+  }
+}
+
+SqliteStore::SqliteStore(const std::filesystem::path& file, std::size_t connections)
+    : pool_(std::make_unique<Pool>(file, connections)) {
+  {
+    auto c = pool_->acquire();
+    migrate(*c, migrations());
+  }
+  accounts_ = std::make_unique<SqliteAccounts>(*pool_);
+  sessions_ = std::make_unique<SqliteSessions>(*pool_);
+  user_data_ = std::make_unique<SqliteUserData>(*pool_);
+}
+
+SqliteStore::~SqliteStore() = default;
+
+AccountStore& SqliteStore::accounts() { return *accounts_; }
+SessionStore& SqliteStore::sessions() { return *sessions_; }
+UserDataStore& SqliteStore::user_data() { return *user_data_; }
+
+bool SqliteStore::ping() {
+  try {
+    auto c = pool_->acquire();
+    auto s = c->prepare("SELECT 1");
+    return s.step() && s.int64(0) == 1;
+  } catch (const sqlite::Error&) {
+    return false;
+  }
+}
+
+std::filesystem::path database_file(const std::filesystem::path& data_dir) {
+  return data_dir / "crewdesk.db";
+}
+
+}  // namespace crewdesk::store

@@ -1,0 +1,149 @@
+#include "web/register_texts.h"
+
+#include <array>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+namespace crewdesk::web {
+namespace {
+
+constexpr std::size_t kTextCount = static_cast<std::size_t>(Text::error_password_invalid) + 1;
+using Table = std::array<std::string_view, kTextCount>;
+
+constexpr Table kZh = {
+    "注册 CrewDesk 账户",
+    "创建账户",
+    "账户只保存在这台服务器上。",
+    "用户名",
+    "3 到 32 个字符，可使用字母、数字、点、连字符和下划线，须以字母或数字开头。",
+    "密码",
+    "至少 8 个字符。",
+    "确认密码",
+    "注册",
+    "注册成功",
+    "账户 {{username}} 已创建，现在可以在 CrewDesk 中登录了。",
+    "此窗口即将自动关闭。",
+    "现在可以关闭此窗口。",
+    "两次输入的密码不一致。",
+    "该用户名已被使用。",
+    "表单已过期，请刷新页面后重试。",
+    "请求来源无效，请在本页面中提交表单。",
+    "注册尝试过于频繁，请稍后再试。",
+    "注册失败，请稍后再试。",
+    "用户名至少需要 3 个字符。",
+    "用户名最多 32 个字符。",
+    "用户名只能包含字母、数字、点、连字符和下划线，且须以字母或数字开头。",
+    "密码至少需要 8 个字符。",
+    "密码最多 128 个字符。",
+    "密码中含有无法使用的字符。",
+};
+
+constexpr Table kEn = {
+    "Register a CrewDesk account",
+    "Create an account",
+    "The account is kept on this server only.",
+    "User name",
+    "3 to 32 characters: letters, digits, dots, hyphens and underscores, starting with a letter or digit.",
+    "Password",
+    "At least 8 characters.",
+    "Confirm password",
+    "Register",
+    "Registration complete",
+    "The account {{username}} has been created. You can now sign in to CrewDesk.",
+    "This window will close in a moment.",
+    "You can close this window now.",
+    "The passwords do not match.",
+    "This user name is already taken.",
+    "The form has expired. Reload the page and try again.",
+    "The request did not come from this page. Submit the form on this page.",
+    "Too many registration attempts. Please try again later.",
+    "Registration failed. Please try again later.",
+    "The user name needs at least 3 characters.",
+    "The user name may have at most 32 characters.",
+    "The user name may contain only letters, digits, dots, hyphens and underscores, and must start with a letter or digit.",
+    "The password needs at least 8 characters.",
+    "The password may have at most 128 characters.",
+    "The password contains characters that cannot be used.",
+};
+
+constexpr Table kJa = {
+    "CrewDesk アカウント登録",
+    "アカウントを作成",
+    "アカウントはこのサーバーにのみ保存されます。",
+    "ユーザー名",
+    "3～32 文字。英字・数字・ピリオド・ハイフン・アンダースコアが使えます。先頭は英字か数字にしてください。",
+    "パスワード",
+    "8 文字以上。",
+    "パスワード（確認）",
+    "登録する",
+    "登録が完了しました",
+    "アカウント {{username}} を作成しました。CrewDesk からサインインできます。",
+    "このウィンドウはまもなく閉じます。",
+    "このウィンドウは閉じてかまいません。",
+    "パスワードが一致しません。",
+    "このユーザー名はすでに使われています。",
+    "フォームの有効期限が切れました。ページを再読み込みして、もう一度お試しください。",
+    "送信元が正しくありません。このページのフォームから送信してください。",
+    "登録の試行回数が多すぎます。しばらくしてから、もう一度お試しください。",
+    "登録できませんでした。しばらくしてから、もう一度お試しください。",
+    "ユーザー名は 3 文字以上にしてください。",
+    "ユーザー名は 32 文字以内にしてください。",
+    "ユーザー名に使えるのは英字・数字・ピリオド・ハイフン・アンダースコアのみで、先頭は英字か数字にしてください。",
+    "パスワードは 8 文字以上にしてください。",
+    "パスワードは 128 文字以内にしてください。",
+    "パスワードに使用できない文字が含まれています。",
+};
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (auto& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+std::string_view text(Lang lang, Text key) {
+  const Table& t = lang == Lang::en_us ? kEn : lang == Lang::ja_jp ? kJa : kZh;
+  return t[static_cast<std::size_t>(key)];
+}
+
+std::string_view tag(Lang lang) {
+  return lang == Lang::en_us ? "en-US" : lang == Lang::ja_jp ? "ja-JP" : "zh-CN";
+}
+
+Lang choose_lang(std::string_view header) {
+  // The highest-weighted supported tag wins; ties keep the header's order.
+  double best_q = 0;
+  Lang best = Lang::zh_cn;
+  while (!header.empty()) {
+    auto comma = header.find(',');
+    auto item = trim(header.substr(0, comma));
+    header = comma == std::string_view::npos ? std::string_view() : header.substr(comma + 1);
+    auto semi = item.find(';');
+    auto range = lower(trim(item.substr(0, semi)));
+    double q = 1;
+    if (semi != std::string_view::npos) {
+      auto params = trim(item.substr(semi + 1));
+      if (params.rfind("q=", 0) == 0) q = std::strtod(std::string(params.substr(2)).c_str(), nullptr);
+    }
+    std::optional<Lang> lang;
+    if (range.rfind("zh", 0) == 0) lang = Lang::zh_cn;
+    else if (range.rfind("en", 0) == 0) lang = Lang::en_us;
+    else if (range.rfind("ja", 0) == 0) lang = Lang::ja_jp;
+    if (lang && q > best_q) {
+      best_q = q;
+      best = *lang;
+    }
+  }
+  return best;
+}
+
+}  // namespace crewdesk::web
