@@ -40,7 +40,7 @@ TEST(ReportFile, RawLinesKeepTheirOwnTimes) {
   EXPECT_EQ(file.reports[3].station, "KJFK");
   EXPECT_EQ(file.reports[3].obs_time, epoch_from_utc(2024, 5, 15, 11, 51));
   ASSERT_EQ(file.problems.size(), 2u);
-  EXPECT_EQ(file.problems[0].line, 13u);
+  EXPECT_EQ(file.problems[0].line, 12u);
   EXPECT_EQ(file.problems[0].message, "no observation time (ddhhmmZ)");
   EXPECT_EQ(file.problems[1].message, "NIL report (no observation)");
 }
