@@ -3,6 +3,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { safeStorage } from './safeStorage';
 
 afterEach(() => {
+  vi.restoreAllMocks();
   localStorage.clear();
 });
 
