@@ -60,9 +60,18 @@ constexpr KeyHashes key_hashes(std::string_view key, std::uint64_t seed) noexcep
           static_cast<std::uint32_t>(h2 >> 32)};
 }
 
+/// Maps a 32-bit hash onto [0, n) with a multiply and a shift instead of a division.
+constexpr std::uint32_t reduce(std::uint32_t hash, std::uint32_t n) noexcept {
+  return static_cast<std::uint32_t>((std::uint64_t(hash) * n) >> 32);
+}
+
+/// The bucket of a key among `buckets` displacement buckets.
+constexpr std::uint32_t bucket_of(const KeyHashes& h, std::uint32_t buckets) noexcept { return reduce(h.bucket, buckets); }
+
 /// The slot of a key in a table of `slots` entries, given its bucket's displacement.
 constexpr std::uint32_t slot_of(const KeyHashes& h, Displacement d, std::uint32_t slots) noexcept {
-  // Unsigned 32-bit arithmetic wraps on purpose; the generator relies on the same wrap.
+  // Unsigned 32-bit arithmetic wraps on purpose; the generator relies on the same wrap. The
+  // modulo (not reduce()) lets each step of d2 move a key to the next slot.
   return (h.f1 + d.d1 * h.f2 + d.d2) % slots;
 }
 

@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 
 #include "gtk/gobject_ptr.hpp"
+#include "gtk/probe.hpp"
 
 namespace crewdesk::host::gtk {
 namespace {
@@ -23,6 +24,12 @@ GtkDesktop::GtkDesktop(MainThread& main_thread, std::function<void(int, bool)> q
     : main_thread_(main_thread), quit_(std::move(quit)) {}
 
 Status GtkDesktop::open_url(const std::string& url, const std::optional<std::string>& with) {
+#ifdef CREWDESK_PROBE
+  // The smoke test must not start a browser (nor reach the network): it only notes the URL.
+  (void)with;
+  probe_record_opened(url);
+  return {};
+#endif
   if (!with) return launch_default(url);
   // `with` names a program; it is run directly with the URL as its only argument, never
   // through a shell, so neither can smuggle in commands.

@@ -37,8 +37,9 @@ const double kStartedAtMs = epoch_ms();
 std::mutex served_mutex;
 nlohmann::json served = nlohmann::json::array();
 
-void on_probe_message(WebKitUserContentManager*, JSCValue* value, gpointer) {
-  GCharPtr text(jsc_value_to_string(value));
+// In the GTK 3 API this signal still passes a WebKitJavascriptResult (the reply variant passes a JSCValue).
+void on_probe_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
+  GCharPtr text(jsc_value_to_string(webkit_javascript_result_get_js_value(result)));
   nlohmann::json page = nlohmann::json::parse(text ? text.get() : "", nullptr, false);
   nlohmann::json report{{"page", page.is_discarded() ? nlohmann::json(nullptr) : page}};
   {
@@ -74,6 +75,11 @@ void probe_attach(WebKitUserContentManager* manager, const AppContext& context) 
 void probe_record_served(std::string_view request_path, std::string_view key, bool fell_back) {
   std::lock_guard lock(served_mutex);
   served.push_back({{"path", request_path}, {"key", key}, {"fellBack", fell_back}});
+}
+
+void probe_record_opened(std::string_view url) {
+  std::printf("CREWDESK_PROBE_OPENED %.*s\n", static_cast<int>(url.size()), url.data());
+  std::fflush(stdout);
 }
 
 }  // namespace crewdesk::host::gtk

@@ -23,7 +23,13 @@ void respond(WebKitURISchemeRequest* request, int status, const char* reason, st
   g_bytes_unref(bytes);
   auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(stream.get(), length));
   webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), reason);
-  webkit_uri_scheme_response_set_content_type(response.get(), std::string(content_type).c_str());
+  const std::string type(content_type);
+  webkit_uri_scheme_response_set_content_type(response.get(), type.c_str());
+  // Without explicit headers the page's fetch() sees no Content-Type at all.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_replace(headers, "Content-Type", type.c_str());
+  soup_message_headers_replace(headers, "Content-Length", std::to_string(length).c_str());
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 

@@ -108,6 +108,30 @@
       if (!(missing instanceof Error) || !/does not exist/.test(missing.message)) throw new Error(`close: ${missing}`);
       return [refusal.message, missing.message];
     },
+    linkInterception() {
+      const click = (href, target, init = {}) => {
+        const a = document.createElement('a');
+        a.href = href;
+        if (target) a.target = target;
+        a.textContent = 'probe link';
+        document.body.append(a);
+        const event = new MouseEvent('click', { bubbles: true, cancelable: true, button: 0, ...init });
+        a.dispatchEvent(event);
+        a.remove();
+        return event.defaultPrevented;
+      };
+      const cases = [
+        ['https://example.com/probe-blank', '_blank', {}, true],
+        ['https://example.com/probe-ctrl', null, { ctrlKey: true }, true],
+        ['mailto:probe@example.com', null, { shiftKey: true }, true],
+        ['#probe-same-window', null, {}, false],
+        ['https://example.com/probe-meta', '_blank', { metaKey: true }, false],
+        ['https://example.com/probe-middle', '_blank', { button: 1 }, false],
+      ];
+      const wrong = cases.filter(([href, target, init, expected]) => click(href, target, init) !== expected);
+      if (wrong.length) throw new Error(`wrongly handled: ${wrong.map(([href]) => href).join(', ')}`);
+      return cases.filter((c) => c[3]).map(([href]) => href);
+    },
     async mainPage() {
       const response = await fetch('/index.html');
       const digest = hex(await crypto.subtle.digest('SHA-256', await response.arrayBuffer()));

@@ -156,7 +156,7 @@ bool try_layout(const std::vector<InputFile>& files, std::uint64_t seed, Layout&
   std::vector<std::vector<std::uint32_t>> buckets(bucket_count);
   for (std::uint32_t i = 0; i < n; ++i) {
     hashes[i] = phf::key_hashes(files[i].key, seed);
-    buckets[hashes[i].bucket % bucket_count].push_back(i);
+    buckets[phf::bucket_of(hashes[i], static_cast<std::uint32_t>(bucket_count))].push_back(i);
   }
   std::vector<std::size_t> order(bucket_count);
   std::iota(order.begin(), order.end(), 0);

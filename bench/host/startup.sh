@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Host start to the splash's first paint, median of 5 runs under Xvfb.
+# Each run starts the probe build of the host; the probe reports when the first frame after
+# DOMContentLoaded has been painted. Measured from the moment the process is launched
+# (and, in brackets, from the host's own start, after the dynamic loader).
+#
+#   bench/host/startup.sh <crewdesk-probe> [runs]
+set -euo pipefail
+
+probe=$1
+runs=${2:-5}
+report_wait_seconds=60
+
+if [[ -z "${CREWDESK_BENCH_UNDER_XVFB:-}" ]]; then
+  exec xvfb-run -a -s "-screen 0 1920x1440x24 -nolisten tcp" env CREWDESK_BENCH_UNDER_XVFB=1 "$0" "$@"
+fi
+
+work=$(mktemp -d)
+pid=
+cleanup() {
+  if [[ -n "$pid" ]] && kill -0 "$pid" 2>/dev/null; then kill "$pid"; wait "$pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export HOME=$work/home XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config NO_AT_BRIDGE=1
+mkdir -p "$HOME"
+
+# Run 0 warms the profile and the file cache and is not counted.
+results=()
+for ((run = 0; run <= runs; run++)); do
+  : >"$work/out.log"
+  launched=$(date +%s%N)
+  "$probe" >"$work/out.log" 2>/dev/null &
+  pid=$!
+  report=
+  for ((i = 0; i < report_wait_seconds * 20; i++)); do
+    report=$(grep -m1 '^CREWDESK_PROBE ' "$work/out.log" || true)
+    [[ -n "$report" ]] && break
+    sleep 0.05
+  done
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  pid=
+  [[ -n "$report" ]] || { echo "startup: run $run produced no report" >&2; exit 1; }
+  ((run == 0)) && continue
+  results+=("$(node -e '
+    const r = JSON.parse(process.argv[1].slice("CREWDESK_PROBE ".length));
+    const launched = Number(process.argv[2]) / 1e6;
+    const painted = r.page.paint.paintedMs;
+    console.log(`${(painted - launched).toFixed(1)} ${(painted - r.host.startedAtMs).toFixed(1)}`);
+  ' "$report" "$launched")")
+done
+
+printf '%s\n' "${results[@]}" | node -e '
+  const rows = require("node:fs").readFileSync(0, "utf8").trim().split("\n").map((l) => l.split(" ").map(Number));
+  const median = (xs) => { const s = [...xs].sort((a, b) => a - b); const m = s.length >> 1; return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2; };
+  const fromLaunch = rows.map((r) => r[0]);
+  const fromMain = rows.map((r) => r[1]);
+  console.log(`host start to splash first paint: median ${median(fromLaunch).toFixed(0)} ms from launch ` +
+    `(${median(fromMain).toFixed(0)} ms from the host process start); runs: ${fromLaunch.map((x) => x.toFixed(0)).join(", ")} ms`);
+'
