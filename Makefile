@@ -12,8 +12,8 @@ WEB_DIR    := build/web
 WEB_STAMP  := $(WEB_DIR)/.stamp
 NPM_STAMP  := node_modules/.crewdesk-lock-sha256
 
-WEB_INPUTS := $(shell find src public -type f 2>/dev/null) index.html vite.config.ts \
-              tsconfig.json package-lock.json config/build.json config/local.json
+WEB_INPUTS := $(shell find src public -type f 2>/dev/null) index.html vite.config.ts $(wildcard tsconfig*.json) \
+              package-lock.json config/build.json config/local.json
 
 .PHONY: bootstrap build web native run test bench clean
 
