@@ -7,6 +7,7 @@ RouteTable build_routes(const Settings& settings) {
   register_system_routes(routes);
   register_auth_routes(routes);
   register_user_routes(routes);
+  register_weather_routes(routes);
   // Navigation data, once its handler files exist:
   // register_info_routes(routes);
   // register_airport_routes(routes);

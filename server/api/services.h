@@ -13,6 +13,9 @@
 namespace crewdesk::sealing {
 class Sealer;
 }
+namespace crewdesk::weather {
+class WeatherService;
+}
 namespace crewdesk::auth {
 class TokenIssuer;
 class PasswordHasher;
@@ -49,6 +52,8 @@ struct Services {
   auth::PasswordHasher& passwords;
   const AirportLookup* airports = nullptr;
   const ChartLookup* charts = nullptr;
+  /// Observations and forecasts (api/weather.cpp); null when not assembled.
+  weather::WeatherService* weather = nullptr;
 };
 
 }  // namespace crewdesk::api

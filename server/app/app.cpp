@@ -16,6 +16,9 @@
 #include "http/static_files.h"
 #include "http/url.h"
 #include "store/sqlite_store.h"
+#include "store/weather_store.h"
+#include "weather/live_source.hpp"
+#include "weather/weather_service.hpp"
 #include "web/register_page.h"
 
 namespace crewdesk {
@@ -61,6 +64,9 @@ struct Application::Parts {
   std::unique_ptr<http::StaticDirectory> web;
   std::unique_ptr<http::StaticDirectory> updates;
   std::unique_ptr<web::RegisterPage> register_page;
+  std::unique_ptr<store::SqliteWeatherReports> weather_reports;
+  std::unique_ptr<weather::LiveSource> weather_live;
+  std::unique_ptr<weather::WeatherService> weather;
 };
 
 Application::Application(Settings settings)
@@ -92,6 +98,16 @@ Application::Application(Settings settings)
       *p.passwords, nullptr, nullptr});
   // Navigation data: construct its services over p.store->pool() here and set
   // p.services->airports to its airport lookup.
+  const auto& ws = settings_.weather;
+  p.weather_reports = std::make_unique<store::SqliteWeatherReports>(p.store->pool());
+  if (!ws.live_base_url.empty())
+    p.weather_live = std::make_unique<weather::HttpLiveSource>(ws.live_base_url, ws.live_connect_timeout,
+                                                               ws.live_timeout, ws.live_retry_after);
+  // Station positions (for names and the simulated source) come from the navigation data.
+  const weather::StationLocator* stations = nullptr;
+  p.weather = std::make_unique<weather::WeatherService>(ws, p.weather_reports.get(), stations, p.weather_live.get(),
+                                                        [this] { return clock_.now_s(); });
+  p.services->weather = p.weather.get();
   p.api = std::make_unique<api::ApiDispatcher>(*p.services, api::build_routes(settings_));
   p.cors = std::make_unique<http::CorsPolicy>(settings_.cors_origins);
   p.web = std::make_unique<http::StaticDirectory>(settings_.web_dir, true);

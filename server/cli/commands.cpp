@@ -7,6 +7,7 @@ const std::vector<Registrar>& commands() {
       register_serve_command,
       register_user_command,
       // register_import_command,  // navigation data, once cli/import_command.cpp exists
+      register_import_weather_command,
   };
   return list;
 }

@@ -162,6 +162,13 @@ void apply(Settings& s, const json& doc, const fs::path& base) {
   });
   r.on("bench_ceiling", [&](const json& v, const std::string& n) { s.bench_ceiling = read_bool(v, n); });
   r.on("log_requests", [&](const json& v, const std::string& n) { s.log_requests = read_bool(v, n); });
+  r.on("weather", [&](const json& v, const std::string&) {
+    try {
+      weather::apply_weather_settings(s.weather, v);
+    } catch (const std::invalid_argument& e) {
+      throw SettingsError(e.what());
+    }
+  });
   r.finish();
 }
 

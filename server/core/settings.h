@@ -11,6 +11,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "weather/settings.hpp"
+
 namespace crewdesk {
 
 /// A host and port to listen on.
@@ -83,6 +85,8 @@ struct Settings {
   /// Offers /crewdesk-api/bench/ceiling, the fixed answer the benchmarks compare with.
   bool bench_ceiling = false;
   bool log_requests = true;
+  /// Report sources, staleness and cache of the weather group.
+  weather::WeatherSettings weather;
 
   /// True when TLS certificate and key are both set.
   bool tls_enabled() const { return !tls_certificate.empty() && !tls_private_key.empty(); }

@@ -1,5 +1,7 @@
 #include "store/migrations.h"
 
+#include "store/weather_migrations.h"
+
 namespace crewdesk::store {
 namespace {
 
@@ -86,6 +88,7 @@ const std::vector<Migration>& migrations() {
   static const std::vector<Migration> list = {
       {1, "accounts and sessions", kAccounts},
       {2, "user data", kUserData},
+      {3, "weather reports", kWeatherReportsSql},
       // Navigation data: store/navdata_migrations.h supplies its steps; append them here.
   };
   return list;

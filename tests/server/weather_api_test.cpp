@@ -1,0 +1,151 @@
+// The weather endpoints through the real server, over reports stored by the import command.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "support/test_server.h"
+
+namespace crewdesk::testing {
+namespace {
+
+using nlohmann::json;
+
+std::string fixture(const std::string& name) {
+  return std::string(CREWDESK_TEST_FIXTURES) + "/weather/" + name;
+}
+
+// Runs the server binary with `args`; answers its exit status and fills `output`.
+int run_server_command(const std::string& args, std::string& output) {
+  const std::string command = std::string(CREWDESK_SERVER_BIN) + " " + args + " 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return -1;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, pipe)) output += buf;
+  const int status = ::pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A server whose database already holds the weather fixtures, imported by the CLI.
+class WeatherApi : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    data_ = data_dir_.path() / "data";
+    std::string output;
+    const int rc = run_server_command("import weather " + fixture("reports.txt") + " " + fixture("metars.cache.csv") +
+                                          " " + fixture("tafs.cache.csv") + " --data " + data_.string(),
+                                      output);
+    ASSERT_EQ(rc, 0) << output;
+    import_output_ = output;
+    server_ = std::make_unique<TestServer>([this](Settings& s) { s.data_dir = data_; });
+    client_ = server_->client();
+  }
+
+  json get(const std::string& target) {
+    auto res = client_->get("/crewdesk-api" + target, server_->client_headers());
+    last_status_ = res.status;
+    return res.json();
+  }
+
+  TempDir data_dir_;
+  std::filesystem::path data_;
+  std::string import_output_;
+  std::unique_ptr<TestServer> server_;
+  std::unique_ptr<HttpClient> client_;
+  int last_status_ = 0;
+};
+
+TEST_F(WeatherApi, ImportCommandReportsWhatItStoredAndSkipped) {
+  EXPECT_NE(import_output_.find("reports.txt: 4 reports (3 METAR, 1 TAF), 2 not imported"), std::string::npos)
+      << import_output_;
+  EXPECT_NE(import_output_.find("reports.txt:12: no observation time (ddhhmmZ)"), std::string::npos);
+  EXPECT_NE(import_output_.find("stored 7 new, 0 corrected, 0 already present"), std::string::npos);
+  // Importing the same file again adds nothing.
+  std::string again;
+  ASSERT_EQ(run_server_command("import weather " + fixture("tafs.cache.csv") + " --data " + data_.string(), again), 0);
+  EXPECT_NE(again.find("stored 0 new, 0 corrected, 1 already present"), std::string::npos) << again;
+  std::string failed;
+  EXPECT_NE(run_server_command("import weather " + fixture("reports.txt") + " /nonexistent --data " + data_.string(),
+                               failed),
+            0);
+}
+
+TEST_F(WeatherApi, OneStationAnswersOneRecordWithItsOwnTime) {
+  const json env = get("/weather/metar?ids=egll");
+  ASSERT_EQ(last_status_, 200) << env.dump();
+  const json& r = env["data"];
+  ASSERT_TRUE(r.is_object()) << env.dump();
+  EXPECT_EQ(r["icaoId"], "EGLL");
+  EXPECT_EQ(r["rawOb"], "EGLL 151150Z 24015G25KT 200V280 9999 FEW030 SCT045 18/09 Q1013 NOSIG");
+  EXPECT_EQ(r["obsTime"], 1715773800);  // 2024-05-15T11:50:00Z, as the file said
+  EXPECT_EQ(r["source"], "imported");
+  EXPECT_EQ(r["stale"], true);
+  EXPECT_EQ(r["fltCat"], "VFR");
+  EXPECT_EQ(r["visib"], "9999");
+
+  const json none = get("/weather/metar?ids=LFPG");
+  EXPECT_EQ(last_status_, 200);
+  EXPECT_TRUE(none["data"].is_null());
+}
+
+TEST_F(WeatherApi, SeveralStationsAnswerAListInTheOrderAsked) {
+  const json env = get("/weather/metar?ids=RJTT,%20zsam,EGLL,XXXX,RJTT");
+  ASSERT_EQ(last_status_, 200) << env.dump();
+  std::vector<std::string> ids;
+  for (const auto& r : env["data"]) ids.push_back(r["icaoId"]);
+  EXPECT_EQ(ids, (std::vector<std::string>{"RJTT", "ZSAM", "EGLL"}));
+
+  const json tafs = get("/weather/taf?ids=ZSAM,EGLL");
+  ASSERT_EQ(tafs["data"].size(), 2u) << tafs.dump();
+  const json& zsam = tafs["data"][0];
+  EXPECT_EQ(zsam["validTimeFrom"], 1715774400);
+  ASSERT_EQ(zsam["fcsts"].size(), 2u);
+  EXPECT_EQ(zsam["fcsts"][1]["wxString"], "TEMPO SHRA");
+  EXPECT_EQ(zsam["fcsts"][1]["fltCat"], "IFR");
+  EXPECT_EQ(tafs["data"][1]["fcsts"][1]["fcstChange"], "BECMG");
+  EXPECT_EQ(tafs["data"][1]["fcsts"][1]["fltCat"], "MVFR");
+}
+
+TEST_F(WeatherApi, BadQueriesNameTheField) {
+  struct Case {
+    const char* target;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"/weather/metar", "ids is required: one or more station codes separated by commas"},
+      {"/weather/metar?ids=,,", "ids is required: one or more station codes separated by commas"},
+      {"/weather/metar?ids=EGLL,EG%20LL", "ids has \"EG LL\", which is not a station code (4 letters or digits)"},
+      {"/weather/taf?ids=EGLL;DROP", "ids has \"EGLL;DROP\", which is not a station code (4 letters or digits)"},
+      {"/weather/metarAround", "bbox is required: minLon,minLat,maxLon,maxLat"},
+      {"/weather/metarAround?bbox=1,2,3", "bbox must be minLon,minLat,maxLon,maxLat (four numbers)"},
+      {"/weather/metarAround?bbox=1,2,3,4,5", "bbox must be minLon,minLat,maxLon,maxLat (four numbers)"},
+      {"/weather/metarAround?bbox=a,2,3,4", "bbox must be minLon,minLat,maxLon,maxLat (four numbers), not \"a\""},
+      {"/weather/metarAround?bbox=nan,2,3,4", "bbox must be minLon,minLat,maxLon,maxLat (four numbers), not \"nan\""},
+      {"/weather/metarAround?bbox=-190,2,3,4", "bbox longitudes must lie between -180 and 180"},
+      {"/weather/metarAround?bbox=1,95,3,4", "bbox latitudes must lie between -90 and 90"},
+      {"/weather/metarAround?bbox=1,40,3,30", "bbox minLat must not be above maxLat"},
+  };
+  for (const auto& c : cases) {
+    const json env = get(c.target);
+    EXPECT_EQ(last_status_, 400) << c.target;
+    EXPECT_EQ(env["code"], 400) << c.target;
+    EXPECT_EQ(env["message"], c.message) << c.target;
+  }
+  std::string many = "/weather/metar?ids=";
+  for (int i = 0; i < 101; ++i) many += "K" + std::to_string(100 + i) + ",";
+  EXPECT_EQ(get(many)["message"], "ids lists more than 100 stations");
+}
+
+TEST_F(WeatherApi, NeedsTheClientKeyAndSaysSoWhenThereIsNothing) {
+  auto res = client_->get("/crewdesk-api/weather/metar?ids=EGLL");
+  EXPECT_EQ(res.status, 403);
+  const json around = get("/weather/metarAround?bbox=-10,40,10,60");
+  EXPECT_EQ(last_status_, 200);
+  EXPECT_TRUE(around["data"].is_array());
+  const json sigmets = get("/weather/airsegmet");
+  EXPECT_EQ(sigmets["data"], json::array());
+  EXPECT_EQ(sigmets["message"], "no AIRMET/SIGMET source is configured");
+}
+
+}  // namespace
+}  // namespace crewdesk::testing
