@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Host start to the splash's first paint, median of 5 runs under Xvfb.
-# Each run starts the probe build of the host; the probe reports when the first frame after
-# DOMContentLoaded has been painted. Measured from the moment the process is launched
-# (and, in brackets, from the host's own start, after the dynamic loader).
+# Each run starts the probe build of the host, which reports two moments: WebKit's first
+# contentful paint (the splash's first paint) and the second animation frame after
+# DOMContentLoaded (a frame has certainly been composited). Both are measured from the
+# moment the process is launched.
 #
 #   bench/host/startup.sh <crewdesk-probe> [runs]
 set -euo pipefail
@@ -46,16 +47,17 @@ for ((run = 0; run <= runs; run++)); do
   results+=("$(node -e '
     const r = JSON.parse(process.argv[1].slice("CREWDESK_PROBE ".length));
     const launched = Number(process.argv[2]) / 1e6;
-    const painted = r.page.paint.paintedMs;
-    console.log(`${(painted - launched).toFixed(1)} ${(painted - r.host.startedAtMs).toFixed(1)}`);
+    const { firstContentfulPaintMs: fcp, paintedMs: frame } = r.page.paint;
+    console.log(`${((fcp ?? NaN) - launched).toFixed(1)} ${(frame - launched).toFixed(1)}`);
   ' "$report" "$launched")")
 done
 
 printf '%s\n' "${results[@]}" | node -e '
   const rows = require("node:fs").readFileSync(0, "utf8").trim().split("\n").map((l) => l.split(" ").map(Number));
   const median = (xs) => { const s = [...xs].sort((a, b) => a - b); const m = s.length >> 1; return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2; };
-  const fromLaunch = rows.map((r) => r[0]);
-  const fromMain = rows.map((r) => r[1]);
-  console.log(`host start to splash first paint: median ${median(fromLaunch).toFixed(0)} ms from launch ` +
-    `(${median(fromMain).toFixed(0)} ms from the host process start); runs: ${fromLaunch.map((x) => x.toFixed(0)).join(", ")} ms`);
+  const show = (xs) => `median ${median(xs).toFixed(0)} ms (runs: ${xs.map((x) => x.toFixed(0)).join(", ")} ms)`;
+  const fcp = rows.map((r) => r[0]).filter((x) => Number.isFinite(x));
+  if (fcp.length) console.log(`host start to splash first paint (first contentful paint): ${show(fcp)}`);
+  else console.log("host start to splash first paint: the web view reported no first contentful paint");
+  console.log(`host start to first composited frame after DOMContentLoaded: ${show(rows.map((r) => r[1]))}`);
 '
