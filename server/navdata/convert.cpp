@@ -321,13 +321,18 @@ BuiltAirport build_airport(const Airport& a, std::int64_t id, const AirportConte
   // Reference point: the metadata's datum, else the middle of what the airport has on the ground.
   const auto* dlat = meta(a, "datum_lat");
   const auto* dlon = meta(a, "datum_lon");
-  const auto mlat = dlat ? to_double(trim(*dlat)) : std::nullopt;
-  const auto mlon = dlon ? to_double(trim(*dlon)) : std::nullopt;
-  if (mlat && mlon && is_valid_position(*mlat, *mlon)) {
-    s.lat = *mlat;
-    s.lon = *mlon;
-    s.ref_source = "metadata";
-  } else {
+  bool have_datum = false;
+  if (dlat != nullptr && dlon != nullptr) {
+    const auto la = to_double(trim(*dlat));
+    const auto lo = to_double(trim(*dlon));
+    if (la && lo && is_valid_position(*la, *lo)) {
+      s.lat = *la;
+      s.lon = *lo;
+      s.ref_source = "metadata";
+      have_datum = true;
+    }
+  }
+  if (!have_datum) {
     double min_lat = 91, max_lat = -91, min_lon = 181, max_lon = -181;
     auto take = [&](LatLon p) {
       min_lat = std::min(min_lat, p.lat);

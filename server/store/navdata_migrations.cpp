@@ -250,7 +250,7 @@ CREATE INDEX nav_airway_points_route ON nav_airway_points(dataset_id, route_iden
 
 const std::vector<Migration>& navdata_migrations() {
   static const std::vector<Migration> list = {
-      {3, "navigation data", kNavdata},
+      {4, "navigation data", kNavdata},
   };
   return list;
 }

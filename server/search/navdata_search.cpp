@@ -1,0 +1,51 @@
+#include "search/navdata_search.hpp"
+
+#include "store/navdata_store.h"
+
+namespace crewdesk::search {
+namespace {
+
+std::int64_t steady_ms() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+NavdataSearch::NavdataSearch(store::NavdataStore& store, std::chrono::milliseconds recheck)
+    : store_(store), recheck_(recheck) {
+  index_ = std::make_shared<const SearchIndex>(store_.snapshot());
+  last_check_ms_ = steady_ms();
+}
+
+std::shared_ptr<const SearchIndex> NavdataSearch::index() {
+  const std::int64_t now = steady_ms();
+  std::int64_t last = last_check_ms_.load(std::memory_order_relaxed);
+  if (now - last >= recheck_.count() && last_check_ms_.compare_exchange_strong(last, now)) {
+    // Only the thread that won the exchange checks; a failed check keeps the old indexes.
+    try {
+      rebuild_if_changed();
+    } catch (const std::exception&) {
+    }
+  }
+  std::lock_guard lock(index_mutex_);
+  return index_;
+}
+
+void NavdataSearch::refresh() { rebuild_if_changed(); }
+
+void NavdataSearch::rebuild_if_changed() {
+  std::unique_lock rebuild(rebuild_mutex_, std::try_to_lock);
+  if (!rebuild.owns_lock()) return;
+  std::int64_t served;
+  {
+    std::lock_guard lock(index_mutex_);
+    served = index_->dataset_id();
+  }
+  if (store_.current_dataset_id() == served) return;
+  auto fresh = std::make_shared<const SearchIndex>(store_.snapshot());
+  std::lock_guard lock(index_mutex_);
+  index_ = std::move(fresh);
+}
+
+}  // namespace crewdesk::search

@@ -1,0 +1,299 @@
+#include "search/search_index.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <unordered_map>
+
+#include "store/navdata_store.h"
+
+namespace crewdesk::search {
+namespace {
+
+using navdata::LatLon;
+
+// Grid cells of one degree: a position query touches a handful of them.
+constexpr double kCellDeg = 1.0;
+constexpr int kLatCells = 180;
+constexpr int kLonCells = 360;
+
+struct Key {
+  std::string text;
+  std::uint32_t doc;
+  bool operator<(const Key& o) const { return text != o.text ? text < o.text : doc < o.doc; }
+};
+
+// A sorted list of identifiers for exact and prefix matches.
+class PrefixIndex {
+ public:
+  void add(std::string text, std::uint32_t doc) {
+    if (!text.empty()) keys_.push_back({std::move(text), doc});
+  }
+  void finish() { std::sort(keys_.begin(), keys_.end()); }
+  template <class Fn>
+  void each_prefixed(std::string_view q, Fn fn) const {
+    auto it = std::lower_bound(keys_.begin(), keys_.end(), q,
+                               [](const Key& k, std::string_view v) { return std::string_view(k.text) < v; });
+    for (; it != keys_.end() && std::string_view(it->text).starts_with(q); ++it) fn(it->doc);
+  }
+
+ private:
+  std::vector<Key> keys_;
+};
+
+struct Ranked {
+  Rank rank;
+  std::string_view tie;
+  std::uint32_t doc;
+  bool operator<(const Ranked& o) const {
+    if (!(rank == o.rank)) return rank < o.rank;
+    if (tie != o.tie) return tie < o.tie;
+    return doc < o.doc;
+  }
+};
+
+// A list of points (navaids, waypoints, routes) matched on identifier and name.
+struct PointList {
+  std::vector<std::string> idents;  // normalised
+  std::vector<std::string> names;   // normalised
+  PrefixIndex by_ident;
+  NgramIndex by_name;
+  bool has_names = false;
+
+  void add(std::string ident, std::string name) {
+    const auto doc = static_cast<std::uint32_t>(idents.size());
+    by_ident.add(ident, doc);
+    if (!name.empty()) {
+      by_name.add(doc, name);
+      has_names = true;
+    }
+    idents.push_back(std::move(ident));
+    names.push_back(std::move(name));
+  }
+  void finish() {
+    by_ident.finish();
+    by_name.finish();
+  }
+  std::vector<Ranked> match(std::string_view q) const {
+    std::vector<std::uint32_t> docs;
+    by_ident.each_prefixed(q, [&](std::uint32_t d) { docs.push_back(d); });
+    if (q.size() >= 3 && has_names) {
+      const auto more = by_name.candidates(q);
+      docs.insert(docs.end(), more.begin(), more.end());
+    }
+    std::sort(docs.begin(), docs.end());
+    docs.erase(std::unique(docs.begin(), docs.end()), docs.end());
+    std::vector<Ranked> out;
+    for (const std::uint32_t d : docs) {
+      if (auto r = rank_point(idents[d], names[d], q)) out.push_back({*r, idents[d], d});
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+template <class T>
+Page<T> page_of(const std::vector<Ranked>& ranked, const std::vector<T>& records,
+                const std::vector<std::uint32_t>* map, std::size_t offset, std::size_t limit) {
+  Page<T> p;
+  p.total = ranked.size();
+  for (std::size_t i = offset; i < ranked.size() && p.items.size() < limit; ++i) {
+    const std::uint32_t doc = ranked[i].doc;
+    p.items.push_back(&records[map != nullptr ? (*map)[doc] : doc]);
+  }
+  return p;
+}
+
+enum class Kind : std::uint8_t { airport, vor, ndb, airway, waypoint };
+
+struct CellEntry {
+  Kind kind;
+  std::uint32_t index;
+};
+
+int lat_cell(double lat) { return std::clamp(static_cast<int>(std::floor((lat + 90.0) / kCellDeg)), 0, kLatCells - 1); }
+int lon_cell(double lon) {
+  int c = static_cast<int>(std::floor((lon + 180.0) / kCellDeg));
+  return ((c % kLonCells) + kLonCells) % kLonCells;
+}
+
+}  // namespace
+
+struct SearchIndex::Impl {
+  std::vector<navdata::StoredAirport> airports;
+  std::vector<navdata::StoredVhf> vhf;
+  std::vector<navdata::StoredNdb> ndbs;
+  std::vector<navdata::StoredWaypoint> waypoints;
+  std::vector<navdata::StoredAirwayPoint> airway_points;
+
+  std::vector<AirportKeys> airport_keys;
+  PrefixIndex airport_prefix;
+  NgramIndex airport_text;
+  PointList vor_list, ndb_list, waypoint_list, route_list;
+  std::vector<std::uint32_t> route_first;  // route doc -> index of its first point
+
+  std::unordered_map<int, std::vector<CellEntry>> grid;
+
+  void place(double lat, double lon, Kind kind, std::size_t index) {
+    grid[lat_cell(lat) * kLonCells + lon_cell(lon)].push_back({kind, static_cast<std::uint32_t>(index)});
+  }
+};
+
+SearchIndex::SearchIndex(store::NavdataSnapshot&& snap) : dataset_id_(snap.dataset_id), impl_(std::make_unique<Impl>()) {
+  Impl& m = *impl_;
+  m.airports = std::move(snap.airports);
+  m.vhf = std::move(snap.vhf);
+  m.ndbs = std::move(snap.ndbs);
+  m.waypoints = std::move(snap.waypoints);
+  m.airway_points = std::move(snap.airway_points);
+
+  m.airport_keys.reserve(m.airports.size());
+  for (std::size_t i = 0; i < m.airports.size(); ++i) {
+    const auto& a = m.airports[i];
+    AirportKeys k{normalize(a.ident), normalize(a.icao_code), normalize(a.iata.value_or("")),
+                  normalize(a.faa_code.value_or("")), normalize(a.name), normalize(a.city.value_or(""))};
+    const auto doc = static_cast<std::uint32_t>(i);
+    m.airport_prefix.add(k.ident, doc);
+    if (k.icao_code != k.ident) m.airport_prefix.add(k.icao_code, doc);
+    m.airport_prefix.add(k.iata, doc);
+    m.airport_prefix.add(k.code3, doc);
+    m.airport_text.add(doc, k.ident + "\n" + k.icao_code + "\n" + k.iata + "\n" + k.code3 + "\n" + k.name + "\n" + k.city);
+    m.airport_keys.push_back(std::move(k));
+    if (a.lat && a.lon) m.place(*a.lat, *a.lon, Kind::airport, i);
+  }
+  m.airport_prefix.finish();
+  m.airport_text.finish();
+
+  for (std::size_t i = 0; i < m.vhf.size(); ++i) {
+    m.vor_list.add(normalize(m.vhf[i].ident), normalize(m.vhf[i].name));
+    m.place(m.vhf[i].lat, m.vhf[i].lon, Kind::vor, i);
+  }
+  for (std::size_t i = 0; i < m.ndbs.size(); ++i) {
+    m.ndb_list.add(normalize(m.ndbs[i].ident), normalize(m.ndbs[i].name));
+    m.place(m.ndbs[i].lat, m.ndbs[i].lon, Kind::ndb, i);
+  }
+  for (std::size_t i = 0; i < m.waypoints.size(); ++i) {
+    m.waypoint_list.add(normalize(m.waypoints[i].ident), normalize(m.waypoints[i].name.value_or("")));
+    m.place(m.waypoints[i].lat, m.waypoints[i].lon, Kind::waypoint, i);
+  }
+  for (std::size_t i = 0; i < m.airway_points.size(); ++i) {
+    const auto& p = m.airway_points[i];
+    if (i == 0 || m.airway_points[i - 1].route_identifier != p.route_identifier) {
+      m.route_list.add(normalize(p.route_identifier), "");
+      m.route_first.push_back(static_cast<std::uint32_t>(i));
+    }
+    m.place(p.lat, p.lon, Kind::airway, i);
+  }
+  m.vor_list.finish();
+  m.ndb_list.finish();
+  m.waypoint_list.finish();
+  m.route_list.finish();
+}
+
+SearchIndex::~SearchIndex() = default;
+
+TextResults SearchIndex::text(std::string_view q, bool all_types, std::size_t offset, std::size_t limit) const {
+  const Impl& m = *impl_;
+  TextResults r;
+  if (q.empty()) return r;
+
+  std::vector<std::uint32_t> docs;
+  if (q.size() >= 3) {
+    docs = m.airport_text.candidates(q);
+  } else {
+    // Too short for the trigram index: identifiers and codes that start with the query.
+    m.airport_prefix.each_prefixed(q, [&](std::uint32_t d) { docs.push_back(d); });
+    std::sort(docs.begin(), docs.end());
+    docs.erase(std::unique(docs.begin(), docs.end()), docs.end());
+  }
+  std::vector<Ranked> ranked;
+  ranked.reserve(docs.size());
+  for (const std::uint32_t d : docs) {
+    if (auto rank = rank_airport(m.airport_keys[d], q)) {
+      ranked.push_back({*rank, m.airport_keys[d].ident, d});
+    }
+  }
+  std::sort(ranked.begin(), ranked.end());
+  r.airports = page_of(ranked, m.airports, nullptr, offset, limit);
+
+  if (!all_types) return r;
+  r.vors = page_of(m.vor_list.match(q), m.vhf, nullptr, offset, limit);
+  r.ndbs = page_of(m.ndb_list.match(q), m.ndbs, nullptr, offset, limit);
+  r.airways = page_of(m.route_list.match(q), m.airway_points, &m.route_first, offset, limit);
+  r.waypoints = page_of(m.waypoint_list.match(q), m.waypoints, nullptr, offset, limit);
+  return r;
+}
+
+NearResults SearchIndex::near(LatLon center, double range_nm, std::size_t limit) const {
+  const Impl& m = *impl_;
+  NearResults r;
+  if (!(range_nm > 0)) return r;
+  const double dlat = range_nm / 60.0;
+  const double lat_lo = center.lat - dlat;
+  const double lat_hi = center.lat + dlat;
+  // Longitude span at the widest latitude of the circle; near a pole every longitude.
+  const double widest = std::max(std::abs(lat_lo), std::abs(lat_hi));
+  const bool all_lons = widest >= 89.0 || dlat / std::cos(widest * 3.14159265358979323846 / 180.0) >= 180.0;
+  const double dlon = all_lons ? 180.0 : dlat / std::cos(widest * 3.14159265358979323846 / 180.0);
+
+  std::vector<std::pair<double, CellEntry>> found;
+  const int c_lat_lo = lat_cell(std::max(-90.0, lat_lo));
+  const int c_lat_hi = lat_cell(std::min(90.0, lat_hi));
+  int c_lon_lo = all_lons ? 0 : static_cast<int>(std::floor((center.lon - dlon + 180.0) / kCellDeg));
+  int c_lon_hi = all_lons ? kLonCells - 1 : static_cast<int>(std::floor((center.lon + dlon + 180.0) / kCellDeg));
+  if (c_lon_hi - c_lon_lo >= kLonCells) {
+    c_lon_lo = 0;
+    c_lon_hi = kLonCells - 1;
+  }
+  for (int la = c_lat_lo; la <= c_lat_hi; ++la) {
+    for (int lo = c_lon_lo; lo <= c_lon_hi; ++lo) {
+      const int wrapped = ((lo % kLonCells) + kLonCells) % kLonCells;
+      const auto it = m.grid.find(la * kLonCells + wrapped);
+      if (it == m.grid.end()) continue;
+      for (const CellEntry& e : it->second) {
+        LatLon p;
+        switch (e.kind) {
+          case Kind::airport: p = {*m.airports[e.index].lat, *m.airports[e.index].lon}; break;
+          case Kind::vor: p = {m.vhf[e.index].lat, m.vhf[e.index].lon}; break;
+          case Kind::ndb: p = {m.ndbs[e.index].lat, m.ndbs[e.index].lon}; break;
+          case Kind::airway: p = {m.airway_points[e.index].lat, m.airway_points[e.index].lon}; break;
+          case Kind::waypoint: p = {m.waypoints[e.index].lat, m.waypoints[e.index].lon}; break;
+        }
+        const double d = navdata::distance_nm(center, p);
+        if (d <= range_nm) found.push_back({d, e});
+      }
+    }
+  }
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first < b.first;
+    if (a.second.kind != b.second.kind) return a.second.kind < b.second.kind;
+    return a.second.index < b.second.index;
+  });
+  std::map<std::string_view, bool> routes_seen;
+  for (const auto& [d, e] : found) {
+    switch (e.kind) {
+      case Kind::airport:
+        if (r.airports.size() < limit) r.airports.push_back({&m.airports[e.index], d});
+        break;
+      case Kind::vor:
+        if (r.vors.size() < limit) r.vors.push_back({&m.vhf[e.index], d});
+        break;
+      case Kind::ndb:
+        if (r.ndbs.size() < limit) r.ndbs.push_back({&m.ndbs[e.index], d});
+        break;
+      case Kind::airway: {
+        const auto& p = m.airway_points[e.index];
+        if (r.airways.size() < limit && routes_seen.emplace(p.route_identifier, true).second) {
+          r.airways.push_back({&p, d});
+        }
+        break;
+      }
+      case Kind::waypoint:
+        if (r.waypoints.size() < limit) r.waypoints.push_back({&m.waypoints[e.index], d});
+        break;
+    }
+  }
+  return r;
+}
+
+}  // namespace crewdesk::search

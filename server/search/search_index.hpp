@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "navdata/dataset.hpp"
+#include "navdata/geo.hpp"
+#include "search/ngram_index.hpp"
+#include "search/text_rank.hpp"
+
+namespace crewdesk::store {
+struct NavdataSnapshot;
+}
+
+// The in-memory search over one data set: ranked text search and nearest-first position search.
+
+namespace crewdesk::search {
+
+/// A page of one result list.
+template <class T>
+struct Page {
+  std::vector<const T*> items;
+  std::size_t total = 0;  ///< matches before paging
+};
+
+/// The five lists of a text search.
+struct TextResults {
+  Page<navdata::StoredAirport> airports;
+  Page<navdata::StoredVhf> vors;
+  Page<navdata::StoredNdb> ndbs;
+  Page<navdata::StoredAirwayPoint> airways;  ///< the first point of each matching route
+  Page<navdata::StoredWaypoint> waypoints;
+};
+
+/// One record found around a position, with its distance.
+template <class T>
+struct Near {
+  const T* item = nullptr;
+  double distance_nm = 0;
+};
+
+/// The five lists of a position search, nearest first.
+struct NearResults {
+  std::vector<Near<navdata::StoredAirport>> airports;
+  std::vector<Near<navdata::StoredVhf>> vors;
+  std::vector<Near<navdata::StoredNdb>> ndbs;
+  std::vector<Near<navdata::StoredAirwayPoint>> airways;  ///< the nearest point of each route
+  std::vector<Near<navdata::StoredWaypoint>> waypoints;
+};
+
+/// Search indexes over one data set; immutable once built, shared between threads.
+class SearchIndex {
+ public:
+  /// Builds the indexes (takes the records over).
+  explicit SearchIndex(store::NavdataSnapshot&& snapshot);
+  ~SearchIndex();
+  SearchIndex(const SearchIndex&) = delete;
+  SearchIndex& operator=(const SearchIndex&) = delete;
+
+  /// The data set these indexes were built from (0: none).
+  std::int64_t dataset_id() const { return dataset_id_; }
+
+  /// Ranked text search. `q` is normalised; lists other than airports only when `all_types`.
+  /// Each list is paged on its own: `offset` matches skipped, at most `limit` returned.
+  TextResults text(std::string_view q, bool all_types, std::size_t offset, std::size_t limit) const;
+
+  /// Everything within `range_nm` of `center`, nearest first, at most `limit` per list.
+  NearResults near(navdata::LatLon center, double range_nm, std::size_t limit) const;
+
+ private:
+  struct Impl;
+  std::int64_t dataset_id_ = 0;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace crewdesk::search
