@@ -11,11 +11,14 @@ NATIVE_DIR := build/native
 WEB_DIR    := build/web
 WEB_STAMP  := $(WEB_DIR)/.stamp
 NPM_STAMP  := node_modules/.crewdesk-lock-sha256
+WASM_BUILD := build/wasm-cmake
+# Debian's Emscripten finds its JavaScript dependencies (acorn) only through NODE_PATH.
+EMSDK_ENV  := NODE_PATH=/usr/share/nodejs
 
 WEB_INPUTS := $(shell find src public -type f 2>/dev/null) index.html vite.config.ts $(wildcard tsconfig*.json) \
               package-lock.json config/build.json config/local.json
 
-.PHONY: bootstrap build web native run test bench clean
+.PHONY: bootstrap build wasm web native run test bench clean
 
 bootstrap:
 	@scripts/bootstrap
@@ -23,7 +26,13 @@ bootstrap:
 build: bootstrap
 	@$(MAKE) --no-print-directory web native
 
-web: $(WEB_STAMP)
+# The WebAssembly modules (build/wasm/<module>/); Ninja keeps it incremental.
+wasm:
+	@[[ -f $(WASM_BUILD)/build.ninja ]] || $(EMSDK_ENV) emcmake cmake -S modules -B $(WASM_BUILD) \
+	  -G Ninja -DCMAKE_BUILD_TYPE=Release -Wno-dev > /dev/null
+	@set -o pipefail; $(EMSDK_ENV) cmake --build $(WASM_BUILD) | { grep -v '^ninja: no work to do' || true; }
+
+web: wasm $(WEB_STAMP)
 
 $(WEB_STAMP): $(WEB_INPUTS)
 	@echo "== interface build"

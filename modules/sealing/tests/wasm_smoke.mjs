@@ -1,6 +1,6 @@
 // Loads the WebAssembly build of the sealing module in Node and checks it against Node's
 // own AES-256-CBC. Exits 77 (skipped) when the build is missing.
-import { existsSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { createCipheriv, createHash } from 'node:crypto';
 import { pathToFileURL } from 'node:url';
 
@@ -10,8 +10,11 @@ if (!modulePath || !existsSync(modulePath)) {
   process.exit(77);
 }
 
+// The build targets browsers and workers; Node hands it the .wasm bytes itself.
 const { default: createSealingModule } = await import(pathToFileURL(modulePath).href);
-const mod = await createSealingModule();
+const mod = await createSealingModule({
+  wasmBinary: readFileSync(modulePath.replace(/\.mjs$/, '.wasm')),
+});
 
 let failures = 0;
 const check = (ok, what) => {

@@ -45,14 +45,17 @@ RecordParts create_record_parts(const std::string& username, const std::string& 
   return RecordParts{username, password, auth::random_alnum(24), now_ms, auth::random_alnum(16)};
 }
 
+std::string certificate_json(std::int64_t time_ms, const std::string& password,
+                             const std::string& sealed_key, const std::string& kid,
+                             const std::string& random) {
+  return "{\"time\":" + std::to_string(time_ms) + ",\"au\":" + nlohmann::json(password).dump() +
+         ",\"k\":" + nlohmann::json(sealed_key).dump() + ",\"kid\":" + nlohmann::json(kid).dump() +
+         ",\"random\":" + nlohmann::json(random).dump() + "}";
+}
+
 nlohmann::json seal_record(const sealing::Sealer& sealer, const RecordParts& p) {
   auto key = sealer.encrypt_data(p.key_pair_id);
-  // Member order as the interface writes it: time, au, k, kid, random.
-  std::string certificate = "{\"time\":" + std::to_string(p.time_ms) +
-                            ",\"au\":" + nlohmann::json(p.password).dump() +
-                            ",\"k\":" + nlohmann::json(key).dump() +
-                            ",\"kid\":" + nlohmann::json(p.key_pair_id).dump() +
-                            ",\"random\":" + nlohmann::json(p.random).dump() + "}";
+  auto certificate = certificate_json(p.time_ms, p.password, key, p.key_pair_id, p.random);
   auto first = p.username.find_first_not_of(' ');
   auto last = p.username.find_last_not_of(' ');
   auto trimmed = first == std::string::npos ? "" : p.username.substr(first, last - first + 1);

@@ -45,6 +45,10 @@ struct RecordParts {
 /// Fresh parts for `username`/`password` at `now_ms`.
 RecordParts create_record_parts(const std::string& username, const std::string& password,
                                 std::int64_t now_ms);
+/// The certificate's JSON text, members in the interface's order: time, au, k, kid, random.
+std::string certificate_json(std::int64_t time_ms, const std::string& password,
+                             const std::string& sealed_key, const std::string& kid,
+                             const std::string& random);
 /// The body of POST /auth/login/pre-auth for `parts`.
 nlohmann::json seal_record(const sealing::Sealer& sealer, const RecordParts& parts);
 

@@ -1,0 +1,306 @@
+// Sign-in with the sealed record, tokens, refresh rotation, sign-out and the rate limit.
+#include <gtest/gtest.h>
+
+#include "auth/jwt.h"
+#include "crewdesk/sealing/base64.h"
+#include "crewdesk/sealing/sha256.h"
+#include "support/test_server.h"
+
+namespace crewdesk::testing {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kLogin = "/crewdesk-api/auth/login/pre-auth";
+constexpr const char* kRefresh = "/crewdesk-api/auth/refresh";
+constexpr const char* kHistory = "/crewdesk-api/user/history";
+constexpr const char* kPassword = " correct horse 7 ";  // spaces are part of the password
+
+void allow_many_failures(Settings& s) {
+  s.auth.max_failures_per_account = 1000;
+  s.auth.max_failures_per_address = 1000;
+}
+
+HttpResult post_login(TestServer& server, const json& body) {
+  return server.client()->post(kLogin, body, server.client_headers());
+}
+
+HttpResult refresh_with(TestServer& server, const std::string& refresh_token) {
+  return server.client()->post(kRefresh, json::object(), server.bearer(refresh_token));
+}
+
+TEST(SignIn, SealedRecordBuiltLikeTheInterfaceIssuesTokens) {
+  TestServer server;
+  auto id = server.create_user("alice", kPassword);
+  auto res = server.sign_in("  alice ", kPassword);
+  ASSERT_EQ(res.status, 200) << res.body;
+  auto data = res.json()["data"];
+  EXPECT_EQ(res.json()["code"], 200);
+  EXPECT_EQ(data["user"]["id"], id);
+  EXPECT_EQ(data["user"]["username"], "alice");
+  EXPECT_EQ(data["user_id"], id);
+  EXPECT_EQ(data["expires_in"], 3600);
+  ASSERT_TRUE(data["refresh_token"].is_string());
+  auto access = data["access_token"].get<std::string>();
+  auto claims = server.app().services().tokens.verify(access, server.app().clock().now_s());
+  ASSERT_TRUE(claims.has_value());
+  EXPECT_EQ(claims->user_id, id);
+
+  auto history = server.client()->get(kHistory, server.bearer(access));
+  EXPECT_EQ(history.status, 200) << history.body;
+}
+
+TEST(SignIn, UserNameIsMatchedWithoutRegardToCase) {
+  TestServer server;
+  server.create_user("Alice", kPassword);
+  EXPECT_EQ(server.sign_in("alice", kPassword).status, 200);
+}
+
+TEST(SignIn, EveryFailureGetsTheSameAnswer) {
+  TestServer server(allow_many_failures);
+  server.create_user("alice", kPassword);
+  const auto& sealer = server.sealer();
+  auto now = server.app().clock().now_ms();
+  auto parts = [&] { return create_record_parts("alice", kPassword, now); };
+  auto bad_padding = [] {
+    // One block whose last byte is 0: never valid PKCS#7.
+    return crewdesk::sealing::base64_encode(std::vector<std::uint8_t>(16, 0));
+  };
+
+  struct Case {
+    const char* name;
+    std::function<json()> body;
+  };
+  const std::vector<Case> cases = {
+      {"wrong password", [&] { auto p = parts(); p.password = "wrong horse 7"; return seal_record(sealer, p); }},
+      {"password without its spaces", [&] { auto p = parts(); p.password = "correct horse 7"; return seal_record(sealer, p); }},
+      {"unknown user", [&] { auto p = parts(); p.username = "mallory"; return seal_record(sealer, p); }},
+      {"stale offset", [&] { auto p = parts(); p.time_ms -= 6 * 60 * 1000; return seal_record(sealer, p); }},
+      {"offset from the future", [&] { auto p = parts(); p.time_ms += 6 * 60 * 1000; return seal_record(sealer, p); }},
+      {"bad padding in key", [&] { auto b = seal_record(sealer, parts()); b["key"] = bad_padding(); return b; }},
+      {"bad padding in certificate", [&] { auto b = seal_record(sealer, parts()); b["certificate"] = bad_padding(); return b; }},
+      {"bad base64 in offset", [&] { auto b = seal_record(sealer, parts()); b["offset"] = "%%%%"; return b; }},
+      {"bad base64 in certificate", [&] { auto b = seal_record(sealer, parts()); b["certificate"] = b["certificate"].get<std::string>() + "="; return b; }},
+      {"key seals another id", [&] { auto b = seal_record(sealer, parts()); b["key"] = sealer.encrypt_data(parts().key_pair_id); return b; }},
+      {"short key-pair id", [&] { auto p = parts(); p.key_pair_id.pop_back(); return seal_record(sealer, p); }},
+      {"key-pair id with a symbol", [&] { auto p = parts(); p.key_pair_id[3] = '-'; return seal_record(sealer, p); }},
+      {"kid of another record", [&] {
+         auto p = parts();
+         auto b = seal_record(sealer, p);
+         b["certificate"] = sealer.encrypt_data(certificate_json(p.time_ms, p.password, b["key"],
+                                                                 parts().key_pair_id, p.random));
+         return b;
+       }},
+      {"k of another record", [&] {
+         auto p = parts();
+         auto b = seal_record(sealer, p);
+         b["certificate"] = sealer.encrypt_data(certificate_json(
+             p.time_ms, p.password, sealer.encrypt_data(parts().key_pair_id), p.key_pair_id, p.random));
+         return b;
+       }},
+      {"certificate time differs from offset", [&] {
+         auto p = parts();
+         auto b = seal_record(sealer, p);
+         b["certificate"] = sealer.encrypt_data(certificate_json(p.time_ms + 1, p.password, b["key"],
+                                                                 p.key_pair_id, p.random));
+         return b;
+       }},
+      {"certificate password differs from sign", [&] {
+         auto p = parts();
+         auto b = seal_record(sealer, p);
+         b["certificate"] = sealer.encrypt_data(certificate_json(p.time_ms, "wrong horse 7", b["key"],
+                                                                 p.key_pair_id, p.random));
+         return b;
+       }},
+      {"sign of another password", [&] { auto b = seal_record(sealer, parts()); b["sign"] = crewdesk::sealing::sha256_hex("other"); return b; }},
+      {"certificate not JSON", [&] { auto b = seal_record(sealer, parts()); b["certificate"] = sealer.encrypt_data("time=1"); return b; }},
+      {"short random", [&] { auto p = parts(); p.random = "abc"; return seal_record(sealer, p); }},
+  };
+
+  std::optional<json> first;
+  for (const auto& c : cases) {
+    auto res = post_login(server, c.body());
+    EXPECT_EQ(res.status, 401) << c.name << ": " << res.body;
+    auto envelope = res.json();
+    EXPECT_EQ(envelope["code"], 401) << c.name;
+    EXPECT_TRUE(envelope["data"].is_null()) << c.name;
+    if (!first) first = envelope;
+    EXPECT_EQ(envelope, *first) << c.name;
+  }
+}
+
+TEST(SignIn, ARecordIsAcceptedOnlyOnce) {
+  TestServer server;
+  server.create_user("alice", kPassword);
+  auto body = seal_record(server.sealer(), create_record_parts("alice", kPassword, server.app().clock().now_ms()));
+  EXPECT_EQ(post_login(server, body).status, 200);
+  auto replay = post_login(server, body);
+  EXPECT_EQ(replay.status, 401);
+}
+
+TEST(SignIn, MissingOrMistypedFieldsAreNamed) {
+  TestServer server;
+  auto body = seal_record(server.sealer(), create_record_parts("alice", kPassword, server.app().clock().now_ms()));
+  for (const char* field : {"username", "key-pair-id", "key", "offset", "certificate", "sign"}) {
+    auto without = body;
+    without.erase(field);
+    auto res = post_login(server, without);
+    EXPECT_EQ(res.status, 400) << field;
+    EXPECT_EQ(res.json()["data"]["field"], field);
+    auto mistyped = body;
+    mistyped[field] = 42;
+    EXPECT_EQ(post_login(server, mistyped).status, 400) << field;
+  }
+}
+
+TEST(SignIn, FailuresAreRateLimitedPerAccountAndPerAddress) {
+  TestServer server([](Settings& s) {
+    s.auth.max_failures_per_account = 3;
+    s.auth.max_failures_per_address = 5;
+  });
+  server.create_user("alice", kPassword);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(server.sign_in("alice", "wrong password").status, 401);
+  auto limited = server.sign_in("alice", kPassword);
+  EXPECT_EQ(limited.status, 429);
+  EXPECT_EQ(limited.json()["code"], 429);
+  EXPECT_GT(std::stoi(limited.header("retry-after")), 0);
+
+  // Two more failures on other names reach the address limit of 5.
+  EXPECT_EQ(server.sign_in("bob", "wrong password").status, 401);
+  EXPECT_EQ(server.sign_in("carol", "wrong password").status, 401);
+  EXPECT_EQ(server.sign_in("dave", "wrong password").status, 429);
+
+  // The window passes.
+  server.app().clock().advance(16 * 60 * 1000);
+  EXPECT_EQ(server.sign_in("alice", kPassword).status, 200);
+}
+
+TEST(Tokens, RefreshRotatesAndReuseEndsTheFamily) {
+  TestServer server;
+  server.create_user("alice", kPassword);
+  auto s1 = server.session("alice", kPassword);
+  auto r1 = s1["refresh_token"].get<std::string>();
+
+  auto first = refresh_with(server, r1);
+  ASSERT_EQ(first.status, 200) << first.body;
+  auto s2 = first.json()["data"];
+  auto r2 = s2["refresh_token"].get<std::string>();
+  EXPECT_NE(r2, r1);
+  EXPECT_EQ(s2["user"]["username"], "alice");
+  EXPECT_EQ(s2["expires_in"], 3600);
+  EXPECT_EQ(server.client()->get(kHistory, server.bearer(s2["access_token"])).status, 200);
+
+  auto second = refresh_with(server, r2);
+  ASSERT_EQ(second.status, 200);
+  auto r3 = second.json()["data"]["refresh_token"].get<std::string>();
+
+  // r1 was rotated already: presenting it again ends every token of this sign-in.
+  EXPECT_EQ(refresh_with(server, r1).status, 401);
+  EXPECT_EQ(refresh_with(server, r3).status, 401);
+  EXPECT_EQ(server.client()->get(kHistory, server.bearer(second.json()["data"]["access_token"])).status, 401);
+
+  // Another sign-in of the same user is a family of its own and unaffected.
+  auto other = server.session("alice", kPassword);
+  EXPECT_EQ(refresh_with(server, other["refresh_token"]).status, 200);
+}
+
+TEST(Tokens, RefreshRejectsUnknownExpiredAndMissingTokens) {
+  TestServer server;
+  server.create_user("alice", kPassword);
+  auto s = server.session("alice", kPassword);
+  EXPECT_EQ(refresh_with(server, "not-a-token").status, 401);
+  EXPECT_EQ(server.client()->post(kRefresh, json::object(), server.client_headers()).status, 401);
+  server.app().clock().advance(31LL * 24 * 3600 * 1000);
+  EXPECT_EQ(refresh_with(server, s["refresh_token"]).status, 401);
+}
+
+TEST(Tokens, ExpiredForgedAndRevokedAccessTokensGet401) {
+  TestServer server;
+  auto id = server.create_user("alice", kPassword);
+  auto s = server.session("alice", kPassword);
+  auto good = s["access_token"].get<std::string>();
+  const auto& tokens = server.app().services().tokens;
+  auto now = server.app().clock().now_s();
+  auto claims = *tokens.verify(good, now);
+
+  auto other_key = std::vector<unsigned char>(32, 7);
+  auth::TokenIssuer stranger(other_key, std::chrono::seconds(3600));
+  auto header_none = auth::base64url_encode("{\"alg\":\"none\"}", 14);
+  auto payload = json{{"user_id", id}, {"sid", claims.family_id}, {"exp", now + 3600}}.dump();
+  auto body_b64 = auth::base64url_encode(payload.data(), payload.size());
+
+  struct Case {
+    const char* name;
+    std::string token;
+  };
+  const std::vector<Case> cases = {
+      {"expired", tokens.issue(id, claims.family_id, now - 7200)},
+      {"signed with another key", stranger.issue(id, claims.family_id, now)},
+      {"alg none", header_none + "." + body_b64 + "."},
+      {"unknown family", tokens.issue(id, "no-such-family", now)},
+      {"another user's id in the family", tokens.issue(id + 1, claims.family_id, now)},
+      {"truncated", good.substr(0, good.size() - 3)},
+      {"garbage", "abc.def"},
+  };
+  for (const auto& c : cases) {
+    auto res = server.client()->get(kHistory, server.bearer(c.token));
+    EXPECT_EQ(res.status, 401) << c.name;
+    EXPECT_EQ(res.json()["code"], 401) << c.name;
+  }
+  EXPECT_EQ(server.client()->get(kHistory, server.client_headers()).status, 401) << "no token";
+
+  // The access token's lifetime passes.
+  server.app().clock().advance(3601 * 1000);
+  EXPECT_EQ(server.client()->get(kHistory, server.bearer(good)).status, 401);
+}
+
+TEST(Tokens, SignOutEndsTheSession) {
+  TestServer server;
+  server.create_user("alice", kPassword);
+  auto s = server.session("alice", kPassword);
+  auto out = server.client()->post("/crewdesk-api/auth/logout", json::object(), server.bearer(s["access_token"]));
+  EXPECT_EQ(out.status, 200) << out.body;
+  EXPECT_EQ(server.client()->get(kHistory, server.bearer(s["access_token"])).status, 401);
+  EXPECT_EQ(refresh_with(server, s["refresh_token"]).status, 401);
+}
+
+TEST(SignIn, GuestAndOpenIdConnectAreDisabled) {
+  TestServer server;
+  for (const char* path : {"/crewdesk-api/auth/guest", "/crewdesk-api/auth/oidc/start", "/crewdesk-api/auth/oidc/callback"}) {
+    auto res = server.client()->post(path, json{{"code", "x"}, {"state", "y"}}, server.client_headers());
+    EXPECT_EQ(res.status, 403) << path;
+    EXPECT_EQ(res.json()["code"], 403) << path;
+  }
+}
+
+TEST(ClientKey, MissingOrWrongKeyIsRefused) {
+  TestServer server;
+  auto missing = server.client()->post(kLogin, json::object());
+  EXPECT_EQ(missing.status, 403);
+  EXPECT_NE(missing.json()["message"].get<std::string>().find("x-beta-api-key"), std::string::npos);
+  EXPECT_EQ(server.client()->post(kLogin, json::object(), {{"x-beta-api-key", "0000-0000-wrongk"}}).status, 403);
+  EXPECT_EQ(server.client()->get("/crewdesk-api/health").status, 200) << "health needs no key";
+}
+
+TEST(Logs, NoSecretTokenOrPasswordIsEverLogged) {
+  TestServer server([](Settings& s) { s.auth.max_failures_per_account = 2; });
+  server.create_user("alice", kPassword);
+  auto s = server.session("alice", kPassword);
+  refresh_with(server, s["refresh_token"]);
+  server.sign_in("alice", "wrong password 1");
+  server.sign_in("alice", "wrong password 2");
+  server.sign_in("alice", "wrong password 3");
+  auto lines = server.log_lines();
+  ASSERT_FALSE(lines.empty());
+  const auto& secrets = server.app().secrets();
+  for (const auto& line : lines) {
+    for (const std::string& secret :
+         {std::string("correct horse"), std::string("wrong password"), s["access_token"].get<std::string>(),
+          s["refresh_token"].get<std::string>(), secrets.client_access_key, secrets.sealing_key_b64,
+          secrets.sealing_iv_b64})
+      EXPECT_EQ(line.find(secret), std::string::npos) << line;
+  }
+}
+
+}  // namespace
+}  // namespace crewdesk::testing
