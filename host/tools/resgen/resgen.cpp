@@ -1,9 +1,10 @@
 // resgen: turns files into C++ sources at build time.
 //
-//   resgen table <input-dir> <output.cpp> <function> [--depfile <file>]
+//   resgen table <input-dir> <output.cpp> <function> [--depfile <file>] [--cache <dir>]
 //       every file under <input-dir> (names starting with "." skipped), Brotli-compressed,
 //       keyed by its absolute path, in a perfect-hash table returned by
-//       `const ResourceTable& crewdesk::host::generated::<function>()`.
+//       `const ResourceTable& crewdesk::host::generated::<function>()`. With --cache, the
+//       compressed form of each content is kept in <dir> and reused by later runs.
 //   resgen embed <input-file> <output.cpp> <namespace> <name>
 //       the file's bytes as `extern const std::string_view <namespace>::<name>`.
 //
@@ -111,13 +112,45 @@ std::string compress(const InputFile& file) {
   return out;
 }
 
-void compress_all(std::vector<InputFile>& files) {
+// The cache name covers the content, its size, the compression settings and the mode.
+fs::path cache_entry(const fs::path& cache_dir, const InputFile& file) {
+  char name[96];
+  std::snprintf(name, sizeof name, "%016llx%016llx-%zu-q%dw%d%c.br",
+                static_cast<unsigned long long>(phf::hash64(file.bytes, 0x243F6A8885A308D3ull)),
+                static_cast<unsigned long long>(phf::hash64(file.bytes, 0x13198A2E03707344ull)), file.bytes.size(),
+                kBrotliQuality, kBrotliWindowBits, is_text(file.key) ? 't' : 'g');
+  return cache_dir / name;
+}
+
+std::string compress_cached(const InputFile& file, const fs::path& cache_dir) {
+  if (cache_dir.empty()) return compress(file);
+  const fs::path entry = cache_entry(cache_dir, file);
+  std::error_code ec;
+  if (fs::exists(entry, ec)) return read_file(entry);
+  std::string compressed = compress(file);
+  write_if_changed(entry, compressed);
+  return compressed;
+}
+
+// Keeps the cache to the current contents, so it never grows beyond one table's worth.
+void prune_cache(const fs::path& cache_dir, const std::vector<InputFile>& files) {
+  std::vector<fs::path> keep;
+  for (const auto& f : files) keep.push_back(cache_entry(cache_dir, f));
+  std::sort(keep.begin(), keep.end());
+  for (const auto& entry : fs::directory_iterator(cache_dir)) {
+    if (!std::binary_search(keep.begin(), keep.end(), entry.path())) fs::remove(entry.path());
+  }
+}
+
+void compress_all(std::vector<InputFile>& files, const fs::path& cache_dir) {
   std::atomic<std::size_t> next{0};
   const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
   std::vector<std::thread> pool;
   for (unsigned w = 0; w < workers; ++w) {
     pool.emplace_back([&] {
-      for (std::size_t i; (i = next.fetch_add(1)) < files.size();) files[i].compressed = compress(files[i]);
+      for (std::size_t i; (i = next.fetch_add(1)) < files.size();) {
+        files[i].compressed = compress_cached(files[i], cache_dir);
+      }
     });
   }
   for (auto& t : pool) t.join();
@@ -246,9 +279,12 @@ std::string depfile_path(const fs::path& p) {
   return out;
 }
 
-int run_table(const fs::path& root, const fs::path& output, const std::string& function, const fs::path& depfile) {
+int run_table(const fs::path& root, const fs::path& output, const std::string& function, const fs::path& depfile,
+              const fs::path& cache_dir) {
   std::vector<InputFile> files = collect(root);
-  compress_all(files);
+  if (!cache_dir.empty()) fs::create_directories(cache_dir);
+  compress_all(files, cache_dir);
+  if (!cache_dir.empty()) prune_cache(cache_dir, files);
   const Layout layout = build_layout(files);
   write_if_changed(output, emit_table(files, layout, function, root));
   if (!depfile.empty()) {
@@ -278,12 +314,16 @@ int run_embed(const fs::path& input, const fs::path& output, const std::string& 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() >= 4 && args[0] == "table") {
-    fs::path depfile;
-    if (args.size() == 6 && args[4] == "--depfile") depfile = args[5];
-    else if (args.size() != 4) die("usage: resgen table <input-dir> <output.cpp> <function> [--depfile <file>]");
-    return run_table(args[1], args[2], args[3], depfile);
+    fs::path depfile, cache_dir;
+    for (std::size_t i = 4; i < args.size(); i += 2) {
+      if (i + 1 >= args.size()) die("option " + args[i] + " needs a value");
+      if (args[i] == "--depfile") depfile = args[i + 1];
+      else if (args[i] == "--cache") cache_dir = args[i + 1];
+      else die("unknown option " + args[i]);
+    }
+    return run_table(args[1], args[2], args[3], depfile, cache_dir);
   }
   if (args.size() == 5 && args[0] == "embed") return run_embed(args[1], args[2], args[3], args[4]);
-  die("usage: resgen table <input-dir> <output.cpp> <function> [--depfile <file>]\n"
+  die("usage: resgen table <input-dir> <output.cpp> <function> [--depfile <file>] [--cache <dir>]\n"
       "       resgen embed <input-file> <output.cpp> <namespace> <name>");
 }
