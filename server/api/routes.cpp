@@ -8,11 +8,10 @@ RouteTable build_routes(const Settings& settings) {
   register_auth_routes(routes);
   register_user_routes(routes);
   register_weather_routes(routes);
-  // Navigation data, once its handler files exist:
-  // register_info_routes(routes);
-  // register_airport_routes(routes);
-  // register_search_routes(routes);
-  // register_map_search_routes(routes);
+  register_info_routes(routes);
+  register_airport_routes(routes);
+  register_search_routes(routes);
+  register_map_search_routes(routes);
   if (settings.bench_ceiling) register_bench_routes(routes);
   return routes;
 }

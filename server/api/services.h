@@ -16,6 +16,9 @@ class Sealer;
 namespace crewdesk::weather {
 class WeatherService;
 }
+namespace crewdesk::api {
+struct NavdataServices;
+}
 namespace crewdesk::auth {
 class TokenIssuer;
 class PasswordHasher;
@@ -54,6 +57,8 @@ struct Services {
   const ChartLookup* charts = nullptr;
   /// Observations and forecasts (api/weather.cpp); null when not assembled.
   weather::WeatherService* weather = nullptr;
+  /// Airports, navaids and search (api/navdata_records.h); null when not assembled.
+  NavdataServices* navdata = nullptr;
 };
 
 }  // namespace crewdesk::api

@@ -8,6 +8,7 @@
 
 #include "api/dispatch.h"
 #include "api/groups.h"
+#include "api/navdata_records.h"
 #include "auth/jwt.h"
 #include "auth/password.h"
 #include "core/log.h"
@@ -64,6 +65,7 @@ struct Application::Parts {
   std::unique_ptr<http::StaticDirectory> web;
   std::unique_ptr<http::StaticDirectory> updates;
   std::unique_ptr<web::RegisterPage> register_page;
+  std::unique_ptr<api::NavdataComponent> navdata;
   std::unique_ptr<store::SqliteWeatherReports> weather_reports;
   std::unique_ptr<weather::LiveSource> weather_live;
   std::unique_ptr<weather::WeatherService> weather;
@@ -96,8 +98,9 @@ Application::Application(Settings settings)
   p.services = std::make_unique<api::Services>(api::Services{
       settings_, secrets_.client_access_key, clock_, *p.store, *p.sealer, *p.tokens,
       *p.passwords, nullptr, nullptr});
-  // Navigation data: construct its services over p.store->pool() here and set
-  // p.services->airports to its airport lookup.
+  p.navdata = std::make_unique<api::NavdataComponent>(p.store->pool());
+  p.services->navdata = &p.navdata->services();
+  p.services->airports = &p.navdata->airports();
   const auto& ws = settings_.weather;
   p.weather_reports = std::make_unique<store::SqliteWeatherReports>(p.store->pool());
   if (!ws.live_base_url.empty())

@@ -6,7 +6,7 @@ const std::vector<Registrar>& commands() {
   static const std::vector<Registrar> list = {
       register_serve_command,
       register_user_command,
-      // register_import_command,  // navigation data, once cli/import_command.cpp exists
+      register_import_command,
       register_import_weather_command,
   };
   return list;

@@ -1,5 +1,6 @@
 #include "store/migrations.h"
 
+#include "store/navdata_migrations.h"
 #include "store/weather_migrations.h"
 
 namespace crewdesk::store {
@@ -85,12 +86,16 @@ CREATE INDEX notes_user ON notes(user_id, updated_at);
 }  // namespace
 
 const std::vector<Migration>& migrations() {
-  static const std::vector<Migration> list = {
-      {1, "accounts and sessions", kAccounts},
-      {2, "user data", kUserData},
-      {3, "weather reports", kWeatherReportsSql},
-      // Navigation data: store/navdata_migrations.h supplies its steps; append them here.
-  };
+  static const std::vector<Migration> list = [] {
+    std::vector<Migration> l = {
+        {1, "accounts and sessions", kAccounts},
+        {2, "user data", kUserData},
+        {3, "weather reports", kWeatherReportsSql},
+    };
+    // Navigation data (version 4 on).
+    for (const Migration& m : navdata_migrations()) l.push_back(m);
+    return l;
+  }();
   return list;
 }
 

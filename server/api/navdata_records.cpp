@@ -1,0 +1,270 @@
+#include "api/navdata_records.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "store/sqlite/sqlite.h"
+
+namespace crewdesk::api {
+namespace {
+
+using navdata::StoredAirport;
+using nlohmann::json;
+
+constexpr std::size_t kIdentifierChars = 8;
+
+// Rounds to `digits` decimals; dividing by a power of ten gives the nearest double to the
+// decimal text (multiplying by 0.1 would not).
+double round_to(double v, int digits) {
+  const double f = std::pow(10.0, digits);
+  return std::round(v * f) / f;
+}
+
+// Coordinates keep the files' precision of eight decimals (about a millimetre).
+constexpr int kCoordDigits = 8;
+
+template <class T>
+void put(json& j, const char* key, const std::optional<T>& v) {
+  if (v) j[key] = *v;
+}
+
+void put_rounded(json& j, const char* key, const std::optional<double>& v, int digits) {
+  if (v) j[key] = round_to(*v, digits);
+}
+
+void put_text(json& j, const char* key, const std::string& v) {
+  if (!v.empty()) j[key] = v;
+}
+
+// Airport records for history snapshots, found by record id (digits) or ICAO code.
+class StoreAirportLookup : public AirportLookup {
+ public:
+  explicit StoreAirportLookup(store::NavdataStore& store) : store_(store) {}
+  std::optional<json> airport_by_id(std::string_view id) const override {
+    std::int64_t n = 0;
+    const auto [ptr, ec] = std::from_chars(id.data(), id.data() + id.size(), n);
+    std::optional<StoredAirport> a;
+    if (ec == std::errc() && ptr == id.data() + id.size() && n > 0) {
+      a = store_.airport_by_id(n);
+    } else {
+      a = store_.airport_by_ident(search::normalize(id));
+    }
+    if (!a) return std::nullopt;
+    return airport_json(*a);
+  }
+
+ private:
+  store::NavdataStore& store_;
+};
+
+}  // namespace
+
+NavdataComponent::NavdataComponent(sqlite::Pool& pool)
+    : store_(store::make_sqlite_navdata_store(pool)),
+      search_(std::make_unique<search::NavdataSearch>(*store_)),
+      services_(std::make_unique<NavdataServices>(NavdataServices{*store_, *search_})),
+      lookup_(std::make_unique<StoreAirportLookup>(*store_)) {}
+
+NavdataComponent::~NavdataComponent() = default;
+
+NavdataServices& navdata_of(const Call& call) {
+  if (call.services.navdata == nullptr) throw ApiError(503, "navigation data is not available on this server");
+  return *call.services.navdata;
+}
+
+json airport_json(const StoredAirport& a) {
+  json j = {{"id", a.id},
+            {"pk_id", a.id},
+            {"airport_identifier", a.ident},
+            {"icao_code", a.icao_code},
+            {"airport_name", a.name},
+            {"airport_type", a.kind}};
+  put(j, "iata_ata_designator", a.iata);
+  if (a.faa_code && a.faa_code->size() == 3) j["airport_identifier_3letter"] = *a.faa_code;
+  put_rounded(j, "airport_ref_latitude", a.lat, kCoordDigits);
+  put_rounded(j, "airport_ref_longitude", a.lon, kCoordDigits);
+  put_text(j, "airport_ref_source", a.ref_source);
+  put(j, "elevation", a.elevation_ft);
+  put(j, "ifr_capability", a.ifr_capability);
+  put(j, "longest_runway_surface_code", a.longest_runway_surface);
+  put_rounded(j, "longest_runway_length", a.longest_runway_ft, 0);
+  put(j, "transition_altitude", a.transition_altitude_ft);
+  put(j, "transition_level", a.transition_level_ft);
+  put(j, "region_code", a.region_code);
+  put(j, "country", a.country);
+  put(j, "state", a.state);
+  put(j, "city", a.city);
+  put(j, "local_code", a.local_code);
+  put(j, "faa_code", a.faa_code);
+  return j;
+}
+
+json runway_json(const navdata::StoredRunway& r, const std::string& airport_ident) {
+  json j = {{"id", r.id},
+            {"airport_identifier", airport_ident},
+            {"runway_identifier", r.ident},
+            {"runway_latitude", r.lat},
+            {"runway_longitude", r.lon}};
+  put_text(j, "opposite_runway_identifier", r.opposite_ident);
+  put_rounded(j, "runway_true_bearing", r.true_bearing, 2);
+  put_rounded(j, "runway_magnetic_bearing", r.magnetic_bearing, 2);
+  put_rounded(j, "magnetic_variation", r.declination, 2);
+  put_text(j, "magnetic_variation_date", r.declination_date);
+  put_rounded(j, "runway_length", r.length_ft, 0);
+  put_rounded(j, "runway_width", r.width_ft, 0);
+  put_rounded(j, "displaced_threshold_distance", r.displaced_threshold_ft, 0);
+  put_rounded(j, "overrun_length", r.overrun_ft, 0);
+  put(j, "surface", r.surface);
+  put(j, "surface_code", r.surface_class);
+  put(j, "xplane_surface_type", r.surface_code);
+  put(j, "llz_identifier", r.llz_identifier);
+  put(j, "llz_mls_gls_category", r.llz_category);
+  put(j, "approach_lighting", r.approach_lights);
+  put(j, "touchdown_zone_lights", r.touchdown_lights);
+  put(j, "centerline_lights", r.centreline_lights);
+  put(j, "edge_lighting", r.edge_lights);
+  put(j, "reil", r.reil);
+  put(j, "markings", r.markings);
+  j["water_runway"] = r.water;
+  return j;
+}
+
+json frequency_json(const navdata::StoredFrequency& f, const std::string& airport_ident) {
+  return {{"pk_id", f.id},
+          {"airport_identifier", airport_ident},
+          {"communication_type", f.type},
+          {"callsign", f.name},
+          {"communication_frequency", round_to(f.mhz, 3)},
+          {"frequency_units", "V"}};
+}
+
+json vor_json(const navdata::StoredVhf& v) {
+  json j = {{"id", v.id},
+            {"vor_identifier", v.ident},
+            {"vor_name", v.name},
+            {"vor_frequency", round_to(v.frequency_mhz, 3)},
+            {"navaid_class", v.navaid_class},
+            {"navaid_type", v.kind},
+            {"vor_latitude", v.lat},
+            {"vor_longitude", v.lon}};
+  put(j, "range", v.range_nm);
+  put(j, "magnetic_variation", v.magnetic_variation);
+  put(j, "elevation", v.elevation_ft);
+  put(j, "dme_latitude", v.dme_lat);
+  put(j, "dme_longitude", v.dme_lon);
+  put(j, "dme_elevation", v.dme_elevation_ft);
+  put(j, "dme_bias", v.dme_bias_nm);
+  put(j, "icao_code", v.region);
+  return j;
+}
+
+json ndb_json(const navdata::StoredNdb& n) {
+  json j = {{"id", n.id},
+            {"ndb_identifier", n.ident},
+            {"ndb_name", n.name},
+            {"ndb_frequency", n.frequency_khz},
+            {"ndb_latitude", n.lat},
+            {"ndb_longitude", n.lon}};
+  put(j, "navaid_class", n.navaid_class);
+  put(j, "range", n.range_nm);
+  put(j, "elevation", n.elevation_ft);
+  put(j, "icao_code", n.region);
+  return j;
+}
+
+json ils_json(const navdata::StoredIls& i) {
+  json j = {{"id", i.id},
+            {"llz_identifier", i.ident},
+            {"airport_identifier", i.airport_ident},
+            {"runway_identifier", i.runway_ident},
+            {"ils_type", i.kind},
+            {"ils_name", i.name},
+            {"llz_frequency", round_to(i.frequency_mhz, 3)},
+            {"llz_latitude", i.lat},
+            {"llz_longitude", i.lon}};
+  put(j, "ils_mls_gls_category", i.category);
+  put_rounded(j, "llz_true_bearing", i.course_true, 3);
+  put(j, "llz_elevation", i.elevation_ft);
+  put(j, "range", i.range_nm);
+  put(j, "gs_latitude", i.gs_lat);
+  put(j, "gs_longitude", i.gs_lon);
+  put(j, "gs_elevation", i.gs_elevation_ft);
+  put(j, "gs_angle", i.gs_angle);
+  put(j, "dme_latitude", i.dme_lat);
+  put(j, "dme_longitude", i.dme_lon);
+  put(j, "dme_elevation", i.dme_elevation_ft);
+  put(j, "dme_bias", i.dme_bias_nm);
+  put(j, "icao_code", i.region);
+  return j;
+}
+
+json waypoint_json(const navdata::StoredWaypoint& w) {
+  json j = {{"id", w.id},
+            {"waypoint_identifier", w.ident},
+            {"waypoint_latitude", w.lat},
+            {"waypoint_longitude", w.lon}};
+  put(j, "waypoint_name", w.name);
+  put(j, "waypoint_type", w.type);
+  put(j, "icao_code", w.region);
+  put(j, "region_code", w.terminal);
+  return j;
+}
+
+json airway_point_json(const navdata::StoredAirwayPoint& p) {
+  json j = {{"id", p.id},
+            {"route_identifier", p.route_identifier},
+            {"seqno", p.seqno},
+            {"route_part", p.part},
+            {"waypoint_identifier", p.waypoint_identifier},
+            {"waypoint_latitude", p.lat},
+            {"waypoint_longitude", p.lon}};
+  put(j, "waypoint_icao_code", p.waypoint_region);
+  put(j, "waypoint_kind", p.waypoint_kind);
+  put(j, "flightlevel", p.flightlevel);
+  put(j, "direction_restriction", p.direction_restriction);
+  put(j, "minimum_altitude1", p.minimum_altitude_ft);
+  put(j, "maximum_altitude", p.maximum_altitude_ft);
+  put_rounded(j, "inbound_course", p.inbound_course, 1);
+  put_rounded(j, "outbound_course", p.outbound_course, 1);
+  put_rounded(j, "inbound_distance", p.inbound_distance_nm, 1);
+  return j;
+}
+
+json dataset_json(const navdata::DatasetInfo& d) {
+  json j = {{"source", d.source}, {"imported_at", d.imported_at}};
+  put_text(j, "airac_name", d.cycle);
+  put_text(j, "data_cycle", d.cycle_text);
+  put_text(j, "effective_date", d.cycle_effective);
+  put_text(j, "expiry_date", d.cycle_expiry);
+  put_text(j, "build", d.build);
+  put_text(j, "magnetic_model", d.magnetic_model);
+  put_text(j, "declination_date", d.declination_date);
+  put_text(j, "declination_note", d.declination_note);
+  const json counts = json::parse(d.counts_json, nullptr, false);
+  if (counts.is_object()) j["counts"] = counts;
+  return j;
+}
+
+std::string require_identifier(std::string_view raw, std::string_view field) {
+  std::string id = search::normalize(raw);
+  if (id.empty() || id.size() > kIdentifierChars) {
+    throw invalid_field(field, "must be 1 to 8 letters or digits");
+  }
+  for (const char c : id) {
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) {
+      throw invalid_field(field, "must be 1 to 8 letters or digits");
+    }
+  }
+  return id;
+}
+
+std::int64_t require_pk_id(std::string_view raw, std::string_view field) {
+  std::int64_t n = 0;
+  const auto [ptr, ec] = std::from_chars(raw.data(), raw.data() + raw.size(), n);
+  if (raw.empty() || ec != std::errc() || ptr != raw.data() + raw.size() || n <= 0) {
+    throw invalid_field(field, "must be a positive whole number");
+  }
+  return n;
+}
+
+}  // namespace crewdesk::api

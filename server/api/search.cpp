@@ -1,0 +1,96 @@
+// "/search/text": ranked text search over airports, navaids, airways and waypoints.
+#include <algorithm>
+#include <charconv>
+
+#include "api/groups.h"
+#include "api/navdata_records.h"
+#include "api/validate.h"
+#include "navdata/text.hpp"
+
+namespace crewdesk::api {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::size_t kKeywordChars = 64;
+constexpr std::int64_t kDefaultLimit = 20;
+constexpr std::int64_t kMaxLimit = 50;
+constexpr std::int64_t kMaxPage = 1000;
+
+// A whole number sent as text, within [1, max_value]; `clamp` lowers larger values to the
+// bound instead of refusing them.
+std::int64_t positive_query_number(const ApiRequest& req, std::string_view field, std::int64_t fallback,
+                                   std::int64_t max_value, bool clamp) {
+  const auto raw = req.query(field);
+  if (!raw) return fallback;
+  std::string_view text = *raw;
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  std::int64_t n = 0;
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (text.empty() || ptr != text.data() + text.size() || (ec != std::errc() && ec != std::errc::result_out_of_range)) {
+    throw invalid_field(field, "must be a whole number");
+  }
+  if (ec == std::errc::result_out_of_range || n > max_value) {
+    if (clamp && (ec == std::errc::result_out_of_range ? text.front() != '-' : true)) return max_value;
+    throw invalid_field(field, "must be at most " + std::to_string(max_value));
+  }
+  if (n < 1) throw invalid_field(field, "must be at least 1");
+  return n;
+}
+
+template <class T, class ToJson>
+json list_json(const search::Page<T>& page, ToJson to_json) {
+  json list = json::array();
+  for (const T* item : page.items) list.push_back(to_json(*item));
+  return list;
+}
+
+ApiResponse search_text(Call& call) {
+  const ApiRequest& req = call.request;
+  const auto raw_keyword = req.query("keyword");
+  if (!raw_keyword) throw invalid_field("keyword", "is required");
+  const std::string keyword = search::normalize(*raw_keyword);
+  if (keyword.empty()) throw invalid_field("keyword", "must not be empty");
+  if (navdata::to_valid_utf8(keyword) != keyword ||
+      std::any_of(keyword.begin(), keyword.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
+    throw invalid_field("keyword", "must be text without control characters");
+  }
+  if (utf8_length(keyword) > kKeywordChars) throw invalid_field("keyword", "must be at most 64 characters");
+  std::string type = "all";
+  if (const auto t = req.query("type")) {
+    type = std::string(*t);
+    for (char& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (type != "airport" && type != "all") throw invalid_field("type", "must be \"airport\" or \"all\"");
+  }
+  const std::int64_t page = positive_query_number(req, "page", 1, kMaxPage, false);
+  const std::int64_t limit = positive_query_number(req, "limit", kDefaultLimit, kMaxLimit, true);
+
+  const auto index = navdata_of(call).search.index();
+  const auto r = index->text(keyword, type == "all", static_cast<std::size_t>((page - 1) * limit),
+                             static_cast<std::size_t>(limit));
+  json data = {{"airports", list_json(r.airports, airport_json)},
+               {"vors", list_json(r.vors, vor_json)},
+               {"ndbs", list_json(r.ndbs, ndb_json)},
+               {"airways", list_json(r.airways, airway_point_json)},
+               {"waypoints", list_json(r.waypoints, waypoint_json)},
+               {"keyword", keyword},
+               {"type", type},
+               {"page", page},
+               {"limit", limit},
+               {"total",
+                {{"airports", r.airports.total},
+                 {"vors", r.vors.total},
+                 {"ndbs", r.ndbs.total},
+                 {"airways", r.airways.total},
+                 {"waypoints", r.waypoints.total}}}};
+  return ok(std::move(data));
+}
+
+}  // namespace
+
+void register_search_routes(RouteTable& routes) {
+  routes.add(Verb::get, "/search/text", Access::client, search_text);
+}
+
+}  // namespace crewdesk::api
