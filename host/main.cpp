@@ -22,8 +22,9 @@ int run() {
   builder.plugin(opener_plugin({.intercept_links = true}));
   builder.setup([](PluginHost&) -> Status { return {}; });
 
-  const auto context = build_on_large_stack(
-      [] { return build_app_context(generated::build_config(), generated::embedded_resource_table()); });
+  const auto context = build_on_large_stack([] {
+    return build_app_context(generated::build_config(), generated::embedded_resource_table());
+  });
   if (!context) {
     std::fputs("unable to create thread with 8MiB stack\n", stderr);
     std::abort();
@@ -39,4 +40,6 @@ int run() {
 }  // namespace crewdesk::host
 
 // The command line is deliberately ignored: the host reads no arguments of its own.
-int main() { return crewdesk::host::run(); }
+int main() {
+  return crewdesk::host::run();
+}

@@ -46,8 +46,9 @@ BENCHMARK(BM_ResolveEveryKey);
 // Deep links of the single-page interface: three misses, then the main page.
 void BM_ResolveMissesThatFallBack(benchmark::State& state) {
   const ResourceTable& table = generated::embedded_resource_table();
-  const std::vector<std::string> paths = {"/airports", "/airports/EDDF/weather", "/dispatch/flights/42",
-                                          "/charts/KSFO%20SID", "/settings/"};
+  const std::vector<std::string> paths = {"/airports", "/airports/EDDF/weather",
+                                          "/dispatch/flights/42", "/charts/KSFO%20SID",
+                                          "/settings/"};
   for (auto _ : state) {
     for (const auto& path : paths) benchmark::DoNotOptimize(resolve_resource(table, path));
   }

@@ -42,7 +42,9 @@ class AppBuilder {
   AppBuilder& setup(std::function<Status(PluginHost&)> step);
 
   const std::vector<Plugin>& plugins() const noexcept { return plugins_; }
-  const std::vector<std::function<Status(PluginHost&)>>& setup_steps() const noexcept { return setup_; }
+  const std::vector<std::function<Status(PluginHost&)>>& setup_steps() const noexcept {
+    return setup_;
+  }
 
  private:
   std::vector<Plugin> plugins_;

@@ -46,7 +46,8 @@ std::string origin_of(std::string_view url) {
 
 Result<AppContext> build_app_context(const BuildConfig& config, const ResourceTable& resources) {
   if (config.product_name.empty()) return fail("the product name is not set");
-  if (!SemanticVersion::parse(config.version)) return fail("the version \"" + std::string(config.version) + "\" is not valid");
+  if (!SemanticVersion::parse(config.version))
+    return fail("the version \"" + std::string(config.version) + "\" is not valid");
   if (config.scheme.empty() || origin_of(config.origin) != config.origin ||
       !config.origin.starts_with(std::string(config.scheme) + "://")) {
     return fail("the app origin \"" + std::string(config.origin) + "\" does not match the scheme");
@@ -79,7 +80,8 @@ Result<AppContext> build_app_context(const BuildConfig& config, const ResourceTa
   return context;
 }
 
-std::optional<Result<AppContext>> build_on_large_stack(const std::function<Result<AppContext>()>& build) {
+std::optional<Result<AppContext>> build_on_large_stack(
+    const std::function<Result<AppContext>()>& build) {
   pthread_attr_t attr;
   if (pthread_attr_init(&attr) != 0) return std::nullopt;
   ThreadJob job{&build, std::nullopt};

@@ -44,7 +44,8 @@ Result<AppContext> build_app_context(const BuildConfig& config, const ResourceTa
 
 /// Runs `build` on its own thread with a kContextThreadStackBytes stack and waits for it.
 /// nullopt when that thread cannot be created.
-std::optional<Result<AppContext>> build_on_large_stack(const std::function<Result<AppContext>()>& build);
+std::optional<Result<AppContext>> build_on_large_stack(
+    const std::function<Result<AppContext>()>& build);
 
 /// The origin ("http://127.0.0.1:3515") of an absolute URL, or "" when it has none.
 std::string origin_of(std::string_view url);

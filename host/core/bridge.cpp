@@ -1,16 +1,16 @@
 #include "core/bridge.hpp"
 
+#include <sodium.h>
+
 #include <algorithm>
 #include <exception>
-
-#include <sodium.h>
 
 namespace crewdesk::host {
 namespace {
 
 std::string ok_reply(nlohmann::json value) {
-  return nlohmann::json{{"ok", true}, {"value", std::move(value)}}.dump(-1, ' ', true,
-                                                                       nlohmann::json::error_handler_t::replace);
+  return nlohmann::json{{"ok", true}, {"value", std::move(value)}}.dump(
+      -1, ' ', true, nlohmann::json::error_handler_t::replace);
 }
 
 bool same_token(std::string_view a, std::string_view b) {
@@ -20,11 +20,12 @@ bool same_token(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::string bridge_error_reply(std::string_view message) {
-  return nlohmann::json{{"ok", false}, {"error", message}}.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+  return nlohmann::json{{"ok", false}, {"error", message}}.dump(
+      -1, ' ', true, nlohmann::json::error_handler_t::replace);
 }
 
-Bridge::Bridge(Permissions permissions, const CommandRegistry& commands, MainThread& main_thread, WorkerPool& workers,
-               std::string token, std::vector<std::string> allowed_origins)
+Bridge::Bridge(Permissions permissions, const CommandRegistry& commands, MainThread& main_thread,
+               WorkerPool& workers, std::string token, std::vector<std::string> allowed_origins)
     : permissions_(std::move(permissions)),
       commands_(commands),
       main_thread_(main_thread),
@@ -33,11 +34,15 @@ Bridge::Bridge(Permissions permissions, const CommandRegistry& commands, MainThr
       allowed_origins_(std::move(allowed_origins)),
       alive_(std::make_shared<Bridge*>(this)) {}
 
-Bridge::~Bridge() { *alive_ = nullptr; }
+Bridge::~Bridge() {
+  *alive_ = nullptr;
+}
 
-void Bridge::handle_message(std::string_view text, std::string_view origin, BridgeReply reply) noexcept {
+void Bridge::handle_message(std::string_view text, std::string_view origin,
+                            BridgeReply reply) noexcept {
   try {
-    if (std::find(allowed_origins_.begin(), allowed_origins_.end(), origin) == allowed_origins_.end()) {
+    if (std::find(allowed_origins_.begin(), allowed_origins_.end(), origin) ==
+        allowed_origins_.end()) {
       reply(bridge_error_reply("the host bridge is not available to " + std::string(origin)));
       return;
     }
@@ -47,7 +52,8 @@ void Bridge::handle_message(std::string_view text, std::string_view origin, Brid
       return;
     }
     const auto token = message.find("token");
-    if (token == message.end() || !token->is_string() || !same_token(token->get_ref<const std::string&>(), token_)) {
+    if (token == message.end() || !token->is_string() ||
+        !same_token(token->get_ref<const std::string&>(), token_)) {
       reply(bridge_error_reply("the bridge message does not come from the host's own bridge"));
       return;
     }
@@ -61,7 +67,8 @@ void Bridge::handle_message(std::string_view text, std::string_view origin, Brid
       nlohmann::json args = message.contains("args") ? message["args"] : nlohmann::json::object();
       if (args.is_null()) args = nlohmann::json::object();
       if (!args.is_object()) {
-        reply(bridge_error_reply("the arguments of " + command->get<std::string>() + " must be an object"));
+        reply(bridge_error_reply("the arguments of " + command->get<std::string>() +
+                                 " must be an object"));
         return;
       }
       invoke(command->get<std::string>(), std::move(args), std::move(reply));
@@ -84,7 +91,8 @@ void Bridge::handle_message(std::string_view text, std::string_view origin, Brid
     }
     reply(bridge_error_reply("unknown bridge message kind \"" + kind + "\""));
   } catch (const std::exception& e) {
-    reply(bridge_error_reply(std::string("the host could not handle the bridge message: ") + e.what()));
+    reply(bridge_error_reply(std::string("the host could not handle the bridge message: ") +
+                             e.what()));
   } catch (...) {
     reply(bridge_error_reply("the host could not handle the bridge message"));
   }
@@ -106,12 +114,13 @@ void Bridge::invoke(const std::string& command, nlohmann::json args, BridgeReply
     return;
   }
   const std::optional<std::uint32_t> channel =
-      *channel_arg ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(**channel_arg)) : std::nullopt;
+      *channel_arg ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(**channel_arg))
+                   : std::nullopt;
   const std::uint64_t page = page_;
 
   MainThread* main_thread = &main_thread_;  // outlives the workers; the bridge may not
-  workers_.post([main_thread, alive = alive_, handler, command, args = std::move(args), reply = std::move(reply),
-                 channel, page](std::stop_token stop) mutable {
+  workers_.post([main_thread, alive = alive_, handler, command, args = std::move(args),
+                 reply = std::move(reply), channel, page](std::stop_token stop) mutable {
     auto send = [main_thread, alive, channel, page](const nlohmann::json& message) {
       if (!channel) return;
       main_thread->post([alive, page, id = *channel, message] {
@@ -136,8 +145,8 @@ void Bridge::invoke(const std::string& command, nlohmann::json args, BridgeReply
     } catch (...) {
       envelope = {{"ok", false}, {"error", "internal error in " + command}};
     }
-    main_thread->post([alive, reply = std::move(reply), envelope = std::move(envelope), answer, channel,
-                       page]() mutable {
+    main_thread->post([alive, reply = std::move(reply), envelope = std::move(envelope), answer,
+                       channel, page]() mutable {
       Bridge* self = *alive;
       if (!self) return;
       if (!answer) {
@@ -171,7 +180,8 @@ void Bridge::deliver(std::uint64_t page, std::uint32_t id, nlohmann::json messag
     reply(ok_reply({{"messages", nlohmann::json::array({std::move(message)})}, {"closed", false}}));
     return;
   }
-  if (channel->queue.size() >= kChannelQueueLimit) return;  // a page that never polls loses only its own progress
+  if (channel->queue.size() >= kChannelQueueLimit)
+    return;  // a page that never polls loses only its own progress
   channel->queue.push_back(std::move(message));
 }
 
@@ -182,7 +192,8 @@ void Bridge::poll(std::uint32_t id, BridgeReply reply) {
     return;
   }
   if (channel->queue.empty()) {
-    if (channel->pending_poll) channel->pending_poll(ok_reply({{"messages", nlohmann::json::array()}, {"closed", false}}));
+    if (channel->pending_poll)
+      channel->pending_poll(ok_reply({{"messages", nlohmann::json::array()}, {"closed", false}}));
     channel->pending_poll = std::move(reply);
     return;
   }
@@ -215,16 +226,17 @@ void Bridge::reset_page() noexcept {
 
 namespace crewdesk::host {
 
-Result<std::string> render_bridge_script(std::string_view source, const BridgeScriptSettings& settings) {
+Result<std::string> render_bridge_script(std::string_view source,
+                                         const BridgeScriptSettings& settings) {
   constexpr std::string_view kPlaceholder = "/*@@BRIDGE_CONFIG@@*/null";
   const std::size_t at = source.find(kPlaceholder);
   if (at == std::string_view::npos) return fail("the bridge script has no settings placeholder");
   // ASCII-only JSON is a valid JavaScript expression (no raw U+2028/U+2029).
-  const std::string settings_json = nlohmann::json{{"handler", settings.handler},
-                                                   {"token", settings.token},
-                                                   {"version", settings.version},
-                                                   {"platform", settings.platform}}
-                                        .dump(-1, ' ', true);
+  const std::string settings_json = nlohmann::json{
+      {"handler", settings.handler},
+      {"token", settings.token},
+      {"version", settings.version},
+      {"platform", settings.platform}}.dump(-1, ' ', true);
   std::string out(source.substr(0, at));
   out += settings_json;
   out += source.substr(at + kPlaceholder.size());

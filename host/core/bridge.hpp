@@ -5,12 +5,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "core/commands.hpp"
 #include "core/main_thread.hpp"
@@ -27,15 +26,17 @@ using BridgeReply = std::function<void(std::string reply_json)>;
 
 /// The host side of the page's script bridge. Lives on the main thread; the page's messages
 /// are JSON texts of three kinds:
-///   {"token", "kind": "invoke", "command", "args"}  ->  {"ok": true, "value"} | {"ok": false, "error"}
-///   {"token", "kind": "poll", "channel"}            ->  {"ok": true, "value": {"messages": [...], "closed"}}
+///   {"token", "kind": "invoke", "command", "args"}  ->  {"ok": true, "value"} | {"ok": false,
+///   "error"}
+///   {"token", "kind": "poll", "channel"}            ->  {"ok": true, "value": {"messages": [...],
+///   "closed"}}
 ///   {"token", "kind": "close", "channel"}           ->  {"ok": true, "value": null}
 /// An invoke that named a channel also gets "channel" and "channelSeq" (messages sent to the
 /// channel before the reply) so the page can deliver them before it resolves the call.
 class Bridge {
  public:
-  Bridge(Permissions permissions, const CommandRegistry& commands, MainThread& main_thread, WorkerPool& workers,
-         std::string token, std::vector<std::string> allowed_origins);
+  Bridge(Permissions permissions, const CommandRegistry& commands, MainThread& main_thread,
+         WorkerPool& workers, std::string token, std::vector<std::string> allowed_origins);
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;
   ~Bridge();
@@ -72,7 +73,7 @@ class Bridge {
   std::uint64_t page_ = 1;
   std::map<std::uint32_t, Channel> channels_;
   std::set<std::uint32_t> closed_;
-  std::vector<BridgeReply> held_;  ///< replies that are never sent stay alive here
+  std::vector<BridgeReply> held_;   ///< replies that are never sent stay alive here
   std::shared_ptr<Bridge*> alive_;  ///< lets late main-thread tasks detect a destroyed bridge
 };
 
@@ -92,7 +93,8 @@ struct BridgeScriptSettings {
 };
 
 /// Fills the settings into the bridge script's placeholder; fails when it has none.
-Result<std::string> render_bridge_script(std::string_view source, const BridgeScriptSettings& settings);
+Result<std::string> render_bridge_script(std::string_view source,
+                                         const BridgeScriptSettings& settings);
 
 /// A fresh random bridge token (32 hex digits).
 Result<std::string> new_bridge_token();

@@ -13,7 +13,8 @@ Result<std::string> brotli_decompress(std::string_view compressed, std::size_t s
   const BrotliDecoderResult r = BrotliDecoderDecompress(
       compressed.size(), reinterpret_cast<const std::uint8_t*>(compressed.data()), &out_size,
       reinterpret_cast<std::uint8_t*>(out.data()));
-  if (r != BROTLI_DECODER_RESULT_SUCCESS) return fail("resource data is corrupt (Brotli decoding failed)");
+  if (r != BROTLI_DECODER_RESULT_SUCCESS)
+    return fail("resource data is corrupt (Brotli decoding failed)");
   if (out_size != size) return fail("resource data is corrupt (unexpected decompressed length)");
   return out;
 }

@@ -11,8 +11,8 @@ constexpr double kMaxExactDouble = 9007199254740992.0;
 
 }  // namespace
 
-Result<std::optional<std::int64_t>> optional_int_arg(const nlohmann::json& args, const char* name, std::int64_t min,
-                                                     std::int64_t max) {
+Result<std::optional<std::int64_t>> optional_int_arg(const nlohmann::json& args, const char* name,
+                                                     std::int64_t min, std::int64_t max) {
   const auto it = args.find(name);
   if (it == args.end() || it->is_null()) return std::optional<std::int64_t>();
   std::int64_t value;
@@ -25,8 +25,8 @@ Result<std::optional<std::int64_t>> optional_int_arg(const nlohmann::json& args,
     return fail(std::string("argument \"") + name + "\" must be an integer");
   }
   if (value < min || value > max) {
-    return fail(std::string("argument \"") + name + "\" must be between " + std::to_string(min) + " and " +
-                std::to_string(max));
+    return fail(std::string("argument \"") + name + "\" must be between " + std::to_string(min) +
+                " and " + std::to_string(max));
   }
   return std::optional<std::int64_t>(value);
 }
@@ -34,11 +34,13 @@ Result<std::optional<std::int64_t>> optional_int_arg(const nlohmann::json& args,
 Result<std::uint32_t> handle_arg(const nlohmann::json& args, const char* name) {
   auto value = optional_int_arg(args, name, 1, std::numeric_limits<std::uint32_t>::max());
   if (!value) return Error{value.error()};
-  if (!value.value()) return fail(std::string("argument \"") + name + "\" (a resource handle) is missing");
+  if (!value.value())
+    return fail(std::string("argument \"") + name + "\" (a resource handle) is missing");
   return static_cast<std::uint32_t>(**value);
 }
 
-Result<std::optional<std::string>> optional_string_arg(const nlohmann::json& args, const char* name) {
+Result<std::optional<std::string>> optional_string_arg(const nlohmann::json& args,
+                                                       const char* name) {
   const auto it = args.find(name);
   if (it == args.end() || it->is_null()) return std::optional<std::string>();
   if (!it->is_string()) return fail(std::string("argument \"") + name + "\" must be a string");
@@ -49,17 +51,21 @@ Result<HttpHeaders> headers_arg(const nlohmann::json& args, const char* name) {
   HttpHeaders headers;
   const auto it = args.find(name);
   if (it == args.end() || it->is_null()) return headers;
-  const std::string error = std::string("argument \"") + name + "\" must be a list of [name, value] pairs";
+  const std::string error =
+      std::string("argument \"") + name + "\" must be a list of [name, value] pairs";
   if (!it->is_array()) return fail(error);
   for (const auto& pair : *it) {
-    if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string()) return fail(error);
+    if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string())
+      return fail(error);
     headers.emplace_back(pair[0].get<std::string>(), pair[1].get<std::string>());
-    if (auto ok = validate_header(headers.back().first, headers.back().second); !ok) return Error{ok.error()};
+    if (auto ok = validate_header(headers.back().first, headers.back().second); !ok)
+      return Error{ok.error()};
   }
   return headers;
 }
 
-Result<std::optional<std::chrono::milliseconds>> timeout_arg(const nlohmann::json& args, const char* name) {
+Result<std::optional<std::chrono::milliseconds>> timeout_arg(const nlohmann::json& args,
+                                                             const char* name) {
   auto value = optional_int_arg(args, name, 1, kMaxRequestTimeout.count());
   if (!value) return Error{value.error()};
   if (!value.value()) return std::optional<std::chrono::milliseconds>();

@@ -4,13 +4,12 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
 #include <variant>
-
-#include <nlohmann/json.hpp>
 
 #include "core/http_client.hpp"
 #include "core/result.hpp"
@@ -37,12 +36,16 @@ using CommandHandler = std::function<Result<CommandOutput>(CommandContext&)>;
 /// The commands the services have registered, by name ("update.check").
 class CommandRegistry {
  public:
-  void add(std::string name, CommandHandler handler) { handlers_[std::move(name)] = std::move(handler); }
+  void add(std::string name, CommandHandler handler) {
+    handlers_[std::move(name)] = std::move(handler);
+  }
   const CommandHandler* find(std::string_view name) const {
     const auto it = handlers_.find(name);
     return it == handlers_.end() ? nullptr : &it->second;
   }
-  const std::map<std::string, CommandHandler, std::less<>>& all() const noexcept { return handlers_; }
+  const std::map<std::string, CommandHandler, std::less<>>& all() const noexcept {
+    return handlers_;
+  }
 
  private:
   std::map<std::string, CommandHandler, std::less<>> handlers_;
@@ -54,13 +57,15 @@ inline constexpr std::chrono::milliseconds kMaxRequestTimeout{10 * 60 * 1000};
 /// Reads a required handle argument (a positive integer).
 Result<std::uint32_t> handle_arg(const nlohmann::json& args, const char* name);
 /// Reads an optional string argument; present but not a string is a failure.
-Result<std::optional<std::string>> optional_string_arg(const nlohmann::json& args, const char* name);
+Result<std::optional<std::string>> optional_string_arg(const nlohmann::json& args,
+                                                       const char* name);
 /// Reads optional request headers: a list of [name, value] pairs.
 Result<HttpHeaders> headers_arg(const nlohmann::json& args, const char* name);
 /// Reads an optional time-out in milliseconds (1 to kMaxRequestTimeout).
-Result<std::optional<std::chrono::milliseconds>> timeout_arg(const nlohmann::json& args, const char* name);
+Result<std::optional<std::chrono::milliseconds>> timeout_arg(const nlohmann::json& args,
+                                                             const char* name);
 /// Reads an optional integer argument within [min, max].
-Result<std::optional<std::int64_t>> optional_int_arg(const nlohmann::json& args, const char* name, std::int64_t min,
-                                                     std::int64_t max);
+Result<std::optional<std::int64_t>> optional_int_arg(const nlohmann::json& args, const char* name,
+                                                     std::int64_t min, std::int64_t max);
 
 }  // namespace crewdesk::host

@@ -19,7 +19,8 @@ struct DownloadedPackage {
 /// The handles the host gives out to the interface ("rid"), shared by all worker threads.
 class HandleTable {
  public:
-  using Resource = std::variant<std::shared_ptr<const UpdateRelease>, std::shared_ptr<const DownloadedPackage>>;
+  using Resource =
+      std::variant<std::shared_ptr<const UpdateRelease>, std::shared_ptr<const DownloadedPackage>>;
 
   /// Stores a resource and returns its new handle.
   std::uint32_t add(Resource resource);

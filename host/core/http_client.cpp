@@ -60,7 +60,8 @@ size_t on_write(char* data, size_t size, size_t count, void* user) {
     t.started = true;
     curl_off_t length = -1;
     curl_easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    if (t.sink->on_start) t.sink->on_start(length >= 0 ? std::optional<std::size_t>(length) : std::nullopt);
+    if (t.sink->on_start)
+      t.sink->on_start(length >= 0 ? std::optional<std::size_t>(length) : std::nullopt);
   }
   t.response.body.append(data, n);
   if (t.sink->on_chunk) t.sink->on_chunk(std::string_view(data, n));
@@ -81,7 +82,8 @@ Status validate_header(const std::string& name, const std::string& value) {
     if (!is_token_char(c)) return fail("request header name \"" + name + "\" is not valid");
   }
   for (unsigned char c : value) {
-    if (c == '\r' || c == '\n' || c == '\0') return fail("request header \"" + name + "\" has a line break in its value");
+    if (c == '\r' || c == '\n' || c == '\0')
+      return fail("request header \"" + name + "\" has a line break in its value");
   }
   return {};
 }
@@ -109,10 +111,12 @@ Result<HttpResponse> http_get(const HttpRequest& request, const HttpBodySink* si
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::chrono::milliseconds(kConnectTimeout).count()));
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
+                   static_cast<long>(std::chrono::milliseconds(kConnectTimeout).count()));
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, kStallBytesPerSecond);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(kStallTime.count()));
-  if (request.timeout.count() > 0) curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
+  if (request.timeout.count() > 0)
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
   if (request.proxy) curl_easy_setopt(c, CURLOPT_PROXY, request.proxy->c_str());
   curl_easy_setopt(c, CURLOPT_USERAGENT, "CrewDesk-host");
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
@@ -123,11 +127,14 @@ Result<HttpResponse> http_get(const HttpRequest& request, const HttpBodySink* si
   curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
 
   const CURLcode rc = curl_easy_perform(c);
-  if (request.stop.stop_requested()) return fail("the request to " + request.url + " was cancelled");
+  if (request.stop.stop_requested())
+    return fail("the request to " + request.url + " was cancelled");
   if (t.too_large) return fail("the response from " + request.url + " is larger than allowed");
-  if (rc != CURLE_OK) return fail("request to " + request.url + " failed: " + curl_easy_strerror(rc));
+  if (rc != CURLE_OK)
+    return fail("request to " + request.url + " failed: " + curl_easy_strerror(rc));
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &t.response.status);
-  if (sink && !t.started && sink->on_start && t.response.status >= 200 && t.response.status <= 299) {
+  if (sink && !t.started && sink->on_start && t.response.status >= 200 &&
+      t.response.status <= 299) {
     curl_off_t length = -1;
     curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     sink->on_start(length >= 0 ? std::optional<std::size_t>(length) : std::nullopt);

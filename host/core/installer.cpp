@@ -30,7 +30,9 @@ class FileDescriptor {
   int fd_;
 };
 
-std::string errno_text() { return std::strerror(errno); }
+std::string errno_text() {
+  return std::strerror(errno);
+}
 
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -49,11 +51,13 @@ bool write_all(int fd, std::string_view bytes) {
 Status replace_executable(const std::filesystem::path& target, std::string_view bytes) {
   const std::filesystem::path dir = target.parent_path().empty() ? "." : target.parent_path();
   if (::access(dir.c_str(), W_OK) != 0) {
-    return fail("no write access to the installation directory " + dir.string() + " (" + errno_text() + ")");
+    return fail("no write access to the installation directory " + dir.string() + " (" +
+                errno_text() + ")");
   }
   std::string tmp = (dir / ("." + target.filename().string() + ".update-XXXXXX")).string();
   FileDescriptor fd(::mkstemp(tmp.data()));
-  if (fd.get() < 0) return fail("cannot create a file in " + dir.string() + " (" + errno_text() + ")");
+  if (fd.get() < 0)
+    return fail("cannot create a file in " + dir.string() + " (" + errno_text() + ")");
 
   auto abandon = [&](const std::string& what) {
     const std::string reason = what + " (" + errno_text() + ")";
@@ -63,7 +67,8 @@ Status replace_executable(const std::filesystem::path& target, std::string_view 
   };
   if (!write_all(fd.get(), bytes)) return abandon("cannot write the new version");
   if (::fsync(fd.get()) != 0) return abandon("cannot flush the new version to disk");
-  if (::fchmod(fd.get(), kExecutableMode) != 0) return abandon("cannot make the new version executable");
+  if (::fchmod(fd.get(), kExecutableMode) != 0)
+    return abandon("cannot make the new version executable");
   if (fd.close() != 0) return abandon("cannot close the new version");
   if (::rename(tmp.c_str(), target.c_str()) != 0) {
     const std::string reason = "cannot replace " + target.string() + " (" + errno_text() + ")";

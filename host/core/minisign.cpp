@@ -40,8 +40,8 @@ Result<std::string> base64_decode(std::string_view text) {
   std::string out(text.size() / 4 * 3 + 3, '\0');
   std::size_t len = 0;
   const char* end = nullptr;
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), nullptr,
-                        &len, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
+  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(),
+                        text.size(), nullptr, &len, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
       end != text.data() + text.size()) {
     return fail("not valid base64");
   }
@@ -51,8 +51,8 @@ Result<std::string> base64_decode(std::string_view text) {
 
 std::string base64_encode(std::string_view bytes) {
   std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                    sodium_base64_VARIANT_ORIGINAL);
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                    bytes.size(), sodium_base64_VARIANT_ORIGINAL);
   out.resize(out.size() - 1);  // the terminating NUL
   return out;
 }
@@ -75,8 +75,10 @@ Result<MinisignPublicKey> parse_minisign_public_key(std::string_view file_text) 
   }
   if (key_line.empty()) return fail("the update public key has no key line");
   auto blob = base64_decode(key_line);
-  if (!blob || blob->size() != kPublicKeyBlobBytes) return fail("the update public key is not a minisign public key");
-  if (blob->compare(0, 2, "Ed") != 0) return fail("the update public key uses an unsupported algorithm");
+  if (!blob || blob->size() != kPublicKeyBlobBytes)
+    return fail("the update public key is not a minisign public key");
+  if (blob->compare(0, 2, "Ed") != 0)
+    return fail("the update public key uses an unsupported algorithm");
   MinisignPublicKey key;
   std::memcpy(key.key_id.data(), blob->data() + 2, kMinisignKeyIdBytes);
   std::memcpy(key.key.data(), blob->data() + 2 + kMinisignKeyIdBytes, key.key.size());
@@ -92,14 +94,18 @@ Result<MinisignPublicKey> decode_update_public_key(std::string_view base64_file_
 
 Result<MinisignSignature> parse_minisign_signature(std::string_view file_text) {
   const auto lines = lines_of(file_text);
-  if (lines.size() != 4 || !lines[0].starts_with(kUntrustedPrefix) || !lines[2].starts_with(kTrustedPrefix)) {
+  if (lines.size() != 4 || !lines[0].starts_with(kUntrustedPrefix) ||
+      !lines[2].starts_with(kTrustedPrefix)) {
     return fail("the update signature is not a minisign signature file");
   }
   auto blob = base64_decode(lines[1]);
-  if (!blob || blob->size() != kSignatureBlobBytes) return fail("the update signature line is malformed");
+  if (!blob || blob->size() != kSignatureBlobBytes)
+    return fail("the update signature line is malformed");
   MinisignSignature sig;
-  if (blob->compare(0, 2, "ED") == 0) sig.prehashed = true;
-  else if (blob->compare(0, 2, "Ed") != 0) return fail("the update signature uses an unsupported algorithm");
+  if (blob->compare(0, 2, "ED") == 0)
+    sig.prehashed = true;
+  else if (blob->compare(0, 2, "Ed") != 0)
+    return fail("the update signature uses an unsupported algorithm");
   std::memcpy(sig.key_id.data(), blob->data() + 2, kMinisignKeyIdBytes);
   std::memcpy(sig.signature.data(), blob->data() + 2 + kMinisignKeyIdBytes, sig.signature.size());
   sig.trusted_comment = std::string(lines[2].substr(kTrustedPrefix.size()));
@@ -114,33 +120,39 @@ Result<MinisignSignature> parse_minisign_signature(std::string_view file_text) {
 Result<MinisignSignature> decode_update_signature(std::string_view text_or_base64) {
   if (text_or_base64.starts_with(kUntrustedPrefix)) return parse_minisign_signature(text_or_base64);
   auto text = base64_decode(text_or_base64);
-  if (!text) return fail("the update signature is neither a minisign signature file nor base64 of one");
+  if (!text)
+    return fail("the update signature is neither a minisign signature file nor base64 of one");
   return parse_minisign_signature(*text);
 }
 
-Status verify_minisign(const MinisignPublicKey& key, const MinisignSignature& sig, std::string_view message) {
+Status verify_minisign(const MinisignPublicKey& key, const MinisignSignature& sig,
+                       std::string_view message) {
   if (!sodium_ready()) return fail("the cryptography library could not be initialised");
   if (sig.key_id != key.key_id) {
-    return fail("the update was signed with key " + key_id_hex(sig.key_id) + ", not with the trusted update key " +
-                key_id_hex(key.key_id));
+    return fail("the update was signed with key " + key_id_hex(sig.key_id) +
+                ", not with the trusted update key " + key_id_hex(key.key_id));
   }
   int verified;
   if (sig.prehashed) {
     unsigned char digest[crypto_generichash_BYTES_MAX];
-    crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(message.data()), message.size(),
+    crypto_generichash(digest, sizeof digest,
+                       reinterpret_cast<const unsigned char*>(message.data()), message.size(),
                        nullptr, 0);
-    verified = crypto_sign_verify_detached(sig.signature.data(), digest, sizeof digest, key.key.data());
+    verified =
+        crypto_sign_verify_detached(sig.signature.data(), digest, sizeof digest, key.key.data());
   } else {
-    verified = crypto_sign_verify_detached(sig.signature.data(), reinterpret_cast<const unsigned char*>(message.data()),
+    verified = crypto_sign_verify_detached(sig.signature.data(),
+                                           reinterpret_cast<const unsigned char*>(message.data()),
                                            message.size(), key.key.data());
   }
   if (verified != 0) return fail("the update signature does not match the downloaded package");
 
-  std::string signed_comment(reinterpret_cast<const char*>(sig.signature.data()), sig.signature.size());
+  std::string signed_comment(reinterpret_cast<const char*>(sig.signature.data()),
+                             sig.signature.size());
   signed_comment += sig.trusted_comment;
   if (crypto_sign_verify_detached(sig.global_signature.data(),
-                                  reinterpret_cast<const unsigned char*>(signed_comment.data()), signed_comment.size(),
-                                  key.key.data()) != 0) {
+                                  reinterpret_cast<const unsigned char*>(signed_comment.data()),
+                                  signed_comment.size(), key.key.data()) != 0) {
     return fail("the update signature's trusted comment does not match its signature");
   }
   return {};

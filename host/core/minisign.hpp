@@ -51,6 +51,7 @@ Result<MinisignSignature> parse_minisign_signature(std::string_view file_text);
 Result<MinisignSignature> decode_update_signature(std::string_view text_or_base64);
 
 /// Verifies `message` and the trusted comment against `key`.
-Status verify_minisign(const MinisignPublicKey& key, const MinisignSignature& sig, std::string_view message);
+Status verify_minisign(const MinisignPublicKey& key, const MinisignSignature& sig,
+                       std::string_view message);
 
 }  // namespace crewdesk::host

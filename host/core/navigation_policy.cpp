@@ -7,9 +7,11 @@
 
 namespace crewdesk::host {
 
-NavigationVerdict classify_navigation(std::string_view uri, const std::vector<std::string>& app_origins) {
+NavigationVerdict classify_navigation(std::string_view uri,
+                                      const std::vector<std::string>& app_origins) {
   const std::string origin = origin_of(uri);
-  if (!origin.empty() && std::find(app_origins.begin(), app_origins.end(), origin) != app_origins.end()) {
+  if (!origin.empty() &&
+      std::find(app_origins.begin(), app_origins.end(), origin) != app_origins.end()) {
     return NavigationVerdict::allow;
   }
   const std::string scheme = url_scheme(uri);

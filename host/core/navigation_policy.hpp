@@ -14,6 +14,7 @@ enum class NavigationVerdict {
 };
 
 /// Classifies a navigation of the web view to `uri`, given the app's origins.
-NavigationVerdict classify_navigation(std::string_view uri, const std::vector<std::string>& app_origins);
+NavigationVerdict classify_navigation(std::string_view uri,
+                                      const std::vector<std::string>& app_origins);
 
 }  // namespace crewdesk::host

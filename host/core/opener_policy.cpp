@@ -8,8 +8,12 @@ namespace {
 constexpr std::size_t kMaxUrlLength = 32 * 1024;
 constexpr std::size_t kMaxProgramNameLength = 64;
 
-bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_alpha(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
@@ -28,11 +32,13 @@ Status check_openable_url(std::string_view url) {
   if (url.empty()) return fail("no URL to open");
   if (url.size() > kMaxUrlLength) return fail("the URL to open is too long");
   for (unsigned char c : url) {
-    if (c <= 0x20 || c == 0x7f) return fail("the URL to open contains spaces or control characters");
+    if (c <= 0x20 || c == 0x7f)
+      return fail("the URL to open contains spaces or control characters");
   }
   const std::string scheme = url_scheme(url);
   if (std::find(kOpenerSchemes.begin(), kOpenerSchemes.end(), scheme) == kOpenerSchemes.end()) {
-    return fail("links with the scheme \"" + scheme + "\" are not opened; allowed are http, https, mailto and tel");
+    return fail("links with the scheme \"" + scheme +
+                "\" are not opened; allowed are http, https, mailto and tel");
   }
   const std::string_view rest = url.substr(scheme.size() + 1);
   if ((scheme == "http" || scheme == "https") && (!rest.starts_with("//") || rest.size() == 2)) {
@@ -43,8 +49,10 @@ Status check_openable_url(std::string_view url) {
 }
 
 Status check_program_name(std::string_view name) {
-  if (name.empty() || name.size() > kMaxProgramNameLength) return fail("the application name is empty or too long");
-  if (!(is_alpha(name[0]) || is_digit(name[0]))) return fail("\"" + std::string(name) + "\" is not a program name");
+  if (name.empty() || name.size() > kMaxProgramNameLength)
+    return fail("the application name is empty or too long");
+  if (!(is_alpha(name[0]) || is_digit(name[0])))
+    return fail("\"" + std::string(name) + "\" is not a program name");
   for (char c : name) {
     if (!(is_alpha(c) || is_digit(c) || c == '.' || c == '_' || c == '-' || c == '+')) {
       return fail("\"" + std::string(name) + "\" is not a plain program name");

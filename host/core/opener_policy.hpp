@@ -9,7 +9,8 @@
 namespace crewdesk::host {
 
 /// The URL schemes the link opener hands to the operating system.
-inline constexpr std::array<std::string_view, 4> kOpenerSchemes = {"http", "https", "mailto", "tel"};
+inline constexpr std::array<std::string_view, 4> kOpenerSchemes = {"http", "https", "mailto",
+                                                                   "tel"};
 
 /// The lower-cased scheme of `url` ("https"), or "" when it has none.
 std::string url_scheme(std::string_view url);

@@ -66,7 +66,9 @@ constexpr std::uint32_t reduce(std::uint32_t hash, std::uint32_t n) noexcept {
 }
 
 /// The bucket of a key among `buckets` displacement buckets.
-constexpr std::uint32_t bucket_of(const KeyHashes& h, std::uint32_t buckets) noexcept { return reduce(h.bucket, buckets); }
+constexpr std::uint32_t bucket_of(const KeyHashes& h, std::uint32_t buckets) noexcept {
+  return reduce(h.bucket, buckets);
+}
 
 /// The slot of a key in a table of `slots` entries, given its bucket's displacement.
 constexpr std::uint32_t slot_of(const KeyHashes& h, Displacement d, std::uint32_t slots) noexcept {

@@ -11,8 +11,8 @@ namespace crewdesk::host {
 /// The commands the window `main` may call: the default permissions of the update,
 /// process-control, link-opener and resource services.
 inline constexpr std::array<std::string_view, 9> kDefaultCommandPermissions = {
-    "update.check",     "update.download",   "update.install", "update.downloadAndInstall",
-    "process.exit",     "process.restart",   "opener.openUrl", "opener.revealItemInDir",
+    "update.check",    "update.download", "update.install", "update.downloadAndInstall",
+    "process.exit",    "process.restart", "opener.openUrl", "opener.revealItemInDir",
     "resources.close",
 };
 

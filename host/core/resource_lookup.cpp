@@ -26,15 +26,24 @@ std::size_t utf8_sequence(std::string_view s, std::size_t i, std::size_t& max_pr
   if (b0 < 0x80) return 1;
   std::size_t need;
   unsigned char lo = 0x80, hi = 0xBF;
-  if (b0 >= 0xC2 && b0 <= 0xDF) need = 1;
-  else if (b0 == 0xE0) need = 2, lo = 0xA0;
-  else if (b0 >= 0xE1 && b0 <= 0xEC) need = 2;
-  else if (b0 == 0xED) need = 2, hi = 0x9F;
-  else if (b0 >= 0xEE && b0 <= 0xEF) need = 2;
-  else if (b0 == 0xF0) need = 3, lo = 0x90;
-  else if (b0 >= 0xF1 && b0 <= 0xF3) need = 3;
-  else if (b0 == 0xF4) need = 3, hi = 0x8F;
-  else return 0;
+  if (b0 >= 0xC2 && b0 <= 0xDF)
+    need = 1;
+  else if (b0 == 0xE0)
+    need = 2, lo = 0xA0;
+  else if (b0 >= 0xE1 && b0 <= 0xEC)
+    need = 2;
+  else if (b0 == 0xED)
+    need = 2, hi = 0x9F;
+  else if (b0 >= 0xEE && b0 <= 0xEF)
+    need = 2;
+  else if (b0 == 0xF0)
+    need = 3, lo = 0x90;
+  else if (b0 >= 0xF1 && b0 <= 0xF3)
+    need = 3;
+  else if (b0 == 0xF4)
+    need = 3, hi = 0x8F;
+  else
+    return 0;
   for (std::size_t k = 1; k <= need; ++k) {
     if (i + k >= s.size()) return 0;
     const auto b = static_cast<unsigned char>(s[i + k]);
@@ -108,7 +117,8 @@ std::string_view content_type_for(std::string_view key) {
   }};
   const std::size_t slash = key.rfind('/');
   const std::size_t dot = key.rfind('.');
-  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return kOctetStream;
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+    return kOctetStream;
   const std::string_view ext = key.substr(dot + 1);
   // Source maps are JSON; bcmap (the PDF renderer's character maps) and the rest are opaque.
   if (ext == "map") return "application/json";
@@ -118,7 +128,8 @@ std::string_view content_type_for(std::string_view key) {
   return kOctetStream;
 }
 
-std::optional<ResolvedResource> resolve_resource(const ResourceTable& table, std::string_view request_path) {
+std::optional<ResolvedResource> resolve_resource(const ResourceTable& table,
+                                                 std::string_view request_path) {
   std::string_view raw = request_path;
   if (raw.ends_with('/')) raw.remove_suffix(1);
   std::string path = percent_decode_lossy(raw);

@@ -27,6 +27,7 @@ std::string_view content_type_for(std::string_view key);
 
 /// Resolves a request path through the fallback chain (exact, ".html", "/index.html",
 /// then "/index.html"); nullopt when even "/index.html" is missing.
-std::optional<ResolvedResource> resolve_resource(const ResourceTable& table, std::string_view request_path);
+std::optional<ResolvedResource> resolve_resource(const ResourceTable& table,
+                                                 std::string_view request_path);
 
 }  // namespace crewdesk::host

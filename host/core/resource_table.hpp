@@ -39,7 +39,8 @@ class PerfectHashTable final : public ResourceTable {
     const phf::KeyHashes h = phf::key_hashes(key, seed_);
     const phf::Displacement d =
         displacements_[phf::bucket_of(h, static_cast<std::uint32_t>(displacements_.size()))];
-    const ResourceEntry& entry = slots_[phf::slot_of(h, d, static_cast<std::uint32_t>(slots_.size()))];
+    const ResourceEntry& entry =
+        slots_[phf::slot_of(h, d, static_cast<std::uint32_t>(slots_.size()))];
     return entry.key == key ? &entry : nullptr;
   }
 

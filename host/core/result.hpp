@@ -12,7 +12,9 @@ struct Error {
 };
 
 /// Builds an Error; `return fail("...")` converts into any Result<T>.
-inline Error fail(std::string message) { return Error{std::move(message)}; }
+inline Error fail(std::string message) {
+  return Error{std::move(message)};
+}
 
 /// An expected failure as a value: either a T or an Error.
 template <class T>

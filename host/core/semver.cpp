@@ -24,7 +24,8 @@ std::optional<std::uint64_t> parse_number(std::string_view s) {
 bool valid_identifier(std::string_view s) {
   if (s.empty()) return false;
   for (char c : s) {
-    const bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
+    const bool ok =
+        (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
     if (!ok) return false;
   }
   return !(all_digits(s) && s.size() > 1 && s[0] == '0');

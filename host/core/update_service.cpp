@@ -7,7 +7,9 @@
 namespace crewdesk::host {
 namespace {
 
-constexpr std::string_view kElfMagic = "\x7f" "ELF";
+constexpr std::string_view kElfMagic =
+    "\x7f"
+    "ELF";
 
 std::optional<std::string> string_field(const nlohmann::json& object, const char* name) {
   const auto it = object.find(name);
@@ -25,16 +27,20 @@ bool valid_platform_key(const std::string& key) {
 
 }  // namespace
 
-Result<std::optional<UpdateRelease>> select_update(const std::string& manifest_text, const UpdateSettings& settings,
+Result<std::optional<UpdateRelease>> select_update(const std::string& manifest_text,
+                                                   const UpdateSettings& settings,
                                                    const std::string& platform) {
   nlohmann::json manifest = nlohmann::json::parse(manifest_text, nullptr, false);
-  if (manifest.is_discarded() || !manifest.is_object()) return fail("the update manifest is not a JSON object");
+  if (manifest.is_discarded() || !manifest.is_object())
+    return fail("the update manifest is not a JSON object");
 
   const auto version_text = string_field(manifest, "version");
   const auto version = version_text ? SemanticVersion::parse(*version_text) : std::nullopt;
   if (!version) return fail("the update manifest has no valid \"version\"");
   const auto current = SemanticVersion::parse(settings.current_version);
-  if (!current) return fail("the running version \"" + settings.current_version + "\" is not a semantic version");
+  if (!current)
+    return fail("the running version \"" + settings.current_version +
+                "\" is not a semantic version");
   if (compare(*version, *current) <= 0) return std::optional<UpdateRelease>();
 
   const auto platforms = manifest.find("platforms");
@@ -44,9 +50,11 @@ Result<std::optional<UpdateRelease>> select_update(const std::string& manifest_t
   }
   const nlohmann::json& entry = (*platforms)[platform];
   const auto url = string_field(entry, "url");
-  if (!url || url->empty()) return fail("the update manifest has no download URL for platform " + platform);
+  if (!url || url->empty())
+    return fail("the update manifest has no download URL for platform " + platform);
   const auto signature = string_field(entry, "signature");
-  if (!signature || signature->empty()) return fail("the update manifest has no signature for platform " + platform);
+  if (!signature || signature->empty())
+    return fail("the update manifest has no signature for platform " + platform);
 
   UpdateRelease release;
   release.current_version = settings.current_version;
@@ -65,13 +73,15 @@ UpdateService::UpdateService(UpdateSettings settings, std::filesystem::path inst
 Result<std::optional<UpdateRelease>> UpdateService::check(const UpdateCheckOptions& options,
                                                           std::stop_token stop) const {
   const std::string platform = options.target.value_or(settings_.platform);
-  if (!valid_platform_key(platform)) return fail("update target \"" + platform + "\" is not a valid platform name");
+  if (!valid_platform_key(platform))
+    return fail("update target \"" + platform + "\" is not a valid platform name");
   if (settings_.endpoints.empty()) return fail("no update endpoint is configured");
 
   Error last{"no update endpoint is configured"};
   for (const std::string& endpoint : settings_.endpoints) {
-    HttpRequest request{endpoint, options.headers, options.timeout.value_or(kDefaultCheckTimeout), options.proxy,
-                        kMaxManifestBytes, stop};
+    HttpRequest request{
+        endpoint,      options.headers,   options.timeout.value_or(kDefaultCheckTimeout),
+        options.proxy, kMaxManifestBytes, stop};
     auto response = http_get(request);
     if (!response) {
       last = Error{"the update endpoint could not be reached: " + response.error()};
@@ -90,8 +100,10 @@ Result<std::optional<UpdateRelease>> UpdateService::check(const UpdateCheckOptio
   return last;
 }
 
-Result<std::string> UpdateService::download(const UpdateRelease& release, const HttpHeaders& headers,
-                                            const ProgressSink& progress, std::stop_token stop) const {
+Result<std::string> UpdateService::download(const UpdateRelease& release,
+                                            const HttpHeaders& headers,
+                                            const ProgressSink& progress,
+                                            std::stop_token stop) const {
   std::size_t pending = 0;
   HttpBodySink sink;
   sink.on_start = [&](std::optional<std::size_t> length) {
@@ -106,7 +118,8 @@ Result<std::string> UpdateService::download(const UpdateRelease& release, const 
       pending = 0;
     }
   };
-  HttpRequest request{release.url, headers, std::chrono::milliseconds(0), std::nullopt, kMaxPackageBytes, stop};
+  HttpRequest request{release.url,  headers,          std::chrono::milliseconds(0),
+                      std::nullopt, kMaxPackageBytes, stop};
   auto response = http_get(request, &sink);
   if (!response) return fail("the update could not be downloaded: " + response.error());
   if (response->status < 200 || response->status > 299) {

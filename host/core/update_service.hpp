@@ -4,12 +4,11 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "core/http_client.hpp"
 #include "core/result.hpp"
@@ -58,7 +57,8 @@ struct UpdateRelease {
 using ProgressSink = std::function<void(const nlohmann::json& message)>;
 
 /// Interprets a manifest: nullopt when it offers nothing newer than `settings.current_version`.
-Result<std::optional<UpdateRelease>> select_update(const std::string& manifest_text, const UpdateSettings& settings,
+Result<std::optional<UpdateRelease>> select_update(const std::string& manifest_text,
+                                                   const UpdateSettings& settings,
                                                    const std::string& platform);
 
 /// Checking, downloading and installing updates; each call blocks, so run it off the main thread.
@@ -67,7 +67,8 @@ class UpdateService {
   UpdateService(UpdateSettings settings, std::filesystem::path installed_executable);
 
   /// Fetches the manifest and returns the newer release, or nullopt.
-  Result<std::optional<UpdateRelease>> check(const UpdateCheckOptions& options, std::stop_token stop = {}) const;
+  Result<std::optional<UpdateRelease>> check(const UpdateCheckOptions& options,
+                                             std::stop_token stop = {}) const;
 
   /// Downloads the release's package, reporting progress in order.
   Result<std::string> download(const UpdateRelease& release, const HttpHeaders& headers,

@@ -23,7 +23,8 @@ constexpr std::string_view kPlatformName = "linux";
 
 class AppPluginHost final : public PluginHost {
  public:
-  AppPluginHost(const AppContext& context, CommandRegistry& commands, HandleTable& handles, DesktopPlatform& platform)
+  AppPluginHost(const AppContext& context, CommandRegistry& commands, HandleTable& handles,
+                DesktopPlatform& platform)
       : context_(context), commands_(commands), handles_(handles), platform_(platform) {}
 
   const AppContext& context() const override { return context_; }
@@ -65,7 +66,8 @@ int run_app(const AppBuilder& builder, const AppContext& context) {
   });
   AppPluginHost host(context, commands, handles, desktop);
   for (const Plugin& plugin : builder.plugins()) {
-    if (auto ok = plugin.init(host); !ok) return fail_to_run("the " + plugin.name + " service: " + ok.error());
+    if (auto ok = plugin.init(host); !ok)
+      return fail_to_run("the " + plugin.name + " service: " + ok.error());
   }
   for (const auto& step : builder.setup_steps()) {
     if (auto ok = step(host); !ok) return fail_to_run("the setup step: " + ok.error());
@@ -74,7 +76,8 @@ int run_app(const AppBuilder& builder, const AppContext& context) {
   auto token = new_bridge_token();
   if (!token) return fail_to_run(token.error());
   auto bridge_script = render_bridge_script(
-      scripts::bridge_js, {kBridgeHandlerName, *token, std::string(context.config.version), std::string(kPlatformName)});
+      scripts::bridge_js, {kBridgeHandlerName, *token, std::string(context.config.version),
+                           std::string(kPlatformName)});
   if (!bridge_script) return fail_to_run(bridge_script.error());
   std::vector<std::string> page_scripts{std::move(bridge_script).value()};
   for (auto& source : host.page_scripts()) page_scripts.push_back(std::move(source));
@@ -83,7 +86,8 @@ int run_app(const AppBuilder& builder, const AppContext& context) {
     // Destroyed in reverse: the window first, then the bridge, then the workers (joined,
     // their transfers cancelled) while everything they use still exists.
     WorkerPool workers;
-    Bridge bridge(context.permissions, commands, main_thread, workers, std::move(token).value(), context.bridge_origins);
+    Bridge bridge(context.permissions, commands, main_thread, workers, std::move(token).value(),
+                  context.bridge_origins);
     MainWindow window(context, bridge, page_scripts, desktop, workers);
     window.show();
     gtk_main();
@@ -91,7 +95,8 @@ int run_app(const AppBuilder& builder, const AppContext& context) {
 
   if (restart) {
     // The executable's path, not /proc/self/exe: after an update that path holds the new version.
-    const std::string path = context.executable.empty() ? "/proc/self/exe" : context.executable.string();
+    const std::string path =
+        context.executable.empty() ? "/proc/self/exe" : context.executable.string();
     char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
     ::execv(path.c_str(), argv);
     std::fprintf(stderr, "crewdesk: restarting failed: %s\n", std::strerror(errno));

@@ -37,7 +37,8 @@ Status GtkDesktop::open_url(const std::string& url, const std::optional<std::str
   if (!program) return fail("the application \"" + *with + "\" was not found");
   gchar* argv[] = {const_cast<gchar*>(program.get()), const_cast<gchar*>(url.c_str()), nullptr};
   GErrorPtr error;
-  if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_STDIN_FROM_DEV_NULL, nullptr, nullptr, nullptr, error.out())) {
+  if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_STDIN_FROM_DEV_NULL, nullptr, nullptr, nullptr,
+                     error.out())) {
     return fail("\"" + *with + "\" could not be started: " + error.message());
   }
   return {};
@@ -48,14 +49,15 @@ Status GtkDesktop::reveal_item(const std::filesystem::path& path) {
   if (!uri) return fail("\"" + path.string() + "\" cannot be shown");
   // File managers that implement org.freedesktop.FileManager1 select the item itself.
   GErrorPtr bus_error;
-  GObjectPtr<GDBusConnection> bus = GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, bus_error.out()));
+  GObjectPtr<GDBusConnection> bus = GObjectPtr<GDBusConnection>::adopt(
+      g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, bus_error.out()));
   if (bus) {
     const gchar* uris[] = {uri.get(), nullptr};
     GErrorPtr call_error;
     GVariant* reply = g_dbus_connection_call_sync(
-        bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
-        "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, kFileManagerCallTimeoutMs,
-        nullptr, call_error.out());
+        bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+        "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr,
+        G_DBUS_CALL_FLAGS_NONE, kFileManagerCallTimeoutMs, nullptr, call_error.out());
     if (reply) {
       g_variant_unref(reply);
       return {};

@@ -7,7 +7,8 @@
 
 namespace crewdesk::host::gtk {
 
-/// The desktop services on Linux: GIO for links and folders, the GTK main loop for exit and restart.
+/// The desktop services on Linux: GIO for links and folders, the GTK main loop for exit and
+/// restart.
 class GtkDesktop final : public DesktopPlatform {
  public:
   /// `quit(code, restart)` runs on the main thread and ends the event loop.

@@ -15,7 +15,8 @@ void GlibMainThread::post(std::function<void()> task) {
   queue_.push_back(std::move(task));
   // g_idle_add is always deferred (unlike g_main_context_invoke on the owner thread), so a
   // task posted from a task runs after it, never inside it.
-  if (!source_) source_ = g_idle_add_full(G_PRIORITY_DEFAULT, &GlibMainThread::drain, this, nullptr);
+  if (!source_)
+    source_ = g_idle_add_full(G_PRIORITY_DEFAULT, &GlibMainThread::drain, this, nullptr);
 }
 
 gboolean GlibMainThread::drain(gpointer data) {

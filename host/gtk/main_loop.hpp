@@ -1,10 +1,10 @@
 #pragma once
 
+#include <glib.h>
+
 #include <deque>
 #include <functional>
 #include <mutex>
-
-#include <glib.h>
 
 #include "core/main_thread.hpp"
 

@@ -8,10 +8,9 @@
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "gtk/gobject_ptr.hpp"
 
@@ -37,16 +36,19 @@ const double kStartedAtMs = epoch_ms();
 std::mutex served_mutex;
 nlohmann::json served = nlohmann::json::array();
 
-// In the GTK 3 API this signal still passes a WebKitJavascriptResult (the reply variant passes a JSCValue).
+// In the GTK 3 API this signal still passes a WebKitJavascriptResult (the reply variant passes a
+// JSCValue).
 void on_probe_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
   GCharPtr text(jsc_value_to_string(webkit_javascript_result_get_js_value(result)));
   nlohmann::json page = nlohmann::json::parse(text ? text.get() : "", nullptr, false);
   nlohmann::json report{{"page", page.is_discarded() ? nlohmann::json(nullptr) : page}};
   {
     std::lock_guard lock(served_mutex);
-    report["host"] = {{"served", served}, {"startedAtMs", kStartedAtMs}, {"reportedAtMs", epoch_ms()}};
+    report["host"] = {
+        {"served", served}, {"startedAtMs", kStartedAtMs}, {"reportedAtMs", epoch_ms()}};
   }
-  std::printf("CREWDESK_PROBE %s\n", report.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace).c_str());
+  std::printf("CREWDESK_PROBE %s\n",
+              report.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace).c_str());
   std::fflush(stdout);
 }
 
@@ -59,17 +61,21 @@ void probe_attach(WebKitUserContentManager* manager, const AppContext& context) 
   for (const auto& p : patterns) allow.push_back(p.c_str());
   allow.push_back(nullptr);
   const std::string source(scripts::probe_js);
-  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow.data(), nullptr);
+  WebKitUserScript* script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow.data(), nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
   webkit_user_content_manager_register_script_message_handler(manager, kProbeHandlerName);
   g_signal_connect(manager, (std::string("script-message-received::") + kProbeHandlerName).c_str(),
                    G_CALLBACK(on_probe_message), nullptr);
-  g_timeout_add_seconds(kProbeLifetimeSeconds, +[](gpointer) -> gboolean {
-    gtk_main_quit();
-    return G_SOURCE_REMOVE;
-  }, nullptr);
+  g_timeout_add_seconds(
+      kProbeLifetimeSeconds,
+      +[](gpointer) -> gboolean {
+        gtk_main_quit();
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
 }
 
 void probe_record_served(std::string_view request_path, std::string_view key, bool fell_back) {

@@ -2,9 +2,9 @@
 
 // Hooks of the smoke-test probe build (CREWDESK_PROBE); in the product they compile to nothing.
 
-#include <string_view>
-
 #include <webkit2/webkit2.h>
+
+#include <string_view>
 
 #include "core/app_context.hpp"
 

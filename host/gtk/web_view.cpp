@@ -16,7 +16,8 @@ constexpr int kMaxCrashReloads = 3;
 // One pending reply to the page, with the JavaScript context its answer is created in.
 struct ScriptReply {
   ScriptReply(WebKitScriptMessageReply* r, JSCValue* value)
-      : reply(webkit_script_message_reply_ref(r)), js(JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))) {}
+      : reply(webkit_script_message_reply_ref(r)),
+        js(JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))) {}
   ScriptReply(const ScriptReply&) = delete;
   ScriptReply& operator=(const ScriptReply&) = delete;
   WebKitScriptMessageReply* reply;
@@ -33,7 +34,8 @@ std::vector<std::string> script_allow_list(const AppContext& context) {
   return patterns;
 }
 
-void add_script(WebKitUserContentManager* manager, const std::string& source, const std::vector<std::string>& allow) {
+void add_script(WebKitUserContentManager* manager, const std::string& source,
+                const std::vector<std::string>& allow) {
   std::vector<const gchar*> list;
   for (const auto& pattern : allow) list.push_back(pattern.c_str());
   list.push_back(nullptr);
@@ -52,37 +54,43 @@ std::string data_dir(const AppContext& context, bool cache) {
 
 }  // namespace
 
-MainWindow::MainWindow(const AppContext& context, Bridge& bridge, const std::vector<std::string>& page_scripts,
-                       DesktopPlatform& desktop, WorkerPool& workers)
+MainWindow::MainWindow(const AppContext& context, Bridge& bridge,
+                       const std::vector<std::string>& page_scripts, DesktopPlatform& desktop,
+                       WorkerPool& workers)
     : context_(context), bridge_(bridge), desktop_(desktop), workers_(workers) {
   // Persistent storage under the bundle id keeps localStorage and IndexedDB across starts.
   const std::string data = data_dir(context, false);
   const std::string cache = data_dir(context, true);
   auto data_manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
-  web_context_ = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(data_manager.get()));
+  web_context_ = GObjectPtr<WebKitWebContext>::adopt(
+      webkit_web_context_new_with_website_data_manager(data_manager.get()));
   register_resource_scheme(web_context_.get(), context);
 
   content_manager_ = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
-  webkit_user_content_manager_register_script_message_handler_with_reply(content_manager_.get(), kBridgeHandlerName,
-                                                                         nullptr);
-  g_signal_connect(content_manager_.get(), (std::string("script-message-with-reply-received::") + kBridgeHandlerName).c_str(),
-                   G_CALLBACK(on_script_message), this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(
+      content_manager_.get(), kBridgeHandlerName, nullptr);
+  g_signal_connect(
+      content_manager_.get(),
+      (std::string("script-message-with-reply-received::") + kBridgeHandlerName).c_str(),
+      G_CALLBACK(on_script_message), this);
   const auto allow = script_allow_list(context);
   for (const std::string& source : page_scripts) add_script(content_manager_.get(), source, allow);
   probe_attach(content_manager_.get(), context);
 
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_webgl(settings, TRUE);
-  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
+  webkit_settings_set_hardware_acceleration_policy(settings,
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, context.config.dev_server);
 #ifdef CREWDESK_PROBE
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
 #endif
 
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(), "user-content-manager",
-                                       content_manager_.get(), "settings", settings, nullptr));
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(),
+                                       "user-content-manager", content_manager_.get(), "settings",
+                                       settings, nullptr));
   g_object_unref(settings);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
@@ -116,8 +124,8 @@ void MainWindow::show() {
   webkit_web_view_load_uri(view_, context_.window.url.c_str());
 }
 
-gboolean MainWindow::on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                                       gpointer data) {
+gboolean MainWindow::on_script_message(WebKitUserContentManager*, JSCValue* value,
+                                       WebKitScriptMessageReply* reply, gpointer data) {
   auto* self = static_cast<MainWindow*>(data);
   // The message carries no sender, so the page currently shown stands for it; the bridge
   // also insists on its per-launch token, which frames of other origins cannot read.
@@ -139,18 +147,20 @@ gboolean MainWindow::on_script_message(WebKitUserContentManager*, JSCValue* valu
 void MainWindow::open_externally(const std::string& uri) {
   DesktopPlatform* desktop = &desktop_;
   workers_.post([desktop, uri](std::stop_token) {
-    if (auto ok = desktop->open_url(uri, std::nullopt); !ok) g_warning("[opener] %s", ok.error().c_str());
+    if (auto ok = desktop->open_url(uri, std::nullopt); !ok)
+      g_warning("[opener] %s", ok.error().c_str());
   });
 }
 
-gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                      gpointer data) {
+gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                      WebKitPolicyDecisionType type, gpointer data) {
   auto* self = static_cast<MainWindow*>(data);
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     return FALSE;
   }
-  WebKitNavigationAction* action =
-      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* raw_uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   const std::string uri = raw_uri ? raw_uri : "";
   const bool new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
@@ -167,7 +177,8 @@ gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
       // WebKitGTK does not say whether a navigation targets the main frame; only what the
       // user asked for (a click, a form, a gesture) is handed on, never a frame loading by itself.
       const WebKitNavigationType kind = webkit_navigation_action_get_navigation_type(action);
-      if (new_window || kind == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED || kind == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED ||
+      if (new_window || kind == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
+          kind == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED ||
           webkit_navigation_action_is_user_gesture(action)) {
         self->open_externally(uri);
       } else {
@@ -191,11 +202,13 @@ void MainWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer
   if (event == WEBKIT_LOAD_COMMITTED) static_cast<MainWindow*>(data)->bridge_.reset_page();
 }
 
-void MainWindow::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+void MainWindow::on_web_process_terminated(WebKitWebView* view,
+                                           WebKitWebProcessTerminationReason reason,
                                            gpointer data) {
   auto* self = static_cast<MainWindow*>(data);
-  g_warning("[host] the web process ended unexpectedly (%s)",
-            reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit exceeded" : "crashed");
+  g_warning(
+      "[host] the web process ended unexpectedly (%s)",
+      reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit exceeded" : "crashed");
   if (self->crash_reloads_++ < kMaxCrashReloads) webkit_web_view_reload(view);
 }
 

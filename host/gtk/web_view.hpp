@@ -1,10 +1,10 @@
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
+
+#include <string>
+#include <vector>
 
 #include "core/app_context.hpp"
 #include "core/bridge.hpp"
@@ -21,8 +21,9 @@ inline constexpr const char* kBridgeHandlerName = "crewdesk";
 /// injected page scripts, the bridge endpoint and the navigation rules.
 class MainWindow {
  public:
-  MainWindow(const AppContext& context, Bridge& bridge, const std::vector<std::string>& page_scripts,
-             DesktopPlatform& desktop, WorkerPool& workers);
+  MainWindow(const AppContext& context, Bridge& bridge,
+             const std::vector<std::string>& page_scripts, DesktopPlatform& desktop,
+             WorkerPool& workers);
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
   ~MainWindow();
@@ -37,8 +38,8 @@ class MainWindow {
                                    WebKitPolicyDecisionType type, gpointer self);
   static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
-  static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
-                                        gpointer self);
+  static void on_web_process_terminated(WebKitWebView* view,
+                                        WebKitWebProcessTerminationReason reason, gpointer self);
 
   void open_externally(const std::string& uri);
 

@@ -1,7 +1,7 @@
+#include "core/app_context.hpp"
+
 #include <gtest/gtest.h>
 #include <pthread.h>
-
-#include "core/app_context.hpp"
 
 namespace crewdesk::host {
 namespace generated {
@@ -11,8 +11,16 @@ const ResourceTable& fixture_resource_table() noexcept;
 namespace {
 
 BuildConfig create_config() {
-  return BuildConfig{"CrewDesk", "Altivo CrewDesk", "1.7.2", "org.altivo.crewdesk", "crewdesk", "crewdesk://localhost",
-                     "http://127.0.0.1:3515/", "http://127.0.0.1:6590/efb/crewdesk-update/latest.json", "", false};
+  return BuildConfig{"CrewDesk",
+                     "Altivo CrewDesk",
+                     "1.7.2",
+                     "org.altivo.crewdesk",
+                     "crewdesk",
+                     "crewdesk://localhost",
+                     "http://127.0.0.1:3515/",
+                     "http://127.0.0.1:6590/efb/crewdesk-update/latest.json",
+                     "",
+                     false};
 }
 
 class EmptyTable final : public ResourceTable {
@@ -40,7 +48,8 @@ TEST(AppContext, DevelopmentBuildsLoadTheDevelopmentServer) {
   const auto context = build_app_context(config, EmptyTable());
   ASSERT_TRUE(context.ok()) << context.error();
   EXPECT_EQ(context->window.url, "http://127.0.0.1:3515/");
-  EXPECT_EQ(context->bridge_origins, (std::vector<std::string>{"crewdesk://localhost", "http://127.0.0.1:3515"}));
+  EXPECT_EQ(context->bridge_origins,
+            (std::vector<std::string>{"crewdesk://localhost", "http://127.0.0.1:3515"}));
 }
 
 TEST(AppContext, RefusesBrokenSettings) {
@@ -61,7 +70,8 @@ TEST(AppContext, RefusesBrokenSettings) {
     ASSERT_FALSE(context.ok());
     EXPECT_NE(context.error().find(c.error), std::string::npos) << context.error();
   }
-  EXPECT_EQ(build_app_context(create_config(), EmptyTable()).error(), "the built-in resource table is empty");
+  EXPECT_EQ(build_app_context(create_config(), EmptyTable()).error(),
+            "the built-in resource table is empty");
 }
 
 TEST(AppContext, IsBuiltOnAThreadWithAnEightMebibyteStack) {
@@ -77,7 +87,8 @@ TEST(AppContext, IsBuiltOnAThreadWithAnEightMebibyteStack) {
   EXPECT_TRUE(result->ok());
   EXPECT_GE(stack, kContextThreadStackBytes);
 
-  const auto thrown = build_on_large_stack([]() -> Result<AppContext> { throw std::runtime_error("table broke"); });
+  const auto thrown =
+      build_on_large_stack([]() -> Result<AppContext> { throw std::runtime_error("table broke"); });
   ASSERT_TRUE(thrown.has_value());
   EXPECT_EQ(thrown->error(), "internal error: table broke");
 }

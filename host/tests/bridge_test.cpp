@@ -1,11 +1,11 @@
+#include "core/bridge.hpp"
+
 #include <gtest/gtest.h>
 
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <optional>
-
-#include "core/bridge.hpp"
 
 namespace crewdesk::host {
 namespace {
@@ -47,32 +47,41 @@ struct BridgeFixture {
     commands.add("demo.echo", [](CommandContext& call) -> Result<CommandOutput> {
       return CommandOutput(call.args.value("text", nlohmann::json(nullptr)));
     });
-    commands.add("demo.fail", [](CommandContext&) -> Result<CommandOutput> { return fail("it did not work"); });
-    commands.add("demo.throw", [](CommandContext&) -> Result<CommandOutput> { throw std::runtime_error("boom"); });
+    commands.add("demo.fail",
+                 [](CommandContext&) -> Result<CommandOutput> { return fail("it did not work"); });
+    commands.add("demo.throw", [](CommandContext&) -> Result<CommandOutput> {
+      throw std::runtime_error("boom");
+    });
     commands.add("demo.progress", [](CommandContext& call) -> Result<CommandOutput> {
       for (int i = 1; i <= 3; ++i) call.send_to_channel({{"step", i}});
       return CommandOutput(nlohmann::json("done"));
     });
-    commands.add("demo.forever", [](CommandContext&) -> Result<CommandOutput> { return CommandOutput(NoReply{}); });
-    commands.add("demo.unlisted", [](CommandContext&) -> Result<CommandOutput> { return CommandOutput(nlohmann::json(1)); });
+    commands.add("demo.forever",
+                 [](CommandContext&) -> Result<CommandOutput> { return CommandOutput(NoReply{}); });
+    commands.add("demo.unlisted", [](CommandContext&) -> Result<CommandOutput> {
+      return CommandOutput(nlohmann::json(1));
+    });
   }
 
   // Sends one message and returns the parsed reply (running main-thread work until it arrives).
   nlohmann::json send(const nlohmann::json& message, const char* origin = kOrigin) {
     std::optional<std::string> reply;
-    bridge.handle_message(message.dump(), origin, [&](std::string text) { reply = std::move(text); });
+    bridge.handle_message(message.dump(), origin,
+                          [&](std::string text) { reply = std::move(text); });
     main_thread.run_until([&] { return reply.has_value(); });
     return nlohmann::json::parse(*reply);
   }
 
-  static nlohmann::json invoke(const std::string& command, nlohmann::json args = nlohmann::json::object()) {
+  static nlohmann::json invoke(const std::string& command,
+                               nlohmann::json args = nlohmann::json::object()) {
     return {{"token", kToken}, {"kind", "invoke"}, {"command", command}, {"args", std::move(args)}};
   }
 
   TestMainThread main_thread;
   CommandRegistry commands;
   WorkerPool workers{1};
-  Bridge bridge{Permissions{"demo.echo", "demo.fail", "demo.throw", "demo.progress", "demo.forever", "demo.missing"},
+  Bridge bridge{Permissions{"demo.echo", "demo.fail", "demo.throw", "demo.progress", "demo.forever",
+                            "demo.missing"},
                 commands,
                 main_thread,
                 workers,
@@ -92,14 +101,17 @@ TEST(Bridge, RefusesWhatItMustNotRun) {
       {"foreign origin", BridgeFixture::invoke("demo.echo").dump(), "https://example.com",
        "the host bridge is not available to https://example.com"},
       {"not JSON", "{oops", kOrigin, "the bridge message is not a JSON object"},
-      {"wrong token", nlohmann::json{{"token", "f00"}, {"kind", "invoke"}, {"command", "demo.echo"}}.dump(), kOrigin,
-       "the bridge message does not come from the host's own bridge"},
+      {"wrong token",
+       nlohmann::json{{"token", "f00"}, {"kind", "invoke"}, {"command", "demo.echo"}}.dump(),
+       kOrigin, "the bridge message does not come from the host's own bridge"},
       {"no command", nlohmann::json{{"token", kToken}, {"kind", "invoke"}}.dump(), kOrigin,
        "the bridge call names no command"},
-      {"not permitted", BridgeFixture::invoke("demo.unlisted").dump(), kOrigin, "command \"demo.unlisted\" is not allowed"},
+      {"not permitted", BridgeFixture::invoke("demo.unlisted").dump(), kOrigin,
+       "command \"demo.unlisted\" is not allowed"},
       {"permitted, not registered", BridgeFixture::invoke("demo.missing").dump(), kOrigin,
        "command \"demo.missing\" is not available in this host"},
-      {"arguments not an object", BridgeFixture::invoke("demo.echo", nlohmann::json::array()).dump(), kOrigin,
+      {"arguments not an object",
+       BridgeFixture::invoke("demo.echo", nlohmann::json::array()).dump(), kOrigin,
        "the arguments of demo.echo must be an object"},
       {"bad channel", BridgeFixture::invoke("demo.echo", {{"channel", "one"}}).dump(), kOrigin,
        "argument \"channel\" must be an integer"},
@@ -109,7 +121,8 @@ TEST(Bridge, RefusesWhatItMustNotRun) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::optional<std::string> reply;
-    f.bridge.handle_message(c.message, c.origin, [&](std::string text) { reply = std::move(text); });
+    f.bridge.handle_message(c.message, c.origin,
+                            [&](std::string text) { reply = std::move(text); });
     ASSERT_TRUE(reply.has_value()) << "refusals are answered at once";
     EXPECT_EQ(nlohmann::json::parse(*reply), (nlohmann::json{{"ok", false}, {"error", c.error}}));
   }
@@ -119,7 +132,8 @@ TEST(Bridge, RunsCommandsAndTurnsFailuresIntoRejections) {
   BridgeFixture f;
   EXPECT_EQ(f.send(BridgeFixture::invoke("demo.echo", {{"text", "héllo"}})),
             (nlohmann::json{{"ok", true}, {"value", "héllo"}}));
-  EXPECT_EQ(f.send(BridgeFixture::invoke("demo.fail")), (nlohmann::json{{"ok", false}, {"error", "it did not work"}}));
+  EXPECT_EQ(f.send(BridgeFixture::invoke("demo.fail")),
+            (nlohmann::json{{"ok", false}, {"error", "it did not work"}}));
   EXPECT_EQ(f.send(BridgeFixture::invoke("demo.throw")),
             (nlohmann::json{{"ok", false}, {"error", "internal error in demo.throw: boom"}}));
 }
@@ -131,12 +145,14 @@ TEST(Bridge, DeliversChannelMessagesInOrderBeforeTheReply) {
   EXPECT_EQ(reply["channel"], 7);
   EXPECT_EQ(reply["channelSeq"], 3);
   const nlohmann::json batch = f.send({{"token", kToken}, {"kind", "poll"}, {"channel", 7}});
-  EXPECT_EQ(batch["value"]["messages"], (nlohmann::json{{{"step", 1}}, {{"step", 2}}, {{"step", 3}}}));
+  EXPECT_EQ(batch["value"]["messages"],
+            (nlohmann::json{{{"step", 1}}, {{"step", 2}}, {{"step", 3}}}));
 
   // A poll waiting when the channel closes is answered as closed.
   std::optional<std::string> pending;
-  f.bridge.handle_message(nlohmann::json{{"token", kToken}, {"kind", "poll"}, {"channel", 7}}.dump(), kOrigin,
-                          [&](std::string text) { pending = std::move(text); });
+  f.bridge.handle_message(
+      nlohmann::json{{"token", kToken}, {"kind", "poll"}, {"channel", 7}}.dump(), kOrigin,
+      [&](std::string text) { pending = std::move(text); });
   EXPECT_FALSE(pending.has_value());
   f.send({{"token", kToken}, {"kind", "close"}, {"channel", 7}});
   ASSERT_TRUE(pending.has_value());
@@ -157,7 +173,8 @@ TEST(Bridge, DropsMessagesOfAPreviousPage) {
 TEST(Bridge, NeverAnswersCommandsThatDoNotReturn) {
   BridgeFixture f;
   bool answered = false;
-  f.bridge.handle_message(BridgeFixture::invoke("demo.forever").dump(), kOrigin, [&](std::string) { answered = true; });
+  f.bridge.handle_message(BridgeFixture::invoke("demo.forever").dump(), kOrigin,
+                          [&](std::string) { answered = true; });
   // A later call's reply proves the first one's work has come back to the main thread.
   f.send(BridgeFixture::invoke("demo.echo"));
   EXPECT_FALSE(answered);
@@ -167,8 +184,10 @@ TEST(BridgeScript, FillsInItsSettings) {
   const auto rendered = render_bridge_script("const config = /*@@BRIDGE_CONFIG@@*/null;",
                                              {"crewdesk", "abc", "1.7.2", "linux"});
   ASSERT_TRUE(rendered.ok());
-  EXPECT_EQ(rendered.value(),
-            "const config = {\"handler\":\"crewdesk\",\"platform\":\"linux\",\"token\":\"abc\",\"version\":\"1.7.2\"};");
+  EXPECT_EQ(
+      rendered.value(),
+      "const config = "
+      "{\"handler\":\"crewdesk\",\"platform\":\"linux\",\"token\":\"abc\",\"version\":\"1.7.2\"};");
   EXPECT_FALSE(render_bridge_script("no placeholder", {}).ok());
 }
 

@@ -20,7 +20,8 @@ int bind_loopback(int& port) {
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   addr.sin_port = 0;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) throw std::runtime_error("bind failed");
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+    throw std::runtime_error("bind failed");
   socklen_t len = sizeof addr;
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
   port = ntohs(addr.sin_port);
@@ -29,17 +30,23 @@ int bind_loopback(int& port) {
 
 std::string reason(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 204: return "No Content";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+      return "OK";
+    case 204:
+      return "No Content";
+    case 404:
+      return "Not Found";
+    case 500:
+      return "Internal Server Error";
+    default:
+      return "Status";
   }
 }
 
 }  // namespace
 
-LoopbackServer::LoopbackServer(std::map<std::string, CannedResponse> routes) : routes_(std::move(routes)) {
+LoopbackServer::LoopbackServer(std::map<std::string, CannedResponse> routes)
+    : routes_(std::move(routes)) {
   listener_ = bind_loopback(port_);
   ::listen(listener_, 16);
   thread_ = std::thread([this] { serve(); });
@@ -75,16 +82,21 @@ void LoopbackServer::serve() {
     }
     const std::size_t first_space = head.find(' ');
     const std::size_t second_space = head.find(' ', first_space + 1);
-    const std::string path = first_space == std::string::npos ? "" : head.substr(first_space + 1, second_space - first_space - 1);
+    const std::string path = first_space == std::string::npos
+                                 ? ""
+                                 : head.substr(first_space + 1, second_space - first_space - 1);
     {
       std::lock_guard lock(mutex_);
       heads_.push_back(head.substr(0, head.find("\r\n\r\n")));
     }
     const auto it = routes_.find(path);
-    const CannedResponse response = it == routes_.end() ? CannedResponse{404, "not found", "text/plain"} : it->second;
-    std::string out = "HTTP/1.1 " + std::to_string(response.status) + " " + reason(response.status) + "\r\n";
+    const CannedResponse response =
+        it == routes_.end() ? CannedResponse{404, "not found", "text/plain"} : it->second;
+    std::string out =
+        "HTTP/1.1 " + std::to_string(response.status) + " " + reason(response.status) + "\r\n";
     if (response.status != 204) {
-      out += "Content-Type: " + response.content_type + "\r\nContent-Length: " + std::to_string(response.body.size()) + "\r\n";
+      out += "Content-Type: " + response.content_type +
+             "\r\nContent-Length: " + std::to_string(response.body.size()) + "\r\n";
     }
     out += "Connection: close\r\n\r\n";
     if (response.status != 204) out += response.body;

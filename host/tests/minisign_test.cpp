@@ -1,3 +1,5 @@
+#include "core/minisign.hpp"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -6,7 +8,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/minisign.hpp"
 #include "minisign_fixtures.hpp"
 
 namespace crewdesk::host {
@@ -16,9 +17,12 @@ using testing::create_key_pair;
 using testing::public_key_file;
 using testing::sign;
 
-const std::string kPackage = "\x7f" "ELF fixture package bytes";
+const std::string kPackage =
+    "\x7f"
+    "ELF fixture package bytes";
 
-Status verify(const std::string& key_file, const std::string& signature_file, const std::string& message) {
+Status verify(const std::string& key_file, const std::string& signature_file,
+              const std::string& message) {
   auto key = parse_minisign_public_key(key_file);
   if (!key) return Error{key.error()};
   auto sig = parse_minisign_signature(signature_file);
@@ -66,12 +70,16 @@ TEST(Minisign, RejectsWhatDoesNotMatch) {
     const char* error;
   };
   const Case cases[] = {
-      {"flipped package byte", public_key_file(pair), good, std::string(kPackage).replace(5, 1, "X"), "does not match"},
-      {"flipped signature byte", public_key_file(pair), flip_line_byte(good, 1, 20), kPackage, "does not match"},
+      {"flipped package byte", public_key_file(pair), good,
+       std::string(kPackage).replace(5, 1, "X"), "does not match"},
+      {"flipped signature byte", public_key_file(pair), flip_line_byte(good, 1, 20), kPackage,
+       "does not match"},
       {"other key id", public_key_file(other), good, kPackage, "signed with key"},
       {"other key, same id", public_key_file(impostor), good, kPackage, "does not match"},
-      {"tampered trusted comment", public_key_file(pair), tampered_comment, kPackage, "trusted comment"},
-      {"flipped global signature", public_key_file(pair), flip_line_byte(good, 3, 0), kPackage, "trusted comment"},
+      {"tampered trusted comment", public_key_file(pair), tampered_comment, kPackage,
+       "trusted comment"},
+      {"flipped global signature", public_key_file(pair), flip_line_byte(good, 3, 0), kPackage,
+       "trusted comment"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -84,9 +92,10 @@ TEST(Minisign, RejectsWhatDoesNotMatch) {
 TEST(Minisign, RejectsMalformedFiles) {
   const auto pair = create_key_pair();
   const std::string good = sign(pair, kPackage);
-  for (const std::string& text : {std::string(""), std::string("untrusted comment: x\nnot base64!\n"),
-                                  good.substr(0, good.rfind("trusted comment")), std::string("RWQ=\n"),
-                                  flip_line_byte(good, 1, 0) /* algorithm "DD" */}) {
+  for (const std::string& text :
+       {std::string(""), std::string("untrusted comment: x\nnot base64!\n"),
+        good.substr(0, good.rfind("trusted comment")), std::string("RWQ=\n"),
+        flip_line_byte(good, 1, 0) /* algorithm "DD" */}) {
     EXPECT_FALSE(parse_minisign_signature(text).ok()) << text;
   }
   EXPECT_FALSE(parse_minisign_public_key("untrusted comment: only a comment\n").ok());
@@ -111,14 +120,17 @@ TEST(Minisign, DecodesConfiguredKeysAndSignaturesInBase64) {
 
 // A signature made by the real minisign tool must verify too.
 TEST(Minisign, VerifiesTheMinisignToolsSignature) {
-  if (std::system("command -v minisign >/dev/null 2>&1") != 0) GTEST_SKIP() << "minisign is not installed";
+  if (std::system("command -v minisign >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "minisign is not installed";
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("crewdesk-minisign-" + std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("crewdesk-minisign-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const fs::path package = dir / "package";
   std::ofstream(package, std::ios::binary) << kPackage;
   const std::string d = dir.string();
-  const std::string cmd = "cd '" + d + "' && minisign -G -W -p key.pub -s key.sec >/dev/null 2>&1 && " +
+  const std::string cmd = "cd '" + d +
+                          "' && minisign -G -W -p key.pub -s key.sec >/dev/null 2>&1 && " +
                           "minisign -S -s key.sec -m package -t 'crewdesk test' >/dev/null 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   auto read = [](const fs::path& p) {

@@ -43,7 +43,8 @@ class ServiceHost final : public PluginHost {
     context_.config.update_endpoint = endpoint_;
     context_.config.update_public_key = public_key_;
     context_.executable = std::move(executable);
-    for (Plugin plugin : {resources_plugin(), process_plugin(), update_plugin(), opener_plugin({.intercept_links = true})}) {
+    for (Plugin plugin : {resources_plugin(), process_plugin(), update_plugin(),
+                          opener_plugin({.intercept_links = true})}) {
       EXPECT_TRUE(plugin.init(*this).ok()) << plugin.name;
     }
   }
@@ -86,26 +87,35 @@ std::string read_file(const fs::path& p) {
 
 TEST(UpdateCommands, CheckThenDownloadAndInstallThroughHandles) {
   const auto key = testing::create_key_pair();
-  const std::string package = std::string("\x7f" "ELF") + std::string(100 * 1024, 'x');
+  const std::string package = std::string(
+                                  "\x7f"
+                                  "ELF") +
+                              std::string(100 * 1024, 'x');
   testing::LoopbackServer server({{"/pkg", {200, package, "application/octet-stream"}}});
   const nlohmann::json manifest = {
       {"version", "1.8.0"},
-      {"platforms", {{"linux-x86_64", {{"url", server.url("/pkg")}, {"signature", testing::sign(key, package)}}}}}};
+      {"platforms",
+       {{"linux-x86_64",
+         {{"url", server.url("/pkg")}, {"signature", testing::sign(key, package)}}}}}};
   testing::LoopbackServer endpoint({{"/latest.json", {200, manifest.dump()}}});
-  const fs::path dir = fs::temp_directory_path() / ("crewdesk-plugins-" + std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("crewdesk-plugins-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   std::ofstream(dir / "crewdesk") << "old version";
-  ServiceHost host(endpoint.url("/latest.json"), base64_encode(testing::public_key_file(key)), dir / "crewdesk");
+  ServiceHost host(endpoint.url("/latest.json"), base64_encode(testing::public_key_file(key)),
+                   dir / "crewdesk");
 
   const nlohmann::json update = host.value(
-      "update.check", {{"headers", nlohmann::json::array({nlohmann::json::array({"X-Test", "1"})})}, {"timeoutMs", 5000}});
+      "update.check", {{"headers", nlohmann::json::array({nlohmann::json::array({"X-Test", "1"})})},
+                       {"timeoutMs", 5000}});
   EXPECT_EQ(update["currentVersion"], "1.7.2");
   EXPECT_EQ(update["version"], "1.8.0");
   EXPECT_EQ(update["date"], nullptr);
   EXPECT_EQ(update["rawJson"], manifest);
   ASSERT_TRUE(update["rid"].is_number_integer());
 
-  EXPECT_EQ(host.value("update.downloadAndInstall", {{"rid", update["rid"]}, {"channel", 1}}), nullptr);
+  EXPECT_EQ(host.value("update.downloadAndInstall", {{"rid", update["rid"]}, {"channel", 1}}),
+            nullptr);
   EXPECT_EQ(read_file(dir / "crewdesk"), package);
   ASSERT_GE(host.channel.size(), 3u);
   EXPECT_EQ(host.channel.front()["event"], "Started");
@@ -113,26 +123,32 @@ TEST(UpdateCommands, CheckThenDownloadAndInstallThroughHandles) {
 
   // The two halves give the same result; a closed handle is gone.
   const nlohmann::json bytes = host.value("update.download", {{"rid", update["rid"]}});
-  EXPECT_EQ(host.value("update.install", {{"rid", update["rid"]}, {"bytesRid", bytes["rid"]}}), nullptr);
+  EXPECT_EQ(host.value("update.install", {{"rid", update["rid"]}, {"bytesRid", bytes["rid"]}}),
+            nullptr);
   EXPECT_EQ(host.value("resources.close", {{"rid", update["rid"]}}), nullptr);
   const auto after_close = host.call("update.downloadAndInstall", {{"rid", update["rid"]}});
   ASSERT_FALSE(after_close.ok());
   EXPECT_EQ(after_close.error(), "resource handle " + update["rid"].dump() + " is not an update");
-  EXPECT_FALSE(host.call("update.install", {{"rid", bytes["rid"]}, {"bytesRid", bytes["rid"]}}).ok());
+  EXPECT_FALSE(
+      host.call("update.install", {{"rid", bytes["rid"]}, {"bytesRid", bytes["rid"]}}).ok());
   fs::remove_all(dir);
 }
 
 TEST(OpenerCommands, HandOnlyCheckedLinksToTheDesktop) {
   ServiceHost host("http://127.0.0.1:1/latest.json", "", "/nonexistent");
   EXPECT_EQ(host.value("opener.openUrl", {{"url", "https://example.com/a"}}), nullptr);
-  EXPECT_EQ(host.value("opener.openUrl", {{"url", "mailto:ops@example.com"}, {"with", "thunderbird"}}), nullptr);
-  for (const nlohmann::json& args : {nlohmann::json{{"url", "file:///etc/passwd"}},
-                                     nlohmann::json{{"url", "https://example.com"}, {"with", "sh -c id"}},
-                                     nlohmann::json{{"url", 42}}, nlohmann::json::object()}) {
+  EXPECT_EQ(
+      host.value("opener.openUrl", {{"url", "mailto:ops@example.com"}, {"with", "thunderbird"}}),
+      nullptr);
+  for (const nlohmann::json& args :
+       {nlohmann::json{{"url", "file:///etc/passwd"}},
+        nlohmann::json{{"url", "https://example.com"}, {"with", "sh -c id"}},
+        nlohmann::json{{"url", 42}}, nlohmann::json::object()}) {
     EXPECT_FALSE(host.call("opener.openUrl", args).ok()) << args;
   }
-  EXPECT_EQ(host.platform_.opened, (std::vector<std::pair<std::string, std::string>>{
-                                       {"https://example.com/a", ""}, {"mailto:ops@example.com", "thunderbird"}}));
+  EXPECT_EQ(host.platform_.opened,
+            (std::vector<std::pair<std::string, std::string>>{
+                {"https://example.com/a", ""}, {"mailto:ops@example.com", "thunderbird"}}));
   EXPECT_FALSE(host.call("opener.revealItemInDir", {{"path", "relative/file"}}).ok());
   EXPECT_EQ(host.page_scripts.size(), 1u) << "link interception is on";
 }

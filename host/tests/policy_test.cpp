@@ -31,11 +31,20 @@ TEST(OpenerPolicy, OpensOnlyTheFourSchemes) {
 
 TEST(OpenerPolicy, AcceptsOnlyPlainProgramNames) {
   const std::pair<const char*, bool> cases[] = {
-      {"firefox", true},        {"google-chrome", true}, {"chromium.desktop", true}, {"x-www-browser", true},
-      {"/usr/bin/firefox", false}, {"../firefox", false}, {"firefox --new-window", false},
-      {"sh -c 'rm -rf ~'", false},  {"$(id)", false},     {"-flag", false},             {"", false},
+      {"firefox", true},
+      {"google-chrome", true},
+      {"chromium.desktop", true},
+      {"x-www-browser", true},
+      {"/usr/bin/firefox", false},
+      {"../firefox", false},
+      {"firefox --new-window", false},
+      {"sh -c 'rm -rf ~'", false},
+      {"$(id)", false},
+      {"-flag", false},
+      {"", false},
   };
-  for (const auto& [name, allowed] : cases) EXPECT_EQ(check_program_name(name).ok(), allowed) << name;
+  for (const auto& [name, allowed] : cases)
+    EXPECT_EQ(check_program_name(name).ok(), allowed) << name;
 }
 
 TEST(NavigationPolicy, KeepsTheMainFrameOnTheAppOrigin) {
@@ -54,14 +63,16 @@ TEST(NavigationPolicy, KeepsTheMainFrameOnTheAppOrigin) {
       {"file:///etc/passwd", NavigationVerdict::refuse},
       {"ftp://example.com/", NavigationVerdict::refuse},
   };
-  for (const auto& [uri, verdict] : cases) EXPECT_EQ(classify_navigation(uri, origins), verdict) << uri;
+  for (const auto& [uri, verdict] : cases)
+    EXPECT_EQ(classify_navigation(uri, origins), verdict) << uri;
 }
 
 TEST(SemanticVersion, ComparesByPrecedence) {
   // Each version is older than the next.
-  const char* ordered[] = {"0.9.9",       "1.0.0-alpha",      "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta",
-                           "1.0.0-beta.2", "1.0.0-beta.11",   "1.0.0-rc.1",    "1.0.0",            "1.7.2",
-                           "1.7.10",      "1.8.0",           "2.0.0"};
+  const char* ordered[] = {"0.9.9",      "1.0.0-alpha",  "1.0.0-alpha.1", "1.0.0-alpha.beta",
+                           "1.0.0-beta", "1.0.0-beta.2", "1.0.0-beta.11", "1.0.0-rc.1",
+                           "1.0.0",      "1.7.2",        "1.7.10",        "1.8.0",
+                           "2.0.0"};
   for (std::size_t i = 0; i + 1 < std::size(ordered); ++i) {
     const auto a = SemanticVersion::parse(ordered[i]);
     const auto b = SemanticVersion::parse(ordered[i + 1]);
@@ -69,25 +80,30 @@ TEST(SemanticVersion, ComparesByPrecedence) {
     EXPECT_LT(compare(*a, *b), 0) << ordered[i] << " < " << ordered[i + 1];
     EXPECT_GT(compare(*b, *a), 0);
   }
-  EXPECT_EQ(compare(*SemanticVersion::parse("v1.7.2+build.7"), *SemanticVersion::parse("1.7.2")), 0);
-  for (const char* bad : {"", "1.7", "1.7.2.1", "01.7.2", "1.7.2-", "1.7.2-01", "1.x.2", "1.7.2+", "latest"}) {
+  EXPECT_EQ(compare(*SemanticVersion::parse("v1.7.2+build.7"), *SemanticVersion::parse("1.7.2")),
+            0);
+  for (const char* bad :
+       {"", "1.7", "1.7.2.1", "01.7.2", "1.7.2-", "1.7.2-01", "1.x.2", "1.7.2+", "latest"}) {
     EXPECT_FALSE(SemanticVersion::parse(bad).has_value()) << bad;
   }
 }
 
 TEST(CommandArgs, ValidatesHeadersAndTimeouts) {
-  EXPECT_EQ(headers_arg(nlohmann::json::parse(R"({"headers":[["Accept","application/json"]]})"), "headers").value(),
+  EXPECT_EQ(headers_arg(nlohmann::json::parse(R"({"headers":[["Accept","application/json"]]})"),
+                        "headers")
+                .value(),
             (HttpHeaders{{"Accept", "application/json"}}));
-  for (const char* bad : {R"({"headers":{"Accept":"x"}})", R"({"headers":[["Accept"]]})",
-                          R"({"headers":[["Bad Name","x"]]})", R"({"headers":[["X","a\r\nB: c"]]})"}) {
+  for (const char* bad :
+       {R"({"headers":{"Accept":"x"}})", R"({"headers":[["Accept"]]})",
+        R"({"headers":[["Bad Name","x"]]})", R"({"headers":[["X","a\r\nB: c"]]})"}) {
     EXPECT_FALSE(headers_arg(nlohmann::json::parse(bad), "headers").ok()) << bad;
   }
   EXPECT_EQ(timeout_arg(nlohmann::json::parse(R"({"timeoutMs":1500})"), "timeoutMs").value(),
             std::chrono::milliseconds(1500));
   EXPECT_EQ(timeout_arg(nlohmann::json::parse(R"({"timeoutMs":1500.0})"), "timeoutMs").value(),
             std::chrono::milliseconds(1500));
-  for (const char* bad : {R"({"timeoutMs":0})", R"({"timeoutMs":-5})", R"({"timeoutMs":1.5})", R"({"timeoutMs":"9"})",
-                          R"({"timeoutMs":1e12})"}) {
+  for (const char* bad : {R"({"timeoutMs":0})", R"({"timeoutMs":-5})", R"({"timeoutMs":1.5})",
+                          R"({"timeoutMs":"9"})", R"({"timeoutMs":1e12})"}) {
     EXPECT_FALSE(timeout_arg(nlohmann::json::parse(bad), "timeoutMs").ok()) << bad;
   }
 }

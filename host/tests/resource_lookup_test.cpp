@@ -1,11 +1,11 @@
+#include "core/resource_lookup.hpp"
+
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <initializer_list>
 #include <map>
 #include <string>
-
-#include "core/resource_lookup.hpp"
 
 namespace crewdesk::host {
 namespace {
@@ -33,9 +33,10 @@ class FixtureTable final : public ResourceTable {
 };
 
 FixtureTable create_app_table() {
-  return FixtureTable{"/index.html",       "/developer.html", "/boot-splash/3.png", "/docs/index.html",
-                      "/assets/app.mjs",   "/assets/trajectory.wasm", "/caf\xC3\xA9.txt", "/a b.txt",
-                      "/\xEF\xBF\xBD.txt", "/manifest.json"};
+  return FixtureTable{"/index.html",      "/developer.html", "/boot-splash/3.png",
+                      "/docs/index.html", "/assets/app.mjs", "/assets/trajectory.wasm",
+                      "/caf\xC3\xA9.txt", "/a b.txt",        "/\xEF\xBF\xBD.txt",
+                      "/manifest.json"};
 }
 
 struct LookupCase {
@@ -119,9 +120,9 @@ TEST(PercentDecoding, ReplacesEachInvalidSequenceOnce) {
       {"plain", "plain"},
       {"%41%42", "AB"},
       {"%e6%97%a5", "\xE6\x97\xA5"},
-      {"%C3", "\xEF\xBF\xBD"},                         // truncated sequence
-      {"%E6%97x", "\xEF\xBF\xBDx"},                    // one replacement for the maximal subpart
-      {"%C0%80", "\xEF\xBF\xBD\xEF\xBF\xBD"},          // overlong encoding
+      {"%C3", "\xEF\xBF\xBD"},                 // truncated sequence
+      {"%E6%97x", "\xEF\xBF\xBDx"},            // one replacement for the maximal subpart
+      {"%C0%80", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // overlong encoding
       {"%ED%A0%80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
       {"100%", "100%"},
       {"%4", "%4"},

@@ -53,8 +53,9 @@ TEST(GeneratedResourceTable, HoldsEveryFixtureFileWithItsBytes) {
 
 TEST(GeneratedResourceTable, FindsNothingElse) {
   const ResourceTable& table = generated::fixture_resource_table();
-  for (const char* key : {"/.stamp", "", "/", "index.html", "/INDEX.HTML", "/index.htm", "/index.html/",
-                          "/boot-splash/4.png", "/docs", "/assets/app.js.map", "/café.txt"}) {
+  for (const char* key :
+       {"/.stamp", "", "/", "index.html", "/INDEX.HTML", "/index.htm", "/index.html/",
+        "/boot-splash/4.png", "/docs", "/assets/app.js.map", "/café.txt"}) {
     EXPECT_EQ(table.find(key), nullptr) << key;
   }
 }
@@ -64,7 +65,8 @@ TEST(GeneratedResourceTable, ServesThroughTheLookupChain) {
   EXPECT_EQ(resolve_resource(table, "/")->entry->key, "/index.html");
   EXPECT_EQ(resolve_resource(table, "/boot-splash/%33.png")->entry->key, "/boot-splash/3.png");
   EXPECT_EQ(resolve_resource(table, "/docs/")->entry->key, "/docs/index.html");
-  EXPECT_EQ(resolve_resource(table, "/assets/caf%C3%A9.txt")->entry->key, "/assets/caf\xC3\xA9.txt");
+  EXPECT_EQ(resolve_resource(table, "/assets/caf%C3%A9.txt")->entry->key,
+            "/assets/caf\xC3\xA9.txt");
   EXPECT_TRUE(resolve_resource(table, "/airports")->fell_back);
 }
 

@@ -1,3 +1,5 @@
+#include "core/update_service.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +10,6 @@
 
 #include "core/installer.hpp"
 #include "core/minisign.hpp"
-#include "core/update_service.hpp"
 #include "loopback_server.hpp"
 #include "minisign_fixtures.hpp"
 
@@ -19,19 +20,24 @@ namespace fs = std::filesystem;
 using testing::CannedResponse;
 using testing::LoopbackServer;
 
-std::string create_manifest(const std::string& version, const std::string& url, const std::string& signature) {
+std::string create_manifest(const std::string& version, const std::string& url,
+                            const std::string& signature) {
   nlohmann::json platform = nlohmann::json::object();
   if (!url.empty()) platform["url"] = url;
   if (!signature.empty()) platform["signature"] = signature;
-  return nlohmann::json{{"version", version},
-                        {"notes", "Faster charts"},
-                        {"pub_date", "2026-11-20T08:00:00Z"},
-                        {"platforms", {{"linux-x86_64", platform}, {"linux-aarch64", {{"url", "a"}, {"signature", "s"}}}}}}
+  return nlohmann::json{
+      {"version", version},
+      {"notes", "Faster charts"},
+      {"pub_date", "2026-11-20T08:00:00Z"},
+      {"platforms",
+       {{"linux-x86_64", platform}, {"linux-aarch64", {{"url", "a"}, {"signature", "s"}}}}}}
       .dump();
 }
 
 std::string create_package() {
-  std::string bytes = "\x7f" "ELF";
+  std::string bytes =
+      "\x7f"
+      "ELF";
   for (int i = 0; bytes.size() < 200 * 1024; ++i) bytes += static_cast<char>(i * 31 % 251);
   return bytes;
 }
@@ -49,14 +55,17 @@ std::string read_file(const fs::path& p) {
 
 // A temporary installation directory holding an "installed executable".
 struct Installation {
-  Installation() : dir(fs::temp_directory_path() / ("crewdesk-install-" + std::to_string(::getpid()) + "-" +
-                                                   std::to_string(counter++))) {
+  Installation()
+      : dir(fs::temp_directory_path() /
+            ("crewdesk-install-" + std::to_string(::getpid()) + "-" + std::to_string(counter++))) {
     fs::create_directories(dir);
     std::ofstream(executable(), std::ios::binary) << "old version";
   }
   ~Installation() { fs::remove_all(dir); }
   fs::path executable() const { return dir / "crewdesk"; }
-  std::size_t file_count() const { return std::distance(fs::directory_iterator(dir), fs::directory_iterator()); }
+  std::size_t file_count() const {
+    return std::distance(fs::directory_iterator(dir), fs::directory_iterator());
+  }
   static inline int counter = 0;
   fs::path dir;
 };
@@ -85,7 +94,8 @@ TEST(UpdateCheck, ReportsTheEndpointsAnswer) {
       {"/empty.json", "update endpoint returned 204 No Content", false},
       {"/broken.json", "update endpoint did not respond with a successful status code", false},
       {"/missing.json", "update endpoint did not respond with a successful status code", false},
-      {"/no-signature.json", "the update manifest has no signature for platform linux-x86_64", false},
+      {"/no-signature.json", "the update manifest has no signature for platform linux-x86_64",
+       false},
       {"/no-url.json", "the update manifest has no download URL for platform linux-x86_64", false},
       {"/not-json.json", "the update manifest is not a JSON object", false},
   };
@@ -135,7 +145,8 @@ TEST(UpdateCheck, DescribesTheNewerRelease) {
 TEST(UpdateCheck, FailsWhenTheEndpointIsUnreachable) {
   const auto key = testing::create_key_pair();
   UpdateService service(
-      create_settings("http://127.0.0.1:" + std::to_string(testing::closed_port()) + "/latest.json", key),
+      create_settings("http://127.0.0.1:" + std::to_string(testing::closed_port()) + "/latest.json",
+                      key),
       "/nonexistent");
   const auto result = service.check({});
   ASSERT_FALSE(result.ok());
@@ -148,16 +159,19 @@ TEST(UpdateInstall, ReplacesTheExecutableWhenTheSignatureIsGood) {
   LoopbackServer server({{"/pkg", {200, package, "application/octet-stream"}},
                          {"/latest.json", {200, create_manifest("1.8.0", "", "")}}});
   Installation installation;
-  UpdateService service(create_settings(server.url("/latest.json"), key), installation.executable());
+  UpdateService service(create_settings(server.url("/latest.json"), key),
+                        installation.executable());
   UpdateRelease release;
   release.url = server.url("/pkg");
   release.signature = testing::sign(key, package);
 
   std::vector<nlohmann::json> progress;
-  auto bytes = service.download(release, {}, [&](const nlohmann::json& m) { progress.push_back(m); });
+  auto bytes =
+      service.download(release, {}, [&](const nlohmann::json& m) { progress.push_back(m); });
   ASSERT_TRUE(bytes.ok()) << bytes.error();
   ASSERT_GE(progress.size(), 3u);
-  EXPECT_EQ(progress.front(), (nlohmann::json{{"event", "Started"}, {"contentLength", package.size()}}));
+  EXPECT_EQ(progress.front(),
+            (nlohmann::json{{"event", "Started"}, {"contentLength", package.size()}}));
   EXPECT_EQ(progress.back(), (nlohmann::json{{"event", "Finished"}}));
   std::size_t total = 0;
   for (std::size_t i = 1; i + 1 < progress.size(); ++i) {
@@ -189,7 +203,8 @@ TEST(UpdateInstall, LeavesTheExecutableAloneWhenVerificationFails) {
       {"signature of other bytes", testing::sign(key, package + "x"), package, "does not match"},
       {"signature by another key", testing::sign(stranger, package), package, "signed with key"},
       {"not a signature", "garbage", package, "neither a minisign signature"},
-      {"signed, but not an executable", testing::sign(key, "#!/bin/sh\n"), "#!/bin/sh\n", "not a Linux executable"},
+      {"signed, but not an executable", testing::sign(key, "#!/bin/sh\n"), "#!/bin/sh\n",
+       "not a Linux executable"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -212,14 +227,17 @@ TEST(UpdateInstall, ReportsADownloadFailure) {
   UpdateRelease release;
   release.url = server.url("/missing-package");
   std::vector<nlohmann::json> progress;
-  const auto bytes = service.download(release, {}, [&](const nlohmann::json& m) { progress.push_back(m); });
+  const auto bytes =
+      service.download(release, {}, [&](const nlohmann::json& m) { progress.push_back(m); });
   ASSERT_FALSE(bytes.ok());
   EXPECT_EQ(bytes.error(), "the update download failed with HTTP status 404");
   EXPECT_TRUE(progress.empty());
 }
 
 TEST(Installer, RefusesAnInstallationItCannotWrite) {
-  const auto result = replace_executable("/nonexistent-crewdesk-dir/crewdesk", "\x7f" "ELF");
+  const auto result = replace_executable("/nonexistent-crewdesk-dir/crewdesk",
+                                         "\x7f"
+                                         "ELF");
   ASSERT_FALSE(result.ok());
   EXPECT_NE(result.error().find("no write access"), std::string::npos) << result.error();
 }
