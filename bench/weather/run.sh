@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The weather benchmarks.
+#   bench/weather/run.sh BUILD_DIR SERVER_BIN
+# 1. METAR decoding: the same offline corpus through this server's decoder and through the npm
+#    package metar-taf-parser, reports per second as a ratio, and how often both agree.
+# 2. GET /weather/metar for 50 ids under wrk: p99 latency as a ratio to the fixed-envelope
+#    ceiling endpoint of the same server in the same run.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${1:-build/native}
+server=${2:-build/bin/crewdesk-server}
+bench=$build/bench/weather/crewdesk-bench-weather
+duration=${WEATHER_BENCH_SECONDS:-10}
+[[ -x $bench ]] || { echo "not built: $bench"; exit 1; }
+
+work=$(mktemp -d)
+server_pid=
+cleanup() {
+  [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+echo "-- METAR decoding: crewdesk decoder vs metar-taf-parser $(node -p 'require("./node_modules/metar-taf-parser/package.json").version')"
+"$bench" corpus "$work/corpus.txt" 12000
+cpp=$("$bench" decode "$work/corpus.txt" "$work/cpp.tsv")
+js=$(node bench/weather/metar_taf_parser.mjs "$work/corpus.txt" "$work/js.tsv")
+echo "$cpp"
+echo "$js"
+cpp_rate=$(sed -n 's/^cpp_decode_per_s=//p' <<<"$cpp")
+js_rate=$(sed -n 's/^js_parse_per_s=//p' <<<"$js")
+awk -v a="$cpp_rate" -v b="$js_rate" 'BEGIN { printf "decoding rate ratio: %.1fx (target: at least 5x)\n", a / b }'
+node bench/weather/compare.mjs "$work/cpp.tsv" "$work/js.tsv" "$work/corpus.txt"
+
+echo
+echo "-- GET /weather/metar with 50 ids under wrk (${duration} s each)"
+if ! command -v wrk >/dev/null; then
+  echo "skipped: wrk is not installed"
+  exit 0
+fi
+[[ -x $server ]] || { echo "not built: $server"; exit 1; }
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+cat > "$work/settings.json" <<JSON
+{"listen": "127.0.0.1:$port", "bench_ceiling": true, "log_requests": false,
+ "secrets_file": "$work/secrets.json", "data_dir": "$work/data",
+ "weather": {"simulated": false}}
+JSON
+"$bench" stations "$work/stations.txt" 50
+"$server" import weather "$work/stations.txt" --config "$work/settings.json" > /dev/null
+"$server" serve --config "$work/settings.json" 2> "$work/server.log" &
+server_pid=$!
+base="http://127.0.0.1:$port/crewdesk-api"
+for _ in $(seq 100); do curl -sf "$base/health" > /dev/null && break; sleep 0.1; done
+key=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["clientAccessKey"])' "$work/secrets.json")
+ids=$(cut -d' ' -f1 "$work/stations.txt" | paste -sd,)
+metar_url="$base/weather/metar?ids=$ids"
+count=$(curl -sf -H "x-beta-api-key: $key" "$metar_url" | python3 -c 'import json,sys; print(len(json.load(sys.stdin)["data"]))')
+echo "records per answer: $count"
+
+p99_ms() { awk '$1 == "99%" { v = $2; if (v ~ /us$/) { sub(/us$/, "", v); v /= 1000 } else if (v ~ /ms$/) { sub(/ms$/, "", v) } else if (v ~ /s$/) { sub(/s$/, "", v); v *= 1000 } print v }'; }
+rps() { awk '/^Requests\/sec:/ { print $2 }'; }
+run_wrk() { wrk -t2 -c32 -d"${duration}s" --latency -H "x-beta-api-key: $key" "$1"; }
+ceiling=$(run_wrk "$base/bench/ceiling")
+metar=$(run_wrk "$metar_url")
+c99=$(p99_ms <<<"$ceiling"); m99=$(p99_ms <<<"$metar")
+crps=$(rps <<<"$ceiling"); mrps=$(rps <<<"$metar")
+echo "ceiling:        $crps req/s, p99 $c99 ms"
+echo "metar, 50 ids:  $mrps req/s, p99 $m99 ms"
+awk -v a="$m99" -v b="$c99" -v x="$mrps" -v y="$crps" \
+  'BEGIN { printf "p99 ratio to the ceiling: %.2f; throughput %.0f %% of the ceiling\n", a / b, 100 * x / y }'
