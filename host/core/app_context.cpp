@@ -19,7 +19,7 @@ std::filesystem::path running_executable() {
 }
 
 struct ThreadJob {
-  const std::function<Result<AppContext>()>* build;
+  const std::function<Result<AppContext>()>* build = nullptr;
   std::optional<Result<AppContext>> result;
 };
 

@@ -30,9 +30,9 @@ void ensure_curl_global() {
 }
 
 struct Transfer {
-  const HttpRequest* request;
-  const HttpBodySink* sink;
-  CURL* curl;
+  const HttpRequest* request = nullptr;
+  const HttpBodySink* sink = nullptr;
+  CURL* curl = nullptr;
   HttpResponse response;
   bool started = false;
   bool too_large = false;
@@ -99,8 +99,8 @@ Result<HttpResponse> http_get(const HttpRequest& request, const HttpBodySink* si
     const std::string line = value.empty() ? name + ";" : name + ": " + value;
     curl_slist* next = curl_slist_append(headers.get(), line.c_str());
     if (!next) return fail("out of memory building request headers");
-    headers.release();
-    headers.reset(next);
+    // Appending returns the list's head, which is new only for the first header.
+    if (next != headers.get()) headers.reset(next);
   }
 
   Transfer t{&request, sink, curl.get(), {}};

@@ -5,7 +5,7 @@
 namespace crewdesk::host {
 namespace {
 
-constexpr std::size_t kMaxUrlLength = 32 * 1024;
+constexpr std::size_t kMaxUrlLength = std::size_t{32} * 1024;
 constexpr std::size_t kMaxProgramNameLength = 64;
 
 bool is_alpha(char c) {

@@ -24,26 +24,24 @@ std::size_t utf8_sequence(std::string_view s, std::size_t i, std::size_t& max_pr
   const auto b0 = static_cast<unsigned char>(s[i]);
   max_prefix = 1;
   if (b0 < 0x80) return 1;
-  std::size_t need;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (b0 >= 0xC2 && b0 <= 0xDF)
-    need = 1;
-  else if (b0 == 0xE0)
-    need = 2, lo = 0xA0;
-  else if (b0 >= 0xE1 && b0 <= 0xEC)
-    need = 2;
-  else if (b0 == 0xED)
-    need = 2, hi = 0x9F;
-  else if (b0 >= 0xEE && b0 <= 0xEF)
-    need = 2;
-  else if (b0 == 0xF0)
-    need = 3, lo = 0x90;
-  else if (b0 >= 0xF1 && b0 <= 0xF3)
-    need = 3;
-  else if (b0 == 0xF4)
-    need = 3, hi = 0x8F;
-  else
-    return 0;
+  // Continuation bytes needed and the allowed range of the first one (Unicode table 3-7).
+  struct Lead {
+    unsigned char first, last;
+    std::size_t need;
+    unsigned char lo, hi;
+  };
+  static constexpr Lead kLeads[] = {
+      {0xC2, 0xDF, 1, 0x80, 0xBF}, {0xE0, 0xE0, 2, 0xA0, 0xBF}, {0xE1, 0xEC, 2, 0x80, 0xBF},
+      {0xED, 0xED, 2, 0x80, 0x9F}, {0xEE, 0xEF, 2, 0x80, 0xBF}, {0xF0, 0xF0, 3, 0x90, 0xBF},
+      {0xF1, 0xF3, 3, 0x80, 0xBF}, {0xF4, 0xF4, 3, 0x80, 0x8F},
+  };
+  const Lead* lead = nullptr;
+  for (const Lead& l : kLeads) {
+    if (b0 >= l.first && b0 <= l.last) lead = &l;
+  }
+  if (!lead) return 0;
+  const std::size_t need = lead->need;
+  const unsigned char lo = lead->lo, hi = lead->hi;
   for (std::size_t k = 1; k <= need; ++k) {
     if (i + k >= s.size()) return 0;
     const auto b = static_cast<unsigned char>(s[i + k]);

@@ -4,7 +4,7 @@ namespace crewdesk::host {
 
 WorkerPool::WorkerPool(std::size_t threads) {
   for (std::size_t i = 0; i < threads; ++i) {
-    threads_.emplace_back([this](std::stop_token stop) { run(stop); });
+    threads_.emplace_back([this](const std::stop_token& stop) { run(stop); });
   }
 }
 
@@ -22,7 +22,7 @@ void WorkerPool::post(Task task) {
   wake_.notify_one();
 }
 
-void WorkerPool::run(std::stop_token stop) {
+void WorkerPool::run(const std::stop_token& stop) {
   for (;;) {
     Task task;
     {

@@ -29,7 +29,7 @@ class WorkerPool {
   void post(Task task);
 
  private:
-  void run(std::stop_token stop);
+  void run(const std::stop_token& stop);
 
   std::mutex mutex_;
   std::condition_variable_any wake_;

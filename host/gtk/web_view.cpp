@@ -137,7 +137,7 @@ gboolean MainWindow::on_script_message(WebKitUserContentManager*, JSCValue* valu
     if (chars) text = chars.get();
   }
   auto held = std::make_shared<ScriptReply>(reply, value);
-  self->bridge_.handle_message(text, origin, [held](std::string reply_json) {
+  self->bridge_.handle_message(text, origin, [held](const std::string& reply_json) {
     auto result = GObjectPtr<JSCValue>::adopt(jsc_value_new_string(held->js, reply_json.c_str()));
     webkit_script_message_reply_return_value(held->reply, result.get());
   });
