@@ -66,6 +66,7 @@ HttpResult HttpClient::request(const std::string& method, const std::string& tar
     bhttp::write(impl_->socket, req, ec);
     bhttp::response_parser<bhttp::string_body> parser;
     parser.body_limit(64 * 1024 * 1024);
+    parser.skip(method == "HEAD");  // an answer to HEAD has no body, whatever its length says
     if (!ec) bhttp::read(impl_->socket, impl_->buffer, parser, ec);
     if (ec) {
       // The server may have closed an idle keep-alive connection: reconnect once.

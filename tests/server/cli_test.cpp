@@ -1,0 +1,107 @@
+// The command line, run as a separate process: user add, list and remove.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "support/test_server.h"
+
+namespace crewdesk::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Run {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream buf;
+  buf << in.rdbuf();
+  return buf.str();
+}
+
+/// A data directory and a settings file with cheap password hashing.
+class Cli {
+ public:
+  Cli() {
+    std::ofstream(dir_.path() / "settings.json")
+        << R"({"auth": {"password": {"opslimit": 1, "memlimit_kib": 8}}})";
+  }
+
+  Run run(const std::string& args, const std::string& stdin_text = "") {
+    auto in = dir_.path() / "stdin", out = dir_.path() / "stdout", err = dir_.path() / "stderr";
+    std::ofstream(in) << stdin_text;
+    std::string cmd = quote(CREWDESK_SERVER_BIN) + " " + args + " --data " + quote(data().string()) +
+                      " --config " + quote((dir_.path() / "settings.json").string()) + " < " +
+                      quote(in.string()) + " > " + quote(out.string()) + " 2> " + quote(err.string());
+    int status = std::system(cmd.c_str());
+    return Run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+  }
+  fs::path data() const { return dir_.path() / "data"; }
+
+ private:
+  TempDir dir_;
+};
+
+TEST(CommandLine, AddListAndRemoveUsers) {
+  Cli cli;
+  auto added = cli.run("user add alice --password-stdin", "flight level 350\n");
+  EXPECT_EQ(added.exit_code, 0) << added.err;
+  EXPECT_NE(added.out.find("created user alice"), std::string::npos);
+  EXPECT_EQ(cli.run("user add bob --password-stdin", "another password\r\n").exit_code, 0);
+
+  auto list = cli.run("user list");
+  EXPECT_EQ(list.exit_code, 0);
+  EXPECT_NE(list.out.find("\talice\t"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("\tbob\t"), std::string::npos) << list.out;
+
+  EXPECT_EQ(cli.run("user remove alice").exit_code, 0);
+  list = cli.run("user list");
+  EXPECT_EQ(list.out.find("alice"), std::string::npos);
+  EXPECT_NE(list.out.find("bob"), std::string::npos);
+}
+
+TEST(CommandLine, RefusesWithAClearMessage) {
+  Cli cli;
+  ASSERT_EQ(cli.run("user add alice --password-stdin", "flight level 350\n").exit_code, 0);
+  struct Case {
+    const char* name;
+    std::string args;
+    std::string input;
+    std::string message_part;
+  };
+  const std::vector<Case> cases = {
+      {"taken name", "user add ALICE --password-stdin", "flight level 350\n", "already taken"},
+      {"bad name", "user add 'a b' --password-stdin", "flight level 350\n", "user name"},
+      {"short password", "user add carol --password-stdin", "short\n", "at least 8"},
+      {"no password", "user add carol --password-stdin", "", "no password"},
+      {"no terminal", "user add carol", "", "--password-stdin"},
+      {"unknown user", "user remove nobody", "", "no user nobody"},
+  };
+  for (const auto& c : cases) {
+    auto r = cli.run(c.args, c.input);
+    EXPECT_EQ(r.exit_code, 1) << c.name;
+    EXPECT_NE(r.err.find(c.message_part), std::string::npos) << c.name << ": " << r.err;
+  }
+}
+
+TEST(CommandLine, UsageErrorsAndVersion) {
+  Cli cli;
+  EXPECT_NE(cli.run("frobnicate").exit_code, 0);
+  auto version = cli.run("--version");
+  EXPECT_NE(version.out.find("1.7.2"), std::string::npos) << version.out << version.err;
+}
+
+}  // namespace
+}  // namespace crewdesk::testing
