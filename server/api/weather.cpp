@@ -4,7 +4,11 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "api/weather.h"
+
 #include "api/groups.h"
+#include "navdata/geo.hpp"
+#include "weather/simulated.hpp"
 #include "weather/weather_service.hpp"
 
 namespace crewdesk::api {
@@ -14,6 +18,46 @@ using weather::ReportKind;
 
 // A station code as it appears in a bad `ids` is echoed back at most this long.
 constexpr std::size_t kEchoedCodeChars = 12;
+// Airports looked at per station wanted in a box: most airports are not reporting stations.
+constexpr std::size_t kBoxCandidatesPerStation = 8;
+constexpr double kMetresPerNauticalMile = 1852.0;
+
+class NavdataStationLocator final : public weather::StationLocator {
+ public:
+  explicit NavdataStationLocator(NavdataServices& navdata) : navdata_(navdata) {}
+
+  std::optional<weather::StationInfo> find(std::string_view icao) const override {
+    const auto a = navdata_.store.airport_by_ident(icao);
+    if (!a || !a->lat || !a->lon) return std::nullopt;
+    return weather::StationInfo{std::string(icao), a->name, *a->lat, *a->lon, a->elevation_ft};
+  }
+
+  std::vector<weather::StationInfo> within(const weather::GeoBox& box, std::size_t limit) const override {
+    // The position search answers a circle: the one around the box's centre through its corners.
+    double centre_lon = (box.min_lon + box.max_lon) / 2;
+    if (box.min_lon > box.max_lon) centre_lon = centre_lon > 0 ? centre_lon - 180 : centre_lon + 180;
+    const navdata::LatLon centre{(box.min_lat + box.max_lat) / 2, centre_lon};
+    double radius_m = 0;
+    for (double lat : {box.min_lat, box.max_lat, centre.lat})
+      for (double lon : {box.min_lon, box.max_lon, centre_lon})
+        radius_m = std::max(radius_m, navdata::distance_m(centre, navdata::LatLon{lat, lon}));
+    const auto index = navdata_.search.index();
+    const auto near = index->near(centre, radius_m / kMetresPerNauticalMile + 1, limit * kBoxCandidatesPerStation);
+    std::vector<weather::StationInfo> out;
+    for (const auto& n : near.airports) {
+      if (out.size() >= limit) break;
+      const auto& a = *n.item;
+      if (!a.lat || !a.lon || !box.contains(*a.lat, *a.lon)) continue;
+      const std::string& code = a.icao_code.empty() ? a.ident : a.icao_code;
+      if (!weather::is_simulated_station_code(code)) continue;
+      out.push_back(weather::StationInfo{code, a.name, *a.lat, *a.lon, a.elevation_ft});
+    }
+    return out;
+  }
+
+ private:
+  NavdataServices& navdata_;
+};
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -127,6 +171,10 @@ ApiResponse airsegmet(Call&) {
 }
 
 }  // namespace
+
+std::unique_ptr<weather::StationLocator> make_navdata_station_locator(NavdataServices& navdata) {
+  return std::make_unique<NavdataStationLocator>(navdata);
+}
 
 void register_weather_routes(RouteTable& routes) {
   routes.add(Verb::get, "/weather/metar", Access::client, metar);

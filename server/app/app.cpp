@@ -8,6 +8,7 @@
 
 #include "api/dispatch.h"
 #include "api/groups.h"
+#include "api/weather.h"
 #include "api/navdata_records.h"
 #include "auth/jwt.h"
 #include "auth/password.h"
@@ -68,17 +69,18 @@ struct Application::Parts {
   std::unique_ptr<api::NavdataComponent> navdata;
   std::unique_ptr<store::SqliteWeatherReports> weather_reports;
   std::unique_ptr<weather::LiveSource> weather_live;
+  std::unique_ptr<weather::StationLocator> weather_stations;
   std::unique_ptr<weather::WeatherService> weather;
 };
 
 Application::Application(Settings settings)
     : settings_(std::move(settings)), parts_(std::make_unique<Parts>()) {
   std::error_code ec;
-  fs::create_directories(settings_.data_dir, ec);
+  // Only a directory this server creates gets mode 0700; an existing one keeps its owner's choice.
+  if (fs::create_directories(settings_.data_dir, ec)) ::chmod(settings_.data_dir.c_str(), 0700);
   if (ec)
     throw std::runtime_error("cannot create the data directory " + settings_.data_dir.string() +
                              ": " + ec.message());
-  ::chmod(settings_.data_dir.c_str(), 0700);
 
   auto loaded = load_or_create_secrets(settings_.secrets_file);
   secrets_ = std::move(loaded.secrets);
@@ -106,9 +108,10 @@ Application::Application(Settings settings)
   if (!ws.live_base_url.empty())
     p.weather_live = std::make_unique<weather::HttpLiveSource>(ws.live_base_url, ws.live_connect_timeout,
                                                                ws.live_timeout, ws.live_retry_after);
-  // Station positions (for names and the simulated source) come from the navigation data.
-  const weather::StationLocator* stations = nullptr;
-  p.weather = std::make_unique<weather::WeatherService>(ws, p.weather_reports.get(), stations, p.weather_live.get(),
+  // Station names and positions (also for the simulated source) come from the navigation data.
+  p.weather_stations = api::make_navdata_station_locator(p.navdata->services());
+  p.weather = std::make_unique<weather::WeatherService>(ws, p.weather_reports.get(), p.weather_stations.get(),
+                                                        p.weather_live.get(),
                                                         [this] { return clock_.now_s(); });
   p.services->weather = p.weather.get();
   p.api = std::make_unique<api::ApiDispatcher>(*p.services, api::build_routes(settings_));

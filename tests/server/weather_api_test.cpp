@@ -1,7 +1,9 @@
-// The weather endpoints through the real server, over reports stored by the import command.
+// The weather endpoints through the real server, over reports stored by the import command
+// and the X-Plane fixtures (station names and positions for the simulated source).
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include "support/test_server.h"
@@ -37,6 +39,13 @@ class WeatherApi : public ::testing::Test {
                                       output);
     ASSERT_EQ(rc, 0) << output;
     import_output_ = output;
+    std::string nav;
+    const std::string xplane = std::string(CREWDESK_TEST_FIXTURES) + "/xplane/";
+    ASSERT_EQ(run_server_command("import xplane " + xplane + "apt.dat " + xplane + "nav.dat " + xplane + "fix.dat " +
+                                     xplane + "awy.dat --data " + data_.string(),
+                                 nav),
+              0)
+        << nav;
     server_ = std::make_unique<TestServer>([this](Settings& s) { s.data_dir = data_; });
     client_ = server_->client();
   }
@@ -82,6 +91,7 @@ TEST_F(WeatherApi, OneStationAnswersOneRecordWithItsOwnTime) {
   EXPECT_EQ(r["stale"], true);
   EXPECT_EQ(r["fltCat"], "VFR");
   EXPECT_EQ(r["visib"], "9999");
+  EXPECT_EQ(r["name"], "London Heathrow");
 
   const json none = get("/weather/metar?ids=LFPG");
   EXPECT_EQ(last_status_, 200);
@@ -136,12 +146,42 @@ TEST_F(WeatherApi, BadQueriesNameTheField) {
   EXPECT_EQ(get(many)["message"], "ids lists more than 100 stations");
 }
 
+TEST_F(WeatherApi, StationsWithAPositionButNoReportAreSimulatedAndSayItAtEveryLevel) {
+  const json env = get("/weather/metar?ids=ZSPD,KSEA,XNOR");
+  ASSERT_EQ(last_status_, 200) << env.dump();
+  ASSERT_EQ(env["data"].size(), 2u) << env.dump();
+  for (const auto& r : env["data"]) {
+    EXPECT_EQ(r["source"], "simulated") << r.dump();
+    EXPECT_EQ(r["stale"], false);
+    EXPECT_TRUE(r["rawOb"].get<std::string>().ends_with(" RMK SIMULATED")) << r.dump();
+    EXPECT_TRUE(r.contains("fltCat") && r.contains("wspd") && r.contains("visib") && r.contains("altim")) << r.dump();
+    EXPECT_FALSE(r.contains("unparsed")) << r.dump();
+  }
+  EXPECT_EQ(env["data"][0]["name"], "PUDONG");
+  // US stations are written with statute miles and inches of mercury.
+  EXPECT_TRUE(env["data"][1]["rawOb"].get<std::string>().find("SM ") != std::string::npos) << env.dump();
+  const json taf = get("/weather/taf?ids=ZSPD");
+  EXPECT_EQ(taf["data"]["source"], "simulated");
+  EXPECT_FALSE(taf["data"]["fcsts"].empty());
+}
+
+TEST_F(WeatherApi, MetarAroundAnswersTheStationsInTheBox) {
+  const json env = get("/weather/metarAround?bbox=120,30,123,32");
+  ASSERT_EQ(last_status_, 200) << env.dump();
+  std::set<std::string> ids;
+  for (const auto& r : env["data"]) {
+    ids.insert(r["icaoId"].get<std::string>());
+    EXPECT_GE(r["lat"].get<double>(), 30);
+    EXPECT_LE(r["lat"].get<double>(), 32);
+  }
+  EXPECT_EQ(ids, (std::set<std::string>{"ZSPD", "ZSSS"}));
+  // Across the antimeridian: nothing there in the fixtures, but a valid box.
+  EXPECT_EQ(get("/weather/metarAround?bbox=170,-10,-170,10")["data"], json::array());
+}
+
 TEST_F(WeatherApi, NeedsTheClientKeyAndSaysSoWhenThereIsNothing) {
   auto res = client_->get("/crewdesk-api/weather/metar?ids=EGLL");
   EXPECT_EQ(res.status, 403);
-  const json around = get("/weather/metarAround?bbox=-10,40,10,60");
-  EXPECT_EQ(last_status_, 200);
-  EXPECT_TRUE(around["data"].is_array());
   const json sigmets = get("/weather/airsegmet");
   EXPECT_EQ(sigmets["data"], json::array());
   EXPECT_EQ(sigmets["message"], "no AIRMET/SIGMET source is configured");
