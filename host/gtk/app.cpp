@@ -1,5 +1,7 @@
 #include "gtk/app.hpp"
 
+#include <glib-unix.h>
+#include <csignal>
 #include <gtk/gtk.h>
 #include <unistd.h>
 
@@ -89,8 +91,17 @@ int run_app(const AppBuilder& builder, const AppContext& context) {
     Bridge bridge(context.permissions, commands, main_thread, workers, std::move(token).value(),
                   context.bridge_origins);
     MainWindow window(context, bridge, page_scripts, desktop, workers);
+    // A session logout or `kill` ends the loop normally, so web storage is written out.
+    const auto quit = +[](gpointer) -> gboolean {
+      gtk_main_quit();
+      return G_SOURCE_CONTINUE;
+    };
+    const guint on_term = g_unix_signal_add(SIGTERM, quit, nullptr);
+    const guint on_int = g_unix_signal_add(SIGINT, quit, nullptr);
     window.show();
     gtk_main();
+    g_source_remove(on_term);
+    g_source_remove(on_int);
   }
 
   if (restart) {

@@ -132,6 +132,12 @@
       if (wrong.length) throw new Error(`wrongly handled: ${wrong.map(([href]) => href).join(', ')}`);
       return cases.filter((c) => c[3]).map(([href]) => href);
     },
+    async persistence() {
+      // Counts the probe's launches in this profile: storage must survive a restart.
+      const previous = Number(localStorage.getItem('crewdesk-probe:launches') ?? 0);
+      localStorage.setItem('crewdesk-probe:launches', String(previous + 1));
+      return { previousLaunches: previous };
+    },
     async mainPage() {
       const response = await fetch('/index.html');
       const digest = hex(await crypto.subtle.digest('SHA-256', await response.arrayBuffer()));
