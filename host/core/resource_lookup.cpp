@@ -134,8 +134,10 @@ std::optional<ResolvedResource> resolve_resource(const ResourceTable& table,
   if (path.starts_with('/')) path.erase(0, 1);
   if (path.empty()) path = "index.html";
 
-  const std::string key = "/" + path;
-  for (const std::string& candidate : {key, key + ".html", key + "/index.html"}) {
+  std::string candidate;
+  candidate.reserve(path.size() + 12);
+  for (std::string_view suffix : {"", ".html", "/index.html"}) {
+    candidate.assign("/").append(path).append(suffix);
     if (const ResourceEntry* entry = table.find(candidate)) {
       return ResolvedResource{entry, content_type_for(entry->key), false};
     }
