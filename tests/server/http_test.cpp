@@ -104,6 +104,14 @@ TEST(Connections, KeepAliveServesSeveralRequestsOnOneConnection) {
   }
 }
 
+TEST(Connections, AClientThatStallsIsDisconnected) {
+  TestServer server([](Settings& s) { s.limits.read_timeout = std::chrono::milliseconds(200); });
+  bool closed = false;
+  auto reply = server.client()->raw("GET /crewdesk-api/health HTTP/1.1\r\nHost: x\r\n", closed);
+  EXPECT_TRUE(closed) << "the half-sent request must not hold the connection open";
+  EXPECT_EQ(reply.find("200"), std::string::npos);
+}
+
 TEST(Cors, PreflightAndSimpleRequests) {
   TestServer server;
   struct Case {

@@ -99,6 +99,11 @@ HttpResult HttpClient::post(const std::string& target, const nlohmann::json& bod
 }
 
 std::string HttpClient::raw(const std::string& bytes) {
+  bool closed = false;
+  return raw(bytes, closed);
+}
+
+std::string HttpClient::raw(const std::string& bytes, bool& closed) {
   net::io_context ioc;
   tcp::socket s(ioc);
   s.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port_));
@@ -110,7 +115,10 @@ std::string HttpClient::raw(const std::string& bytes) {
     beast::error_code ec;
     auto n = s.read_some(net::buffer(buf), ec);
     out.append(buf, n);
-    if (ec) break;
+    if (ec) {
+      closed = ec == net::error::eof || ec == net::error::connection_reset;
+      break;
+    }
   }
   return out;
 }

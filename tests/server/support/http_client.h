@@ -40,6 +40,9 @@ class HttpClient {
   /// Sends raw bytes on a new connection and returns whatever arrives until the server
   /// closes it (or 5 s pass).
   std::string raw(const std::string& bytes);
+  /// Like raw(); `closed` tells whether the server closed the connection (rather than the
+  /// client giving up after 5 s).
+  std::string raw(const std::string& bytes, bool& closed);
 
  private:
   struct Impl;
