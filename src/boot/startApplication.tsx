@@ -7,8 +7,8 @@ import { PwaInstallProvider } from '../components/pwa/PwaInstallProvider';
 import { applyDocumentLocale } from '../i18n/applyLocale';
 import { LocaleProvider } from '../i18n/LocaleProvider';
 import { runSessionLogout } from '../services/api/auth/sessionLogout';
-import * as sessionManager from '../services/api/sessionManager';
-import { setUnauthorizedHandler } from '../services/api/unauthorizedHandler';
+import { init as initSession, tokenManager } from '../services/api/auth/tokenManager';
+import { apiClient } from '../services/api/core/apiClient';
 import { isNativeHost } from '../services/native/hostBridge';
 import { appLocaleStore } from '../store/appLocaleStore';
 import { bootSplashStore } from '../store/bootSplashStore';
@@ -45,8 +45,10 @@ function mountModuleFailure(rootElement: HTMLElement, error: unknown): Root {
 
 /** The page-wide start-up steps, in order, once the core modules are loaded. */
 function runStartupSteps(): void {
-  sessionManager.init();
-  setUnauthorizedHandler(runSessionLogout);
+  // Set first: the start-up check may already find the stored session over.
+  tokenManager.setSessionEndedHandler(runSessionLogout);
+  initSession();
+  apiClient.setUnauthorizedHandler(runSessionLogout);
   suppressContextMenu();
   installSingleLineInputEnterHandling();
   installKeyboardInsetTracking();

@@ -8,7 +8,7 @@ const session = vi.hoisted(() => ({
   valid: false,
 }));
 
-vi.mock('../../services/api/sessionManager', () => ({
+vi.mock('../../services/api/auth/tokenManager', () => ({
   whenSessionReady: () => session.ready,
   hasValidSession: () => session.valid,
   getAccessToken: () => (session.valid ? 'token' : null),

@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import { hasValidSession, getAccessToken, whenSessionReady } from '../../services/api/sessionManager';
+import { hasValidSession, getAccessToken, whenSessionReady } from '../../services/api/auth/tokenManager';
 import { appInitStore } from '../../store/appInitStore';
 import { clearUserId, restoreUserIdFromAccessToken } from '../../store/userStore';
 import { LoadingScreen } from './LoadingScreen';

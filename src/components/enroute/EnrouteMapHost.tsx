@@ -1,6 +1,6 @@
 import { useEffect } from 'react';
 import { setAppSplashText } from '../../boot/appSplash';
-import { whenSessionReady } from '../../services/api/sessionManager';
+import { whenSessionReady } from '../../services/api/auth/tokenManager';
 import { bootSplashStore } from '../../store/bootSplashStore';
 import './EnrouteMapHost.css';
 
