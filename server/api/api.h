@@ -85,6 +85,9 @@ struct ApiResponse {
   std::string message = "success";
   json data = nullptr;
   std::vector<std::pair<std::string, std::string>> headers;
+  /// `data` already serialised as JSON text; sent in its place when not empty, so that a
+  /// handler keeping its records serialised does not rebuild them for every answer.
+  std::string data_json = {};
 };
 
 /// A successful answer carrying `data`.

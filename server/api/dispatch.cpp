@@ -45,6 +45,19 @@ http::Response envelope_response(int status, std::string_view message, const jso
   return res;
 }
 
+http::Response envelope_response_text(int status, std::string_view message, std::string_view data_json,
+                                      unsigned version) {
+  http::Response res{static_cast<bhttp::status>(status), version};
+  res.set(bhttp::field::content_type, "application/json; charset=utf-8");
+  res.set(bhttp::field::cache_control, "no-store");
+  std::string body = "{\"code\":" + std::to_string(status) + ",\"message\":" +
+                     json(message).dump(-1, ' ', false, json::error_handler_t::replace) + ",\"data\":";
+  body.append(data_json);
+  body.push_back('}');
+  res.body() = std::move(body);
+  return res;
+}
+
 ApiDispatcher::ApiDispatcher(Services& services, RouteTable routes)
     : services_(services), routes_(std::move(routes)) {}
 
@@ -110,7 +123,8 @@ http::Response ApiDispatcher::handle(const http::Request& req,
     log::error("handler_failed", {{"rid", request_id}, {"what", e.what()}});
     out = ApiResponse{500, "internal error", nullptr, {}};
   }
-  auto res = envelope_response(out.status, out.message, out.data, req.version());
+  auto res = out.data_json.empty() ? envelope_response(out.status, out.message, out.data, req.version())
+                                   : envelope_response_text(out.status, out.message, out.data_json, req.version());
   for (const auto& [name, value] : out.headers) res.set(name, value);
   return res;
 }

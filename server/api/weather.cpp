@@ -108,19 +108,30 @@ std::vector<std::string> parse_ids(const ApiRequest& req, std::size_t max_ids) {
   return ids;
 }
 
-json records_data(const std::vector<weather::RecordPtr>& records, bool single) {
-  if (single) return records.empty() ? json(nullptr) : *records.front();
-  json list = json::array();
-  for (const auto& r : records) list.push_back(*r);
-  return list;
+// The answer's `data` from the records' cached JSON text, without rebuilding them.
+ApiResponse records_answer(const std::vector<weather::CacheEntry>& records, bool single) {
+  ApiResponse out;
+  if (single) {
+    out.data_json = records.empty() ? "null" : *records.front().text;
+    return out;
+  }
+  std::size_t size = 2;
+  for (const auto& r : records) size += r.text->size() + 1;
+  out.data_json.reserve(size);
+  out.data_json.push_back('[');
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (i) out.data_json.push_back(',');
+    out.data_json += *records[i].text;
+  }
+  out.data_json.push_back(']');
+  return out;
 }
 
 ApiResponse reports(Call& call, ReportKind kind) {
   auto& weather = service(call);
   const auto ids = parse_ids(call.request, weather.settings().max_ids);
-  const auto records = weather.reports(kind, ids);
   // One station asked: one record (or null); several: the list of those that have a report.
-  return ok(records_data(records, ids.size() == 1));
+  return records_answer(weather.entries(kind, ids), ids.size() == 1);
 }
 
 ApiResponse metar(Call& call) { return reports(call, ReportKind::metar); }
@@ -161,8 +172,7 @@ weather::GeoBox parse_bbox(const ApiRequest& req) {
 ApiResponse metar_around(Call& call) {
   auto& weather = service(call);
   const auto box = parse_bbox(call.request);
-  const auto records = weather.around(box, weather.settings().around_limit);
-  return ok(records_data(records, false));
+  return records_answer(weather.around(box, weather.settings().around_limit), false);
 }
 
 ApiResponse airsegmet(Call&) {

@@ -18,10 +18,12 @@
 
 namespace crewdesk::weather {
 
-/// A cached answer for one station: the record, or null when no source had a report.
+/// A cached answer for one station: the record and its JSON text, or null when no source had
+/// a report.
 struct CacheEntry {
   std::shared_ptr<const nlohmann::json> record;
   EpochSeconds fresh_until = 0;
+  std::shared_ptr<const std::string> text = nullptr;
 };
 
 /// Reports by kind and station, bounded (least recently used go first). Concurrent misses

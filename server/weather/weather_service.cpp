@@ -13,6 +13,11 @@ namespace {
 // since not every station has a report.
 constexpr std::size_t kAroundCandidatesPerSlot = 4;
 
+CacheEntry serialised(nlohmann::json record, EpochSeconds fresh_until) {
+  auto text = std::make_shared<const std::string>(record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  return CacheEntry{std::make_shared<const nlohmann::json>(std::move(record)), fresh_until, std::move(text)};
+}
+
 }  // namespace
 
 WeatherService::WeatherService(WeatherSettings settings, ReportStore* store, const StationLocator* locator,
@@ -25,22 +30,25 @@ WeatherService::WeatherService(WeatherSettings settings, ReportStore* store, con
       simulated_(settings_.simulated_seed),
       cache_(settings_.cache_entries) {}
 
-std::vector<RecordPtr> WeatherService::reports(ReportKind kind, const std::vector<std::string>& stations) {
+std::vector<CacheEntry> WeatherService::entries(ReportKind kind, const std::vector<std::string>& stations) {
   const EpochSeconds now = clock_();
-  const auto entries =
+  auto all =
       cache_.get(kind, stations, now, [&](const std::vector<std::string>& missing) { return fetch(kind, missing, now); });
+  std::erase_if(all, [](const CacheEntry& e) { return !e.record; });
+  return all;
+}
+
+std::vector<RecordPtr> WeatherService::reports(ReportKind kind, const std::vector<std::string>& stations) {
   std::vector<RecordPtr> out;
-  out.reserve(entries.size());
-  for (const auto& e : entries)
-    if (e.record) out.push_back(e.record);
+  for (auto& e : entries(kind, stations)) out.push_back(std::move(e.record));
   return out;
 }
 
-std::vector<RecordPtr> WeatherService::around(const GeoBox& box, std::size_t limit) {
+std::vector<CacheEntry> WeatherService::around(const GeoBox& box, std::size_t limit) {
   if (!locator_ || limit == 0) return {};
   std::vector<std::string> ids;
   for (auto& s : locator_->within(box, limit * kAroundCandidatesPerSlot)) ids.push_back(std::move(s.icao));
-  auto out = reports(ReportKind::metar, ids);
+  auto out = entries(ReportKind::metar, ids);
   if (out.size() > limit) out.resize(limit);
   return out;
 }
@@ -60,7 +68,7 @@ CacheEntry WeatherService::make_entry(ReportKind kind, ReportSource source, cons
       ctx.stale = now >= stale_at;
       if (!ctx.stale) fresh_until = std::min(fresh_until, stale_at);
     }
-    return CacheEntry{std::make_shared<const nlohmann::json>(metar_record(m, ctx)), fresh_until};
+    return serialised(metar_record(m, ctx), fresh_until);
   }
   const Taf t = decode_taf(report.raw, report.obs_time);
   ctx.obs_time = report.obs_time;
@@ -69,7 +77,7 @@ CacheEntry WeatherService::make_entry(ReportKind kind, ReportSource source, cons
     ctx.stale = now >= stale_at;
     if (!ctx.stale) fresh_until = std::min(fresh_until, stale_at);
   }
-  return CacheEntry{std::make_shared<const nlohmann::json>(taf_record(t, ctx)), fresh_until};
+  return serialised(taf_record(t, ctx), fresh_until);
 }
 
 std::vector<CacheEntry> WeatherService::fetch(ReportKind kind, const std::vector<std::string>& stations,

@@ -33,8 +33,11 @@ class WeatherService {
   /// has a report for are left out.
   std::vector<RecordPtr> reports(ReportKind kind, const std::vector<std::string>& stations);
 
+  /// The same as cache entries, each with its record's JSON text.
+  std::vector<CacheEntry> entries(ReportKind kind, const std::vector<std::string>& stations);
+
   /// Observations of stations inside the box, at most `limit`.
-  std::vector<RecordPtr> around(const GeoBox& box, std::size_t limit);
+  std::vector<CacheEntry> around(const GeoBox& box, std::size_t limit);
 
   /// The settings in use.
   const WeatherSettings& settings() const { return settings_; }
