@@ -121,6 +121,7 @@ ApiResponse login_pre_auth(Call& call) {
   a.key_pair_expires_at = std::max(now, opened.time_ms / 1000) + static_cast<std::int64_t>(cfg.clock_skew.count()) + 1;
   a.verified = usable && password_ok;
   a.forget_before = now - window;
+  a.forget_families_before = now - static_cast<std::int64_t>(cfg.refresh_token_ttl.count());
   std::string refresh;
   if (a.verified) {
     a.user_id = user->id;

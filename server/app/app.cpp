@@ -134,9 +134,26 @@ std::unique_ptr<http::HttpServer> Application::make_server() {
                         settings_.tls_private_key, settings_.threads};
   return std::make_unique<http::HttpServer>(
       std::move(o), [this](http::Request& req, const http::Peer& peer) { return handle(req, peer); },
-      [](bhttp::status status, std::string_view message) {
-        return api::envelope_response(static_cast<int>(status), message, nullptr);
-      });
+      [this](bhttp::status status, std::string_view message, const http::Request* req,
+             const http::Peer& peer) { return refuse(status, message, req, peer); });
+}
+
+http::Response Application::refuse(bhttp::status status, std::string_view message,
+                                   const http::Request* req, const http::Peer& peer) {
+  auto rid = new_request_id();
+  auto res = api::envelope_response(static_cast<int>(status), message, nullptr);
+  res.set("x-request-id", rid);
+  std::string path = "-", method = "-";
+  if (req) {
+    // A browser can read the refusal only with the CORS headers of its origin.
+    parts_->cors->decorate(*req, res);
+    method = std::string(req->method_string());
+    if (auto target = http::parse_target(std::string_view(req->target().data(), req->target().size())))
+      path = target->raw_path.substr(0, kLoggedPathChars);
+  }
+  log::info("request", {{"rid", rid}, {"method", method}, {"path", path},
+                        {"status", static_cast<int>(status)}, {"ms", 0}, {"peer", peer.address}});
+  return res;
 }
 
 http::Response Application::handle(http::Request& req, const http::Peer& peer) {

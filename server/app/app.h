@@ -28,6 +28,9 @@ class Application {
 
   /// Answers one request (any path).
   http::Response handle(http::Request& req, const http::Peer& peer);
+  /// Answers a request the transport refused (too large, malformed) in the same form.
+  http::Response refuse(boost::beast::http::status status, std::string_view message,
+                        const http::Request* req, const http::Peer& peer);
   /// A listener bound to the configured address, not yet started.
   std::unique_ptr<http::HttpServer> make_server();
 

@@ -101,7 +101,7 @@ class Session {
     if (ec) return fail_read(ec);
     auto& req = parser_->get();
     if (auto len = parser_->content_length(); len && *len > limits().body_bytes)
-      return send_error(bhttp::status::payload_too_large, "request body too large");
+      return send_error(bhttp::status::payload_too_large, "request body too large", &req);
     beast::get_lowest_layer(self().stream()).expires_after(limits().read_timeout);
     if (beast::iequals(req[bhttp::field::expect], "100-continue")) {
       auto cont = std::make_shared<bhttp::response<bhttp::empty_body>>(bhttp::status::continue_,
@@ -124,7 +124,8 @@ class Session {
 
   void fail_read(beast::error_code ec) {
     if (ec == bhttp::error::body_limit)
-      return send_error(bhttp::status::payload_too_large, "request body too large");
+      // Beast reports the limit once every field has been read, so the header is whole.
+      return send_error(bhttp::status::payload_too_large, "request body too large", &parser_->get());
     if (ec == bhttp::error::header_limit)
       return send_error(bhttp::status::request_header_fields_too_large,
                         "request header too large");
@@ -145,7 +146,7 @@ class Session {
       res = server_.handler(req, peer_);
     } catch (const std::exception& e) {
       log::error("handler_failed", {{"what", e.what()}});
-      res = server_.errors(bhttp::status::internal_server_error, "internal error");
+      res = server_.errors(bhttp::status::internal_server_error, "internal error", &req, peer_);
     }
     res.version(req.version());
     res.keep_alive(keep_alive && res.keep_alive());
@@ -158,8 +159,8 @@ class Session {
     write(std::move(res));
   }
 
-  void send_error(bhttp::status status, std::string_view message) {
-    Response res = server_.errors(status, message);
+  void send_error(bhttp::status status, std::string_view message, const Request* req = nullptr) {
+    Response res = server_.errors(status, message, req, peer_);
     res.version(11);
     res.keep_alive(false);
     res.prepare_payload();

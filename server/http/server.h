@@ -31,8 +31,10 @@ struct Peer {
 using Handler = std::function<Response(Request& request, const Peer& peer)>;
 
 /// Builds the answer for a failure found by the transport itself (413, 431, 400, 500),
-/// so that those answers carry the same body format as the service's own.
-using ErrorResponder = std::function<Response(bhttp::status status, std::string_view message)>;
+/// so that those answers carry the same body format and headers as the service's own.
+/// `request` is the request's header when it was read whole, else null.
+using ErrorResponder = std::function<Response(bhttp::status status, std::string_view message,
+                                              const Request* request, const Peer& peer)>;
 
 /// Where and how to listen.
 struct ServerOptions {

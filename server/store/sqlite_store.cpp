@@ -102,6 +102,12 @@ class SqliteSessions : public SessionStore {
     Transaction tx(*c);
     c->prepare("DELETE FROM login_failures WHERE at < ?1").bind(1, a.forget_before).run();
     c->prepare("DELETE FROM seen_key_pairs WHERE expires_at < ?1").bind(1, a.now).run();
+    c->prepare("DELETE FROM token_families WHERE created_at < ?1 AND (revoked_at IS NOT NULL OR "
+               "NOT EXISTS (SELECT 1 FROM refresh_tokens t WHERE t.family_id = token_families.id "
+               "AND t.expires_at > ?2))")
+        .bind(1, a.forget_families_before)
+        .bind(2, a.now)
+        .run();
     bool fresh = false;
     if (a.key_pair_id) {
       c->prepare("INSERT INTO seen_key_pairs (id, expires_at) VALUES (?1, ?2) "
@@ -184,6 +190,11 @@ class SqliteSessions : public SessionStore {
     c->prepare("UPDATE refresh_tokens SET rotated_at = ?1 WHERE hash = ?2 AND rotated_at IS NULL")
         .bind(1, now)
         .bind(2, old_hash)
+        .run();
+    // Rotated tokens that have expired can no longer be presented usefully: forget them.
+    c->prepare("DELETE FROM refresh_tokens WHERE family_id = ?1 AND rotated_at IS NOT NULL AND expires_at <= ?2")
+        .bind(1, r.family_id)
+        .bind(2, now)
         .run();
     c->prepare("INSERT INTO refresh_tokens (hash, family_id, issued_at, expires_at) "
                "VALUES (?1, ?2, ?3, ?4)")

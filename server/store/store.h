@@ -62,6 +62,8 @@ struct LoginAttempt {
   std::int64_t refresh_expires_at = 0;
   /// Failure rows and key-pair ids older than this are forgotten.
   std::int64_t forget_before = 0;
+  /// Token families revoked, or without a live refresh token, since before this are removed.
+  std::int64_t forget_families_before = 0;
 };
 
 /// How a sign-in attempt ended.

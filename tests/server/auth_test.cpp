@@ -214,6 +214,20 @@ TEST(Tokens, RefreshRejectsUnknownExpiredAndMissingTokens) {
   EXPECT_EQ(refresh_with(server, s["refresh_token"]).status, 401);
 }
 
+TEST(Tokens, HousekeepingKeepsEveryLiveSession) {
+  TestServer server;
+  server.create_user("alice", kPassword);
+  auto old_session = server.session("alice", kPassword);
+  auto& clock = server.app().clock();
+  clock.advance(20LL * 24 * 3600 * 1000);
+  auto refreshed = refresh_with(server, old_session["refresh_token"]);
+  ASSERT_EQ(refreshed.status, 200);
+  // The family is now older than the refresh lifetime but still holds a live token.
+  clock.advance(15LL * 24 * 3600 * 1000);
+  server.session("alice", kPassword);  // a sign-in tidies up old families
+  EXPECT_EQ(refresh_with(server, refreshed.json()["data"]["refresh_token"]).status, 200);
+}
+
 TEST(Tokens, ExpiredForgedAndRevokedAccessTokensGet401) {
   TestServer server;
   auto id = server.create_user("alice", kPassword);

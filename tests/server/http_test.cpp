@@ -75,6 +75,11 @@ TEST(Limits, OversizedBodyGets413AndOversizedHeader431) {
                                       server.client_headers());
   EXPECT_EQ(big.status, 413);
   EXPECT_EQ(big.json()["code"], 413);
+  auto from_browser = server.client()->request("POST", "/crewdesk-api/user/history/add", std::string(4096, 'x'),
+                                               server.client_headers({{"Origin", "crewdesk://localhost"}}));
+  EXPECT_EQ(from_browser.status, 413);
+  EXPECT_EQ(from_browser.header("access-control-allow-origin"), "crewdesk://localhost")
+      << "a browser must be able to read the refusal";
 
   auto header = server.client()->get("/crewdesk-api/health", {{"x-padding", std::string(4096, 'h')}});
   EXPECT_EQ(header.status, 431);
