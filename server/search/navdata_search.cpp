@@ -12,9 +12,9 @@ std::int64_t steady_ms() {
 
 }  // namespace
 
-NavdataSearch::NavdataSearch(store::NavdataStore& store, std::chrono::milliseconds recheck)
-    : store_(store), recheck_(recheck) {
-  index_ = std::make_shared<const SearchIndex>(store_.snapshot());
+NavdataSearch::NavdataSearch(store::NavdataStore& store, RecordRenderers renderers, std::chrono::milliseconds recheck)
+    : store_(store), renderers_(std::move(renderers)), recheck_(recheck) {
+  index_ = std::make_shared<const SearchIndex>(store_.snapshot(), &renderers_);
   last_check_ms_ = steady_ms();
 }
 
@@ -43,7 +43,7 @@ void NavdataSearch::rebuild_if_changed() {
     served = index_->dataset_id();
   }
   if (store_.current_dataset_id() == served) return;
-  auto fresh = std::make_shared<const SearchIndex>(store_.snapshot());
+  auto fresh = std::make_shared<const SearchIndex>(store_.snapshot(), &renderers_);
   std::lock_guard lock(index_mutex_);
   index_ = std::move(fresh);
 }

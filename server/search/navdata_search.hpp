@@ -21,7 +21,7 @@ class NavdataSearch {
  public:
   /// Builds the indexes of the data set served now. `recheck` bounds how often the store is
   /// asked whether the served data set changed.
-  explicit NavdataSearch(store::NavdataStore& store,
+  explicit NavdataSearch(store::NavdataStore& store, RecordRenderers renderers = {},
                          std::chrono::milliseconds recheck = std::chrono::milliseconds(1000));
 
   /// The indexes of the served data set. While one thread rebuilds, the others keep using the
@@ -35,6 +35,7 @@ class NavdataSearch {
   void rebuild_if_changed();
 
   store::NavdataStore& store_;
+  RecordRenderers renderers_;
   std::chrono::milliseconds recheck_;
   std::mutex rebuild_mutex_;
   std::shared_ptr<const SearchIndex> index_;  // read and written under index_mutex_

@@ -41,21 +41,44 @@ class PrefixIndex {
   std::vector<Key> keys_;
 };
 
+// A match packed into one sortable number: tier, sub-rank, then the record's place in the
+// identifier order (which breaks ties by identifier); the low bits hold the record.
 struct Ranked {
-  Rank rank;
-  std::string_view tie;
+  std::uint64_t key;
   std::uint32_t doc;
-  bool operator<(const Ranked& o) const {
-    if (!(rank == o.rank)) return rank < o.rank;
-    if (tie != o.tie) return tie < o.tie;
-    return doc < o.doc;
-  }
+  bool operator<(const Ranked& o) const { return key < o.key; }
 };
+
+Ranked make_ranked(const Rank& r, std::uint32_t order, std::uint32_t doc) {
+  const auto tier = static_cast<std::uint64_t>(r.tier) & 0xF;
+  const auto sub = static_cast<std::uint64_t>(std::min(r.sub, 0xFFF)) & 0xFFF;
+  return {(tier << 60) | (sub << 48) | (static_cast<std::uint64_t>(order) << 16), doc};
+}
+
+// Places of records in the order of their (normalised) identifiers, then by record.
+std::vector<std::uint32_t> identifier_order(const std::vector<std::string>& idents) {
+  std::vector<std::uint32_t> docs(idents.size());
+  for (std::uint32_t i = 0; i < docs.size(); ++i) docs[i] = i;
+  std::stable_sort(docs.begin(), docs.end(), [&](std::uint32_t a, std::uint32_t b) { return idents[a] < idents[b]; });
+  std::vector<std::uint32_t> order(idents.size());
+  for (std::uint32_t i = 0; i < docs.size(); ++i) order[docs[i]] = i;
+  return order;
+}
+
+// Sorts just enough of `ranked` for a page ending at `end`.
+void sort_front(std::vector<Ranked>& ranked, std::size_t end) {
+  if (end >= ranked.size()) {
+    std::sort(ranked.begin(), ranked.end());
+  } else {
+    std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(end), ranked.end());
+  }
+}
 
 // A list of points (navaids, waypoints, routes) matched on identifier and name.
 struct PointList {
   std::vector<std::string> idents;  // normalised
   std::vector<std::string> names;   // normalised
+  std::vector<std::uint32_t> order;
   PrefixIndex by_ident;
   NgramIndex by_name;
   bool has_names = false;
@@ -73,8 +96,9 @@ struct PointList {
   void finish() {
     by_ident.finish();
     by_name.finish();
+    order = identifier_order(idents);
   }
-  std::vector<Ranked> match(std::string_view q) const {
+  std::vector<Ranked> match(std::string_view q, std::size_t end) const {
     std::vector<std::uint32_t> docs;
     by_ident.each_prefixed(q, [&](std::uint32_t d) { docs.push_back(d); });
     if (q.size() >= 3 && has_names) {
@@ -84,24 +108,40 @@ struct PointList {
     std::sort(docs.begin(), docs.end());
     docs.erase(std::unique(docs.begin(), docs.end()), docs.end());
     std::vector<Ranked> out;
+    out.reserve(docs.size());
     for (const std::uint32_t d : docs) {
-      if (auto r = rank_point(idents[d], names[d], q)) out.push_back({*r, idents[d], d});
+      if (auto r = rank_point(idents[d], names[d], q)) out.push_back(make_ranked(*r, order[d], d));
     }
-    std::sort(out.begin(), out.end());
+    sort_front(out, end);
     return out;
   }
 };
 
 template <class T>
-Page<T> page_of(const std::vector<Ranked>& ranked, const std::vector<T>& records,
+Page<T> page_of(const std::vector<Ranked>& ranked, const std::vector<T>& records, const std::vector<std::string>& texts,
                 const std::vector<std::uint32_t>* map, std::size_t offset, std::size_t limit) {
   Page<T> p;
   p.total = ranked.size();
   for (std::size_t i = offset; i < ranked.size() && p.items.size() < limit; ++i) {
     const std::uint32_t doc = ranked[i].doc;
-    p.items.push_back(&records[map != nullptr ? (*map)[doc] : doc]);
+    const std::size_t at = map != nullptr ? (*map)[doc] : doc;
+    p.items.push_back(&records[at]);
+    if (!texts.empty()) p.texts.push_back(&texts[at]);
   }
   return p;
+}
+
+template <class T, class Fn>
+std::vector<std::string> render_all(const std::vector<T>& records, const Fn& fn) {
+  std::vector<std::string> out;
+  if (!fn) return out;
+  out.reserve(records.size());
+  for (const T& r : records) out.push_back(fn(r));
+  return out;
+}
+
+const std::string* text_at(const std::vector<std::string>& texts, std::size_t i) {
+  return texts.empty() ? nullptr : &texts[i];
 }
 
 enum class Kind : std::uint8_t { airport, vor, ndb, airway, waypoint };
@@ -125,8 +165,10 @@ struct SearchIndex::Impl {
   std::vector<navdata::StoredNdb> ndbs;
   std::vector<navdata::StoredWaypoint> waypoints;
   std::vector<navdata::StoredAirwayPoint> airway_points;
+  std::vector<std::string> airport_texts, vhf_texts, ndb_texts, waypoint_texts, airway_texts;
 
   std::vector<AirportKeys> airport_keys;
+  std::vector<std::uint32_t> airport_order;
   PrefixIndex airport_prefix;
   NgramIndex airport_text;
   PointList vor_list, ndb_list, waypoint_list, route_list;
@@ -139,13 +181,21 @@ struct SearchIndex::Impl {
   }
 };
 
-SearchIndex::SearchIndex(store::NavdataSnapshot&& snap) : dataset_id_(snap.dataset_id), impl_(std::make_unique<Impl>()) {
+SearchIndex::SearchIndex(store::NavdataSnapshot&& snap, const RecordRenderers* renderers)
+    : dataset_id_(snap.dataset_id), impl_(std::make_unique<Impl>()) {
   Impl& m = *impl_;
   m.airports = std::move(snap.airports);
   m.vhf = std::move(snap.vhf);
   m.ndbs = std::move(snap.ndbs);
   m.waypoints = std::move(snap.waypoints);
   m.airway_points = std::move(snap.airway_points);
+  if (renderers != nullptr) {
+    m.airport_texts = render_all(m.airports, renderers->airport);
+    m.vhf_texts = render_all(m.vhf, renderers->vor);
+    m.ndb_texts = render_all(m.ndbs, renderers->ndb);
+    m.waypoint_texts = render_all(m.waypoints, renderers->waypoint);
+    m.airway_texts = render_all(m.airway_points, renderers->airway);
+  }
 
   m.airport_keys.reserve(m.airports.size());
   for (std::size_t i = 0; i < m.airports.size(); ++i) {
@@ -163,6 +213,12 @@ SearchIndex::SearchIndex(store::NavdataSnapshot&& snap) : dataset_id_(snap.datas
   }
   m.airport_prefix.finish();
   m.airport_text.finish();
+  {
+    std::vector<std::string> idents;
+    idents.reserve(m.airport_keys.size());
+    for (const auto& k : m.airport_keys) idents.push_back(k.ident);
+    m.airport_order = identifier_order(idents);
+  }
 
   for (std::size_t i = 0; i < m.vhf.size(); ++i) {
     m.vor_list.add(normalize(m.vhf[i].ident), normalize(m.vhf[i].name));
@@ -206,21 +262,20 @@ TextResults SearchIndex::text(std::string_view q, bool all_types, std::size_t of
     std::sort(docs.begin(), docs.end());
     docs.erase(std::unique(docs.begin(), docs.end()), docs.end());
   }
+  const std::size_t end = offset + limit;
   std::vector<Ranked> ranked;
   ranked.reserve(docs.size());
   for (const std::uint32_t d : docs) {
-    if (auto rank = rank_airport(m.airport_keys[d], q)) {
-      ranked.push_back({*rank, m.airport_keys[d].ident, d});
-    }
+    if (auto rank = rank_airport(m.airport_keys[d], q)) ranked.push_back(make_ranked(*rank, m.airport_order[d], d));
   }
-  std::sort(ranked.begin(), ranked.end());
-  r.airports = page_of(ranked, m.airports, nullptr, offset, limit);
+  sort_front(ranked, end);
+  r.airports = page_of(ranked, m.airports, m.airport_texts, nullptr, offset, limit);
 
   if (!all_types) return r;
-  r.vors = page_of(m.vor_list.match(q), m.vhf, nullptr, offset, limit);
-  r.ndbs = page_of(m.ndb_list.match(q), m.ndbs, nullptr, offset, limit);
-  r.airways = page_of(m.route_list.match(q), m.airway_points, &m.route_first, offset, limit);
-  r.waypoints = page_of(m.waypoint_list.match(q), m.waypoints, nullptr, offset, limit);
+  r.vors = page_of(m.vor_list.match(q, end), m.vhf, m.vhf_texts, nullptr, offset, limit);
+  r.ndbs = page_of(m.ndb_list.match(q, end), m.ndbs, m.ndb_texts, nullptr, offset, limit);
+  r.airways = page_of(m.route_list.match(q, end), m.airway_points, m.airway_texts, &m.route_first, offset, limit);
+  r.waypoints = page_of(m.waypoint_list.match(q, end), m.waypoints, m.waypoint_texts, nullptr, offset, limit);
   return r;
 }
 
@@ -273,23 +328,25 @@ NearResults SearchIndex::near(LatLon center, double range_nm, std::size_t limit)
   for (const auto& [d, e] : found) {
     switch (e.kind) {
       case Kind::airport:
-        if (r.airports.size() < limit) r.airports.push_back({&m.airports[e.index], d});
+        if (r.airports.size() < limit) r.airports.push_back({&m.airports[e.index], d, text_at(m.airport_texts, e.index)});
         break;
       case Kind::vor:
-        if (r.vors.size() < limit) r.vors.push_back({&m.vhf[e.index], d});
+        if (r.vors.size() < limit) r.vors.push_back({&m.vhf[e.index], d, text_at(m.vhf_texts, e.index)});
         break;
       case Kind::ndb:
-        if (r.ndbs.size() < limit) r.ndbs.push_back({&m.ndbs[e.index], d});
+        if (r.ndbs.size() < limit) r.ndbs.push_back({&m.ndbs[e.index], d, text_at(m.ndb_texts, e.index)});
         break;
       case Kind::airway: {
         const auto& p = m.airway_points[e.index];
         if (r.airways.size() < limit && routes_seen.emplace(p.route_identifier, true).second) {
-          r.airways.push_back({&p, d});
+          r.airways.push_back({&p, d, text_at(m.airway_texts, e.index)});
         }
         break;
       }
       case Kind::waypoint:
-        if (r.waypoints.size() < limit) r.waypoints.push_back({&m.waypoints[e.index], d});
+        if (r.waypoints.size() < limit) {
+          r.waypoints.push_back({&m.waypoints[e.index], d, text_at(m.waypoint_texts, e.index)});
+        }
         break;
     }
   }

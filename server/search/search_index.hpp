@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,11 +20,22 @@ struct NavdataSnapshot;
 
 namespace crewdesk::search {
 
+/// Turns records into the JSON text that answers carry. An index built with renderers keeps
+/// every record's text, so that answers are assembled without serialising records again.
+struct RecordRenderers {
+  std::function<std::string(const navdata::StoredAirport&)> airport;
+  std::function<std::string(const navdata::StoredVhf&)> vor;
+  std::function<std::string(const navdata::StoredNdb&)> ndb;
+  std::function<std::string(const navdata::StoredAirwayPoint&)> airway;
+  std::function<std::string(const navdata::StoredWaypoint&)> waypoint;
+};
+
 /// A page of one result list.
 template <class T>
 struct Page {
   std::vector<const T*> items;
-  std::size_t total = 0;  ///< matches before paging
+  std::vector<const std::string*> texts;  ///< the items' JSON texts, when the index has renderers
+  std::size_t total = 0;                  ///< matches before paging
 };
 
 /// The five lists of a text search.
@@ -40,6 +52,7 @@ template <class T>
 struct Near {
   const T* item = nullptr;
   double distance_nm = 0;
+  const std::string* text = nullptr;  ///< the item's JSON text, when the index has renderers
 };
 
 /// The five lists of a position search, nearest first.
@@ -54,8 +67,8 @@ struct NearResults {
 /// Search indexes over one data set; immutable once built, shared between threads.
 class SearchIndex {
  public:
-  /// Builds the indexes (takes the records over).
-  explicit SearchIndex(store::NavdataSnapshot&& snapshot);
+  /// Builds the indexes (takes the records over); with `renderers`, also every record's text.
+  explicit SearchIndex(store::NavdataSnapshot&& snapshot, const RecordRenderers* renderers = nullptr);
   ~SearchIndex();
   SearchIndex(const SearchIndex&) = delete;
   SearchIndex& operator=(const SearchIndex&) = delete;

@@ -646,9 +646,10 @@ class SqliteDatasetWriter : public DatasetWriter {
     }
     committed_ = true;
     // The old data set is no longer served; clearing it can fail without harm (the next
-    // import clears what is left).
+    // import clears what is left). Fresh statistics keep the query plans on the indexes.
     try {
       remove_stale();
+      c.exec_script("ANALYZE");
     } catch (const std::exception&) {
     }
   }
@@ -747,12 +748,15 @@ class SqliteNavdataStore : public NavdataStore {
 
   std::optional<StoredAirport> airport_by_ident(std::string_view ident) override {
     auto c = pool_.acquire();
-    if (auto a = query_one<StoredAirport>(*c, select_sql(kAirportCols, "nav_airports", "ident = ?1"),
-                                          read_airport, ident)) {
+    // Named indexes: without statistics the planner would scan the data set's primary key.
+    if (auto a = query_one<StoredAirport>(
+            *c, select_sql(kAirportCols, "nav_airports INDEXED BY nav_airports_ident", "ident = ?1"), read_airport,
+            ident)) {
       return a;
     }
-    return query_one<StoredAirport>(*c, select_sql(kAirportCols, "nav_airports", "icao_code = ?1 ORDER BY id LIMIT 1"),
-                                    read_airport, ident);
+    return query_one<StoredAirport>(
+        *c, select_sql(kAirportCols, "nav_airports INDEXED BY nav_airports_icao", "icao_code = ?1 ORDER BY id LIMIT 1"),
+        read_airport, ident);
   }
 
   std::vector<StoredRunway> runways(std::int64_t airport_id) override {
