@@ -60,11 +60,20 @@ echo "records per answer: $count"
 p99_ms() { awk '$1 == "99%" { v = $2; if (v ~ /us$/) { sub(/us$/, "", v); v /= 1000 } else if (v ~ /ms$/) { sub(/ms$/, "", v) } else if (v ~ /s$/) { sub(/s$/, "", v); v *= 1000 } print v }'; }
 rps() { awk '/^Requests\/sec:/ { print $2 }'; }
 run_wrk() { wrk -t2 -c32 -d"${duration}s" --latency -H "x-beta-api-key: $key" "$1"; }
-ceiling=$(run_wrk "$base/bench/ceiling")
-metar=$(run_wrk "$metar_url")
-c99=$(p99_ms <<<"$ceiling"); m99=$(p99_ms <<<"$metar")
-crps=$(rps <<<"$ceiling"); mrps=$(rps <<<"$metar")
-echo "ceiling:        $crps req/s, p99 $c99 ms"
-echo "metar, 50 ids:  $mrps req/s, p99 $m99 ms"
+# Alternating runs, the better of two each, so that a burst of other load on the machine
+# does not land on one side only.
+lowest() { sort -g | head -1; }
+highest() { sort -g | tail -1; }
+c99s=(); m99s=(); crpss=(); mrpss=()
+for _ in 1 2; do
+  ceiling=$(run_wrk "$base/bench/ceiling")
+  metar=$(run_wrk "$metar_url")
+  c99s+=("$(p99_ms <<<"$ceiling")"); crpss+=("$(rps <<<"$ceiling")")
+  m99s+=("$(p99_ms <<<"$metar")"); mrpss+=("$(rps <<<"$metar")")
+done
+c99=$(printf '%s\n' "${c99s[@]}" | lowest); m99=$(printf '%s\n' "${m99s[@]}" | lowest)
+crps=$(printf '%s\n' "${crpss[@]}" | highest); mrps=$(printf '%s\n' "${mrpss[@]}" | highest)
+echo "ceiling:        $crps req/s, p99 $c99 ms   (runs: p99 ${c99s[*]} ms)"
+echo "metar, 50 ids:  $mrps req/s, p99 $m99 ms   (runs: p99 ${m99s[*]} ms)"
 awk -v a="$m99" -v b="$c99" -v x="$mrps" -v y="$crps" \
   'BEGIN { printf "p99 ratio to the ceiling: %.2f; throughput %.0f %% of the ceiling\n", a / b, 100 * x / y }'
