@@ -32,15 +32,24 @@ double query_number(const ApiRequest& req, std::string_view field, std::optional
   return v;
 }
 
+// The list as JSON text: each record's kept text with its distance added.
 template <class T, class ToJson>
-json near_json(const std::vector<search::Near<T>>& list, ToJson to_json) {
-  json out = json::array();
-  for (const auto& n : list) {
-    json j = to_json(*n.item);
-    j["distance_nm"] = std::round(n.distance_nm * 100.0) / 100.0;
-    out.push_back(std::move(j));
+void append_near(std::string& out, const char* name, const std::vector<search::Near<T>>& list, ToJson to_json) {
+  out += '"';
+  out += name;
+  out += "\":[";
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const auto& n = list[i];
+    if (i > 0) out += ',';
+    const std::string record = n.text != nullptr ? *n.text
+                                                 : to_json(*n.item).dump(-1, ' ', false, json::error_handler_t::replace);
+    // Every record is a non-empty object: replace its closing brace by the extra member.
+    out.append(record, 0, record.size() - 1);
+    out += ",\"distance_nm\":";
+    out += json(std::round(n.distance_nm * 100.0) / 100.0).dump();
+    out += '}';
   }
-  return out;
+  out += "],";
 }
 
 ApiResponse by_location(Call& call) {
@@ -55,14 +64,17 @@ ApiResponse by_location(Call& call) {
 
   const auto index = navdata_of(call).search.index();
   const auto r = index->near({lat, lon}, range, kPerList);
-  json data = {{"airports", near_json(r.airports, airport_json)},
-               {"vors", near_json(r.vors, vor_json)},
-               {"ndbs", near_json(r.ndbs, ndb_json)},
-               {"airways", near_json(r.airways, airway_point_json)},
-               {"waypoints", near_json(r.waypoints, waypoint_json)},
-               {"center", {{"lat", lat}, {"lon", lon}}},
-               {"range", range}};
-  return ok(std::move(data));
+  const json meta = {{"center", {{"lat", lat}, {"lon", lon}}}, {"range", range}};
+  std::string text = "{";
+  append_near(text, "airports", r.airports, airport_json);
+  append_near(text, "vors", r.vors, vor_json);
+  append_near(text, "ndbs", r.ndbs, ndb_json);
+  append_near(text, "airways", r.airways, airway_point_json);
+  append_near(text, "waypoints", r.waypoints, waypoint_json);
+  text += meta.dump().substr(1);
+  ApiResponse res = ok();
+  res.data_json = std::move(text);
+  return res;
 }
 
 }  // namespace

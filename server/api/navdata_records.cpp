@@ -57,11 +57,22 @@ class StoreAirportLookup : public AirportLookup {
   store::NavdataStore& store_;
 };
 
+search::RecordRenderers text_renderers() {
+  auto text = [](const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); };
+  search::RecordRenderers r;
+  r.airport = [text](const StoredAirport& a) { return text(airport_json(a)); };
+  r.vor = [text](const navdata::StoredVhf& v) { return text(vor_json(v)); };
+  r.ndb = [text](const navdata::StoredNdb& n) { return text(ndb_json(n)); };
+  r.airway = [text](const navdata::StoredAirwayPoint& p) { return text(airway_point_json(p)); };
+  r.waypoint = [text](const navdata::StoredWaypoint& w) { return text(waypoint_json(w)); };
+  return r;
+}
+
 }  // namespace
 
 NavdataComponent::NavdataComponent(sqlite::Pool& pool)
     : store_(store::make_sqlite_navdata_store(pool)),
-      search_(std::make_unique<search::NavdataSearch>(*store_)),
+      search_(std::make_unique<search::NavdataSearch>(*store_, text_renderers())),
       services_(std::make_unique<NavdataServices>(NavdataServices{*store_, *search_})),
       lookup_(std::make_unique<StoreAirportLookup>(*store_)) {}
 

@@ -39,11 +39,21 @@ std::int64_t positive_query_number(const ApiRequest& req, std::string_view field
   return n;
 }
 
+// The list as JSON text from the index's record texts.
 template <class T, class ToJson>
-json list_json(const search::Page<T>& page, ToJson to_json) {
-  json list = json::array();
-  for (const T* item : page.items) list.push_back(to_json(*item));
-  return list;
+void append_list(std::string& out, const char* name, const search::Page<T>& page, ToJson to_json) {
+  out += '"';
+  out += name;
+  out += "\":[";
+  for (std::size_t i = 0; i < page.items.size(); ++i) {
+    if (i > 0) out += ',';
+    if (i < page.texts.size()) {
+      out += *page.texts[i];
+    } else {
+      out += to_json(*page.items[i]).dump(-1, ' ', false, json::error_handler_t::replace);
+    }
+  }
+  out += "],";
 }
 
 ApiResponse search_text(Call& call) {
@@ -69,22 +79,27 @@ ApiResponse search_text(Call& call) {
   const auto index = navdata_of(call).search.index();
   const auto r = index->text(keyword, type == "all", static_cast<std::size_t>((page - 1) * limit),
                              static_cast<std::size_t>(limit));
-  json data = {{"airports", list_json(r.airports, airport_json)},
-               {"vors", list_json(r.vors, vor_json)},
-               {"ndbs", list_json(r.ndbs, ndb_json)},
-               {"airways", list_json(r.airways, airway_point_json)},
-               {"waypoints", list_json(r.waypoints, waypoint_json)},
-               {"keyword", keyword},
-               {"type", type},
-               {"page", page},
-               {"limit", limit},
-               {"total",
-                {{"airports", r.airports.total},
-                 {"vors", r.vors.total},
-                 {"ndbs", r.ndbs.total},
-                 {"airways", r.airways.total},
-                 {"waypoints", r.waypoints.total}}}};
-  return ok(std::move(data));
+  const json meta = {{"keyword", keyword},
+                     {"type", type},
+                     {"page", page},
+                     {"limit", limit},
+                     {"total",
+                      {{"airports", r.airports.total},
+                       {"vors", r.vors.total},
+                       {"ndbs", r.ndbs.total},
+                       {"airways", r.airways.total},
+                       {"waypoints", r.waypoints.total}}}};
+  // The records' texts are kept by the index: the answer is spliced, not serialised again.
+  std::string text = "{";
+  append_list(text, "airports", r.airports, airport_json);
+  append_list(text, "vors", r.vors, vor_json);
+  append_list(text, "ndbs", r.ndbs, ndb_json);
+  append_list(text, "airways", r.airways, airway_point_json);
+  append_list(text, "waypoints", r.waypoints, waypoint_json);
+  text += meta.dump(-1, ' ', false, json::error_handler_t::replace).substr(1);
+  ApiResponse res = ok();
+  res.data_json = std::move(text);
+  return res;
 }
 
 }  // namespace
