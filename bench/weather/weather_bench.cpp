@@ -1,7 +1,8 @@
 // The METAR decoding benchmark.
 //   crewdesk-bench-weather corpus OUT [COUNT]   writes a corpus, one METAR per line
-//   crewdesk-bench-weather decode CORPUS SUMMARY  times the decoder, writes one summary line per report
-//   crewdesk-bench-weather stations OUT [COUNT]  writes a report file of current METARs for the wrk run
+//   crewdesk-bench-weather decode CORPUS SUMMARY  times the decoder, writes one summary line per
+//   report crewdesk-bench-weather stations OUT [COUNT]  writes a report file of current METARs for
+//   the wrk run
 // The corpus is built offline: hand-written real-world shapes (shapes.txt), reports of the
 // simulated source, and a generator of varied shapes. Everything in it is made up.
 #include <chrono>
@@ -39,9 +40,13 @@ class Random {
     return z ^ (z >> 31);
   }
   int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
-  bool chance(double p) { return static_cast<double>(next() >> 11) / static_cast<double>(1ULL << 53) < p; }
+  bool chance(double p) {
+    return static_cast<double>(next() >> 11) / static_cast<double>(1ULL << 53) < p;
+  }
   template <class T>
-  const T& pick(const std::vector<T>& v) { return v[static_cast<std::size_t>(below(static_cast<int>(v.size())))]; }
+  const T& pick(const std::vector<T>& v) {
+    return v[static_cast<std::size_t>(below(static_cast<int>(v.size())))];
+  }
 
  private:
   std::uint64_t state_;
@@ -65,22 +70,30 @@ std::string four(int v) {
 
 const std::vector<StationInfo>& stations() {
   static const std::vector<StationInfo> list = {
-      {"EGLL", "", 51.4775, -0.4614, 83},   {"LFPG", "", 49.0097, 2.5479, 392},  {"EDDF", "", 50.0333, 8.5706, 364},
-      {"EHAM", "", 52.3086, 4.7639, -11},   {"LEMD", "", 40.4719, -3.5626, 1998}, {"LIRF", "", 41.8003, 12.2389, 13},
-      {"ESSA", "", 59.6519, 17.9186, 137},  {"ENGM", "", 60.1939, 11.1004, 681},  {"UUEE", "", 55.9726, 37.4146, 630},
-      {"LTFM", "", 41.2753, 28.7519, 325},  {"OMDB", "", 25.2528, 55.3644, 62},   {"VIDP", "", 28.5665, 77.1031, 777},
-      {"VTBS", "", 13.69, 100.7501, 5},     {"WSSS", "", 1.3502, 103.9944, 22},   {"VHHH", "", 22.308, 113.9185, 28},
-      {"ZSPD", "", 31.1434, 121.8052, 13},  {"ZBAA", "", 40.0801, 116.5846, 116}, {"ZSAM", "", 24.544, 118.1277, 59},
-      {"RKSI", "", 37.4691, 126.4505, 23},  {"RJTT", "", 35.5523, 139.7798, 35},  {"RJAA", "", 35.7647, 140.3864, 141},
-      {"YSSY", "", -33.9461, 151.1772, 21}, {"YMML", "", -37.6733, 144.8433, 434}, {"NZAA", "", -37.0081, 174.7917, 23},
-      {"FAOR", "", -26.1392, 28.246, 5558}, {"HECA", "", 30.1219, 31.4056, 382},  {"SBGR", "", -23.4356, -46.4731, 2459},
-      {"SCEL", "", -33.393, -70.7858, 1555}, {"SAEZ", "", -34.8222, -58.5358, 67}, {"MMMX", "", 19.4363, -99.0721, 7316},
-      {"KJFK", "", 40.6398, -73.7789, 13},  {"KBOS", "", 42.3656, -71.0096, 20},  {"KORD", "", 41.9786, -87.9048, 672},
-      {"KATL", "", 33.6367, -84.4281, 1026}, {"KDFW", "", 32.8968, -97.038, 607}, {"KDEN", "", 39.8617, -104.6731, 5434},
-      {"KLAX", "", 33.9425, -118.4081, 125}, {"KSFO", "", 37.619, -122.3749, 13}, {"KSEA", "", 47.449, -122.3093, 433},
-      {"KMIA", "", 25.7959, -80.287, 8},    {"CYYZ", "", 43.6772, -79.6306, 569}, {"CYVR", "", 49.1939, -123.1844, 14},
-      {"PANC", "", 61.1743, -149.9982, 152}, {"PHNL", "", 21.3187, -157.9225, 13}, {"BIKF", "", 63.985, -22.6056, 171},
-      {"ENSB", "", 78.2461, 15.4656, 88},   {"SCCI", "", -53.0026, -70.8546, 139}, {"NZSP", "", -90.0, 0.0, 9300}};
+      {"EGLL", "", 51.4775, -0.4614, 83},     {"LFPG", "", 49.0097, 2.5479, 392},
+      {"EDDF", "", 50.0333, 8.5706, 364},     {"EHAM", "", 52.3086, 4.7639, -11},
+      {"LEMD", "", 40.4719, -3.5626, 1998},   {"LIRF", "", 41.8003, 12.2389, 13},
+      {"ESSA", "", 59.6519, 17.9186, 137},    {"ENGM", "", 60.1939, 11.1004, 681},
+      {"UUEE", "", 55.9726, 37.4146, 630},    {"LTFM", "", 41.2753, 28.7519, 325},
+      {"OMDB", "", 25.2528, 55.3644, 62},     {"VIDP", "", 28.5665, 77.1031, 777},
+      {"VTBS", "", 13.69, 100.7501, 5},       {"WSSS", "", 1.3502, 103.9944, 22},
+      {"VHHH", "", 22.308, 113.9185, 28},     {"ZSPD", "", 31.1434, 121.8052, 13},
+      {"ZBAA", "", 40.0801, 116.5846, 116},   {"ZSAM", "", 24.544, 118.1277, 59},
+      {"RKSI", "", 37.4691, 126.4505, 23},    {"RJTT", "", 35.5523, 139.7798, 35},
+      {"RJAA", "", 35.7647, 140.3864, 141},   {"YSSY", "", -33.9461, 151.1772, 21},
+      {"YMML", "", -37.6733, 144.8433, 434},  {"NZAA", "", -37.0081, 174.7917, 23},
+      {"FAOR", "", -26.1392, 28.246, 5558},   {"HECA", "", 30.1219, 31.4056, 382},
+      {"SBGR", "", -23.4356, -46.4731, 2459}, {"SCEL", "", -33.393, -70.7858, 1555},
+      {"SAEZ", "", -34.8222, -58.5358, 67},   {"MMMX", "", 19.4363, -99.0721, 7316},
+      {"KJFK", "", 40.6398, -73.7789, 13},    {"KBOS", "", 42.3656, -71.0096, 20},
+      {"KORD", "", 41.9786, -87.9048, 672},   {"KATL", "", 33.6367, -84.4281, 1026},
+      {"KDFW", "", 32.8968, -97.038, 607},    {"KDEN", "", 39.8617, -104.6731, 5434},
+      {"KLAX", "", 33.9425, -118.4081, 125},  {"KSFO", "", 37.619, -122.3749, 13},
+      {"KSEA", "", 47.449, -122.3093, 433},   {"KMIA", "", 25.7959, -80.287, 8},
+      {"CYYZ", "", 43.6772, -79.6306, 569},   {"CYVR", "", 49.1939, -123.1844, 14},
+      {"PANC", "", 61.1743, -149.9982, 152},  {"PHNL", "", 21.3187, -157.9225, 13},
+      {"BIKF", "", 63.985, -22.6056, 171},    {"ENSB", "", 78.2461, 15.4656, 88},
+      {"SCCI", "", -53.0026, -70.8546, 139},  {"NZSP", "", -90.0, 0.0, 9300}};
   return list;
 }
 
@@ -107,7 +120,8 @@ std::string generated_metar(Random& rng) {
     m += unit;
     if (rng.chance(0.12)) {
       const int from = (dir + 330) % 360;
-      m += " " + three(from == 0 ? 360 : from) + "V" + three((dir + 40) % 360 == 0 ? 360 : (dir + 40) % 360);
+      m += " " + three(from == 0 ? 360 : from) + "V" +
+           three((dir + 40) % 360 == 0 ? 360 : (dir + 40) % 360);
     }
   }
   // Visibility and weather; poor visibility comes with a reason.
@@ -118,19 +132,23 @@ std::string generated_metar(Random& rng) {
     metres = 10'000;
   } else if (band < 75) {
     metres = 5000 + rng.below(5) * 1000;
-    weather = rng.pick(std::vector<std::string>{"-RA", "HZ", "BR", "-SHRA", "RA", "-DZ", "VCSH", "-SN"});
+    weather =
+        rng.pick(std::vector<std::string>{"-RA", "HZ", "BR", "-SHRA", "RA", "-DZ", "VCSH", "-SN"});
   } else if (band < 92) {
     metres = 1500 + rng.below(35) * 100;
-    weather = rng.pick(std::vector<std::string>{"BR", "+RA", "SN", "-TSRA", "TSRA", "+SHRA", "RASN", "DU", "FU"});
+    weather = rng.pick(
+        std::vector<std::string>{"BR", "+RA", "SN", "-TSRA", "TSRA", "+SHRA", "RASN", "DU", "FU"});
   } else {
     metres = 100 + rng.below(14) * 100;
-    weather = rng.pick(std::vector<std::string>{"FG", "BCFG", "+SN", "FZFG", "+TSRA", "PRFG", "BLSN", "+TSRAGR"});
+    weather = rng.pick(
+        std::vector<std::string>{"FG", "BCFG", "+SN", "FZFG", "+TSRA", "PRFG", "BLSN", "+TSRAGR"});
   }
   bool cavok = false;
   if (us) {
     static const std::vector<std::pair<double, std::string>> miles = {
-        {0.25, "1/4SM"}, {0.5, "1/2SM"}, {0.75, "3/4SM"}, {1, "1SM"}, {1.25, "1 1/4SM"}, {1.5, "1 1/2SM"},
-        {1.75, "1 3/4SM"}, {2, "2SM"}, {2.5, "2 1/2SM"}, {3, "3SM"}, {4, "4SM"}, {5, "5SM"}, {6, "6SM"}, {7, "7SM"}};
+        {0.25, "1/4SM"},  {0.5, "1/2SM"},    {0.75, "3/4SM"}, {1, "1SM"},       {1.25, "1 1/4SM"},
+        {1.5, "1 1/2SM"}, {1.75, "1 3/4SM"}, {2, "2SM"},      {2.5, "2 1/2SM"}, {3, "3SM"},
+        {4, "4SM"},       {5, "5SM"},        {6, "6SM"},      {7, "7SM"}};
     std::string text = rng.chance(0.5) ? "10SM" : "P6SM";
     if (metres < 10'000) {
       text = "M1/4SM";
@@ -144,10 +162,13 @@ std::string generated_metar(Random& rng) {
   } else {
     m += " " + four(std::min(metres, 9999));
     if (metres >= 10'000 && rng.chance(0.1)) m += "NDV";
-    if (metres < 5000 && rng.chance(0.1)) m += " " + four(metres / 2) + rng.pick(std::vector<std::string>{"N", "SW", "E", "NW"});
+    if (metres < 5000 && rng.chance(0.1))
+      m += " " + four(metres / 2) + rng.pick(std::vector<std::string>{"N", "SW", "E", "NW"});
   }
-  if (metres < 1500 && rng.chance(0.5)) m += " R" + two(1 + rng.below(36)) + (rng.chance(0.3) ? "L" : "") + "/" +
-                                                (rng.chance(0.2) ? "P" : "") + four(metres + 200) + rng.pick(std::vector<std::string>{"U", "D", "N", ""});
+  if (metres < 1500 && rng.chance(0.5))
+    m += " R" + two(1 + rng.below(36)) + (rng.chance(0.3) ? "L" : "") + "/" +
+         (rng.chance(0.2) ? "P" : "") + four(metres + 200) +
+         rng.pick(std::vector<std::string>{"U", "D", "N", ""});
   if (!cavok) {
     if (!weather.empty()) m += " " + weather;
     // Clouds.
@@ -162,8 +183,10 @@ std::string generated_metar(Random& rng) {
       int amount = rng.below(3);
       for (int l = 0; l < layers && base < 999; ++l) {
         m += " " + amounts[static_cast<std::size_t>(std::min(amount, 3))] + three(base);
-        if (weather.find("TS") != std::string::npos && l == 0) m += "CB";
-        else if (rng.chance(0.04)) m += "TCU";
+        if (weather.find("TS") != std::string::npos && l == 0)
+          m += "CB";
+        else if (rng.chance(0.04))
+          m += "TCU";
         base += 10 + rng.below(60);
         amount += rng.below(2);
       }
@@ -180,15 +203,22 @@ std::string generated_metar(Random& rng) {
     const int q = 985 + rng.below(50);
     m += " Q" + (q < 1000 ? "0" + std::to_string(q) : std::to_string(q));
   }
-  if (!us && rng.chance(0.05)) m += " RE" + rng.pick(std::vector<std::string>{"RA", "SHRA", "TS", "SN"});
+  if (!us && rng.chance(0.05))
+    m += " RE" + rng.pick(std::vector<std::string>{"RA", "SHRA", "TS", "SN"});
   // Trends outside North America, remarks inside.
   if (!us) {
     const int trend = rng.below(10);
-    if (trend < 5) m += " NOSIG";
-    else if (trend == 5) m += " BECMG " + four((30 + rng.below(60)) * 100) + " " + rng.pick(std::vector<std::string>{"BKN010", "SCT020", "NSW"});
-    else if (trend == 6) m += " TEMPO FM" + two(rng.below(24)) + "00 TL" + two(rng.below(24)) + "30 " + four(1000 + rng.below(3000)) + " SHRA BKN012";
+    if (trend < 5)
+      m += " NOSIG";
+    else if (trend == 5)
+      m += " BECMG " + four((30 + rng.below(60)) * 100) + " " +
+           rng.pick(std::vector<std::string>{"BKN010", "SCT020", "NSW"});
+    else if (trend == 6)
+      m += " TEMPO FM" + two(rng.below(24)) + "00 TL" + two(rng.below(24)) + "30 " +
+           four(1000 + rng.below(3000)) + " SHRA BKN012";
   } else if (rng.chance(0.8)) {
-    m += " RMK AO2 SLP" + three(rng.below(1000)) + " T0" + three(std::abs(t) * 10) + "0" + three(std::abs(d) * 10);
+    m += " RMK AO2 SLP" + three(rng.below(1000)) + " T0" + three(std::abs(t) * 10) + "0" +
+         three(std::abs(d) * 10);
   }
   return m;
 }
@@ -234,16 +264,22 @@ int write_corpus(const std::string& out_path, std::size_t count) {
 int write_stations(const std::string& out_path, std::size_t count) {
   std::ofstream out(out_path);
   const SimulatedComposer simulated(1);
-  const auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count();
   for (std::size_t i = 0; i < count; ++i) {
     StationInfo st = stations()[i % stations().size()];
-    if (i >= stations().size()) st.icao = "X" + std::string(1, static_cast<char>('A' + i / 26 % 26)) + std::string(1, static_cast<char>('A' + i % 26)) + "B";
+    if (i >= stations().size())
+      st.icao = "X" + std::string(1, static_cast<char>('A' + i / 26 % 26)) +
+                std::string(1, static_cast<char>('A' + i % 26)) + "B";
     out << simulated.metar(st, now - 300).raw << "\n";
   }
   return 0;
 }
 
-std::string field(const std::optional<int>& v) { return v ? std::to_string(*v) : "-"; }
+std::string field(const std::optional<int>& v) {
+  return v ? std::to_string(*v) : "-";
+}
 
 // wdir wspd wgst visibility-metres ceiling category: what both decoders are compared on.
 std::string summary(const Metar& m) {
@@ -283,14 +319,15 @@ int decode(const std::string& corpus_path, const std::string& summary_path) {
     if (sink == 42) std::cerr << "";
     return best;
   };
-  const double decode_rate = time_rounds([&](const std::string& raw) { return decode_metar(raw, now).unparsed.count; });
+  const double decode_rate =
+      time_rounds([&](const std::string& raw) { return decode_metar(raw, now).unparsed.count; });
   const double record_rate = time_rounds([&](const std::string& raw) {
     return metar_record(decode_metar(raw, now), RecordContext{}).size();
   });
   std::ofstream out(summary_path);
   for (const auto& raw : corpus) out << summary(decode_metar(raw, now)) << "\n";
-  std::printf("cpp_reports=%zu\ncpp_decode_per_s=%.0f\ncpp_decode_and_record_per_s=%.0f\n", corpus.size(), decode_rate,
-              record_rate);
+  std::printf("cpp_reports=%zu\ncpp_decode_per_s=%.0f\ncpp_decode_and_record_per_s=%.0f\n",
+              corpus.size(), decode_rate, record_rate);
   return 0;
 }
 
@@ -300,8 +337,10 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() >= 2 && args[0] == "corpus")
     return write_corpus(args[1], args.size() > 2 ? std::stoul(args[2]) : kDefaultCorpusSize);
-  if (args.size() >= 2 && args[0] == "stations") return write_stations(args[1], args.size() > 2 ? std::stoul(args[2]) : 50);
+  if (args.size() >= 2 && args[0] == "stations")
+    return write_stations(args[1], args.size() > 2 ? std::stoul(args[2]) : 50);
   if (args.size() == 3 && args[0] == "decode") return decode(args[1], args[2]);
-  std::cerr << "usage: crewdesk-bench-weather corpus OUT [COUNT] | decode CORPUS SUMMARY | stations OUT [COUNT]\n";
+  std::cerr << "usage: crewdesk-bench-weather corpus OUT [COUNT] | decode CORPUS SUMMARY | "
+               "stations OUT [COUNT]\n";
   return 2;
 }

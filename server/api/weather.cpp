@@ -1,10 +1,10 @@
 // The weather group: decoded observations and forecasts by station, observations in a box,
 // and AIRMET/SIGMET (none offline).
+#include "api/weather.h"
+
 #include <charconv>
 #include <cmath>
 #include <unordered_set>
-
-#include "api/weather.h"
 
 #include "api/groups.h"
 #include "navdata/geo.hpp"
@@ -32,17 +32,20 @@ class NavdataStationLocator final : public weather::StationLocator {
     return weather::StationInfo{std::string(icao), a->name, *a->lat, *a->lon, a->elevation_ft};
   }
 
-  std::vector<weather::StationInfo> within(const weather::GeoBox& box, std::size_t limit) const override {
+  std::vector<weather::StationInfo> within(const weather::GeoBox& box,
+                                           std::size_t limit) const override {
     // The position search answers a circle: the one around the box's centre through its corners.
     double centre_lon = (box.min_lon + box.max_lon) / 2;
-    if (box.min_lon > box.max_lon) centre_lon = centre_lon > 0 ? centre_lon - 180 : centre_lon + 180;
+    if (box.min_lon > box.max_lon)
+      centre_lon = centre_lon > 0 ? centre_lon - 180 : centre_lon + 180;
     const navdata::LatLon centre{(box.min_lat + box.max_lat) / 2, centre_lon};
     double radius_m = 0;
     for (double lat : {box.min_lat, box.max_lat, centre.lat})
       for (double lon : {box.min_lon, box.max_lon, centre_lon})
         radius_m = std::max(radius_m, navdata::distance_m(centre, navdata::LatLon{lat, lon}));
     const auto index = navdata_.search.index();
-    const auto near = index->near(centre, radius_m / kMetresPerNauticalMile + 1, limit * kBoxCandidatesPerStation);
+    const auto near = index->near(centre, radius_m / kMetresPerNauticalMile + 1,
+                                  limit * kBoxCandidatesPerStation);
     std::vector<weather::StationInfo> out;
     for (const auto& n : near.airports) {
       if (out.size() >= limit) break;
@@ -96,7 +99,8 @@ std::vector<std::string> parse_ids(const ApiRequest& req, std::size_t max_ids) {
         if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) valid = false;
       }
       if (!valid || code.front() < 'A' || code.front() > 'Z')
-        throw invalid_field("ids", "has \"" + echo(piece) + "\", which is not a station code (4 letters or digits)");
+        throw invalid_field("ids", "has \"" + echo(piece) +
+                                       "\", which is not a station code (4 letters or digits)");
       if (seen.insert(code).second) ids.push_back(std::move(code));
       if (ids.size() > max_ids)
         throw invalid_field("ids", "lists more than " + std::to_string(max_ids) + " stations");
@@ -104,7 +108,8 @@ std::vector<std::string> parse_ids(const ApiRequest& req, std::size_t max_ids) {
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);
   }
-  if (ids.empty()) throw invalid_field("ids", "is required: one or more station codes separated by commas");
+  if (ids.empty())
+    throw invalid_field("ids", "is required: one or more station codes separated by commas");
   return ids;
 }
 
@@ -134,8 +139,12 @@ ApiResponse reports(Call& call, ReportKind kind) {
   return records_answer(weather.entries(kind, ids), ids.size() == 1);
 }
 
-ApiResponse metar(Call& call) { return reports(call, ReportKind::metar); }
-ApiResponse taf(Call& call) { return reports(call, ReportKind::taf); }
+ApiResponse metar(Call& call) {
+  return reports(call, ReportKind::metar);
+}
+ApiResponse taf(Call& call) {
+  return reports(call, ReportKind::taf);
+}
 
 double parse_coordinate(std::string_view text) {
   text = trim(text);
@@ -143,23 +152,27 @@ double parse_coordinate(std::string_view text) {
   const auto* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, v);
   if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(v))
-    throw invalid_field("bbox", "must be minLon,minLat,maxLon,maxLat (four numbers), not \"" + echo(text) + "\"");
+    throw invalid_field(
+        "bbox", "must be minLon,minLat,maxLon,maxLat (four numbers), not \"" + echo(text) + "\"");
   return v;
 }
 
 weather::GeoBox parse_bbox(const ApiRequest& req) {
   const auto value = req.query("bbox");
-  if (!value || trim(*value).empty()) throw invalid_field("bbox", "is required: minLon,minLat,maxLon,maxLat");
+  if (!value || trim(*value).empty())
+    throw invalid_field("bbox", "is required: minLon,minLat,maxLon,maxLat");
   std::vector<double> n;
   std::string_view rest = *value;
   while (true) {
     const auto comma = rest.find(',');
-    if (n.size() == 4) throw invalid_field("bbox", "must be minLon,minLat,maxLon,maxLat (four numbers)");
+    if (n.size() == 4)
+      throw invalid_field("bbox", "must be minLon,minLat,maxLon,maxLat (four numbers)");
     n.push_back(parse_coordinate(rest.substr(0, comma)));
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);
   }
-  if (n.size() != 4) throw invalid_field("bbox", "must be minLon,minLat,maxLon,maxLat (four numbers)");
+  if (n.size() != 4)
+    throw invalid_field("bbox", "must be minLon,minLat,maxLon,maxLat (four numbers)");
   const weather::GeoBox box{n[0], n[1], n[2], n[3]};
   if (box.min_lon < -180 || box.min_lon > 180 || box.max_lon < -180 || box.max_lon > 180)
     throw invalid_field("bbox", "longitudes must lie between -180 and 180");

@@ -21,7 +21,8 @@ std::string read_whole_file(const std::string& path) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(path, ec);
   if (ec) throw std::runtime_error("cannot read " + path + ": " + ec.message());
-  if (size > kMaxWeatherFileBytes) throw std::runtime_error(path + " is larger than 512 MiB; not a report file");
+  if (size > kMaxWeatherFileBytes)
+    throw std::runtime_error(path + " is larger than 512 MiB; not a report file");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot open " + path);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -63,12 +64,13 @@ void register_import_weather_command(CLI::App& app, Runner& run) {
         const auto file = weather::read_report_file(read_whole_file(path), now);
         std::size_t tafs = 0;
         for (const auto& r : file.reports) tafs += r.kind == weather::ReportKind::taf;
-        std::cout << path << ": " << file.reports.size() << " reports (" << file.reports.size() - tafs << " METAR, "
-                  << tafs << " TAF)";
+        std::cout << path << ": " << file.reports.size() << " reports ("
+                  << file.reports.size() - tafs << " METAR, " << tafs << " TAF)";
         if (!file.problems.empty()) std::cout << ", " << file.problems.size() << " not imported";
         std::cout << "\n";
         for (std::size_t i = 0; i < file.problems.size() && i < kProblemsShown; ++i)
-          std::cout << "  " << path << ":" << file.problems[i].line << ": " << file.problems[i].message << "\n";
+          std::cout << "  " << path << ":" << file.problems[i].line << ": "
+                    << file.problems[i].message << "\n";
         if (file.problems.size() > kProblemsShown)
           std::cout << "  ... and " << file.problems.size() - kProblemsShown << " more\n";
         all.insert(all.end(), file.reports.begin(), file.reports.end());
@@ -80,10 +82,12 @@ void register_import_weather_command(CLI::App& app, Runner& run) {
       const auto result = reports.add(all, now);
       weather::EpochSeconds newest = 0;
       for (const auto& r : all) newest = std::max(newest, r.obs_time);
-      std::cout << "stored " << result.added << " new, " << result.replaced << " corrected, " << result.unchanged
-                << " already present; newest report " << weather::iso_utc(newest) << "\n";
+      std::cout << "stored " << result.added << " new, " << result.replaced << " corrected, "
+                << result.unchanged << " already present; newest report "
+                << weather::iso_utc(newest) << "\n";
       if (now - newest > s.weather.metar_stale_after.count())
-        std::cout << "note: these observations are older than " << s.weather.metar_stale_after.count() / 3600
+        std::cout << "note: these observations are older than "
+                  << s.weather.metar_stale_after.count() / 3600
                   << " h and are served marked stale\n";
       return 0;
     };

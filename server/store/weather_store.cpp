@@ -10,7 +10,8 @@ weather::AddResult SqliteWeatherReports::add(const std::vector<weather::Imported
   for (const auto& r : reports) {
     const std::string_view kind = weather::kind_name(r.kind);
     c->prepare(
-         "INSERT INTO weather_reports (station, kind, obs_time, raw, imported_at) VALUES (?1, ?2, ?3, ?4, ?5) "
+         "INSERT INTO weather_reports (station, kind, obs_time, raw, imported_at) VALUES (?1, ?2, "
+         "?3, ?4, ?5) "
          "ON CONFLICT (station, kind, obs_time) DO NOTHING")
         .bind(1, r.station)
         .bind(2, kind)
@@ -42,8 +43,8 @@ weather::AddResult SqliteWeatherReports::add(const std::vector<weather::Imported
   return result;
 }
 
-std::vector<weather::ImportedReport> SqliteWeatherReports::latest(weather::ReportKind kind,
-                                                                  const std::vector<std::string>& stations) {
+std::vector<weather::ImportedReport> SqliteWeatherReports::latest(
+    weather::ReportKind kind, const std::vector<std::string>& stations) {
   std::vector<weather::ImportedReport> out;
   auto c = pool_.acquire();
   for (const auto& station : stations) {

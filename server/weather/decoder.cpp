@@ -9,8 +9,12 @@ namespace {
 using groups::parse_condition;
 using Tokens = std::vector<std::string_view>;
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Upper case, blanks collapsed to single spaces, trimmed, a closing '=' removed: the form in
 // which a report is decoded and served.
@@ -48,15 +52,18 @@ bool looks_like_station(std::string_view t) {
 std::string rest_of(const std::string& text, const Tokens& tokens, std::size_t from) {
   if (from >= tokens.size()) return {};
   const auto begin = static_cast<std::size_t>(tokens[from].data() - text.data());
-  const auto end = static_cast<std::size_t>(tokens.back().data() + tokens.back().size() - text.data());
+  const auto end =
+      static_cast<std::size_t>(tokens.back().data() + tokens.back().size() - text.data());
   return text.substr(begin, end - begin);
 }
 
 // The text of tokens[from, to).
-std::string span_text(const std::string& text, const Tokens& tokens, std::size_t from, std::size_t to) {
+std::string span_text(const std::string& text, const Tokens& tokens, std::size_t from,
+                      std::size_t to) {
   if (from >= to) return {};
   const auto begin = static_cast<std::size_t>(tokens[from].data() - text.data());
-  const auto end = static_cast<std::size_t>(tokens[to - 1].data() + tokens[to - 1].size() - text.data());
+  const auto end =
+      static_cast<std::size_t>(tokens[to - 1].data() + tokens[to - 1].size() - text.data());
   return text.substr(begin, end - begin);
 }
 
@@ -69,7 +76,8 @@ std::size_t wind_shear_group(const Tokens& tokens, std::size_t i) {
   return 0;
 }
 
-// Runway state groups (R24/290050, R24/CLRD70, R/SNOCLO) and sea state (W15/S2): known, not decoded.
+// Runway state groups (R24/290050, R24/CLRD70, R/SNOCLO) and sea state (W15/S2): known, not
+// decoded.
 bool is_runway_or_sea_state(std::string_view t) {
   if (t == "R/SNOCLO" || t == "SNOCLO") return true;
   if (t.size() >= 3 && t.front() == 'W' && t.find("/S") != std::string_view::npos) return true;
@@ -84,13 +92,15 @@ bool is_runway_or_sea_state(std::string_view t) {
   return true;
 }
 
-bool is_trend_start(std::string_view t) { return t == "NOSIG" || t == "BECMG" || t == "TEMPO"; }
+bool is_trend_start(std::string_view t) {
+  return t == "NOSIG" || t == "BECMG" || t == "TEMPO";
+}
 
 void parse_trends(const std::string& text, const Tokens& tokens, std::size_t& i, Metar& m) {
   while (i < tokens.size() && is_trend_start(tokens[i])) {
     const std::size_t start = i;
     Trend trend;
-    trend.kind = tokens[i] == "NOSIG" ? Trend::Kind::nosig
+    trend.kind = tokens[i] == "NOSIG"   ? Trend::Kind::nosig
                  : tokens[i] == "BECMG" ? Trend::Kind::becmg
                                         : Trend::Kind::tempo;
     ++i;
@@ -139,8 +149,8 @@ Conditions apply_change(const Conditions& prevailing, const Conditions& stated) 
     out.clouds_stated = prevailing.clouds_stated;
   }
   // CAVOK survives only while nothing it covers has been changed.
-  out.cavok = stated.cavok ||
-              (prevailing.cavok && !stated.visibility && !stated.clouds_stated && !stated.weather_stated);
+  out.cavok = stated.cavok || (prevailing.cavok && !stated.visibility && !stated.clouds_stated &&
+                               !stated.weather_stated);
   if (!out.cavok && out.sky == "CAVOK") out.sky = out.clouds.empty() ? "NSC" : "";
   return out;
 }
@@ -229,7 +239,8 @@ int to_int(std::string_view s) {
 
 // TX25/1514Z, TNM02/1606Z.
 bool parse_taf_temperature(std::string_view t, TafTemperature& out, DayTime& when) {
-  if (t.size() < 10 || (!t.starts_with("TX") && !t.starts_with("TN")) || t.back() != 'Z') return false;
+  if (t.size() < 10 || (!t.starts_with("TX") && !t.starts_with("TN")) || t.back() != 'Z')
+    return false;
   const auto slash = t.find('/');
   if (slash == std::string_view::npos) return false;
   auto value = t.substr(2, slash - 2);
@@ -239,7 +250,8 @@ bool parse_taf_temperature(std::string_view t, TafTemperature& out, DayTime& whe
     negative = true;
     value.remove_prefix(1);
   }
-  if (value.size() != 2 || !all_digits(value) || time.size() != 4 || !all_digits(time)) return false;
+  if (value.size() != 2 || !all_digits(value) || time.size() != 4 || !all_digits(time))
+    return false;
   DayTime d{to_int(time.substr(0, 2)), to_int(time.substr(2)), 0};
   if (!is_plausible(d)) return false;
   out.maximum = t[1] == 'X';
@@ -272,7 +284,8 @@ Taf decode_taf(std::string_view raw, EpochSeconds now) {
     if (tokens[i] == "COR") taf.corrected = true;
     ++i;
   }
-  if (i < n && looks_like_station(tokens[i]) && !is_change_start(tokens[i])) taf.station = std::string(tokens[i++]);
+  if (i < n && looks_like_station(tokens[i]) && !is_change_start(tokens[i]))
+    taf.station = std::string(tokens[i++]);
   if (i < n) {
     if (auto dt = groups::parse_day_time_z(tokens[i])) {
       taf.issue_time = resolve_not_after(*dt, now, kFutureTolerance);
@@ -301,10 +314,11 @@ Taf decode_taf(std::string_view raw, EpochSeconds now) {
   auto close_period = [&](std::size_t end) {
     if (!have_period) return;
     current.raw = span_text(taf.raw, tokens, period_start, end);
-    const bool temporary = current.kind == ChangeKind::tempo || current.kind == ChangeKind::probability ||
+    const bool temporary = current.kind == ChangeKind::tempo ||
+                           current.kind == ChangeKind::probability ||
                            current.kind == ChangeKind::intermittent;
-    current.effective =
-        current.kind == ChangeKind::base ? current.stated : apply_change(prevailing, current.stated);
+    current.effective = current.kind == ChangeKind::base ? current.stated
+                                                         : apply_change(prevailing, current.stated);
     if (!temporary) prevailing = current.effective;
     current.category = flight_category(current.effective);
     taf.periods.push_back(std::move(current));
@@ -338,7 +352,8 @@ Taf decode_taf(std::string_view raw, EpochSeconds now) {
         current.kind = ChangeKind::from;
         const auto digits = t.substr(2);
         if (all_digits(digits) && digits.size() == 6) {
-          const DayTime dt{to_int(digits.substr(0, 2)), to_int(digits.substr(2, 2)), to_int(digits.substr(4))};
+          const DayTime dt{to_int(digits.substr(0, 2)), to_int(digits.substr(2, 2)),
+                           to_int(digits.substr(4))};
           current.time_from = resolve_nearest(dt, period_anchor);
         } else if (all_digits(digits)) {
           // The older FMhhmm form: the first such time after the previous period began.
@@ -402,7 +417,8 @@ Taf decode_taf(std::string_view raw, EpochSeconds now) {
   for (auto t : after_end) taf.unparsed.add(t);
 
   // A base period that states nothing (NIL, CNL, a report cut after its header) is no forecast.
-  if (!taf.periods.empty() && taf.periods.front().kind == ChangeKind::base && taf.periods.front().stated.empty())
+  if (!taf.periods.empty() && taf.periods.front().kind == ChangeKind::base &&
+      taf.periods.front().stated.empty())
     taf.periods.erase(taf.periods.begin());
 
   // Base and FM periods last until the next FM period or the end of the validity.

@@ -13,7 +13,8 @@ FlightCategory from_ceiling(int ft) {
 }
 
 FlightCategory from_visibility(const Visibility& v) {
-  const double sm = v.unit == Visibility::Unit::statute_miles ? v.value : v.value / kMetresPerStatuteMile;
+  const double sm =
+      v.unit == Visibility::Unit::statute_miles ? v.value : v.value / kMetresPerStatuteMile;
   // P5SM is above the 5 SM boundary and M1SM below the 1 SM one, so a qualified figure
   // exactly on a boundary falls on the side its qualifier says.
   const bool above = v.qualifier == Qualifier::more_than;
@@ -26,17 +27,21 @@ FlightCategory from_visibility(const Visibility& v) {
 
 }  // namespace
 
-double Visibility::metres() const { return unit == Unit::metres ? value : value * kMetresPerStatuteMile; }
+double Visibility::metres() const {
+  return unit == Unit::metres ? value : value * kMetresPerStatuteMile;
+}
 
 std::optional<int> Conditions::ceiling_ft() const {
   std::optional<int> lowest;
   for (const auto& layer : clouds) {
-    if (layer.is_ceiling() && layer.base_ft && (!lowest || *layer.base_ft < *lowest)) lowest = layer.base_ft;
+    if (layer.is_ceiling() && layer.base_ft && (!lowest || *layer.base_ft < *lowest))
+      lowest = layer.base_ft;
   }
   return lowest;
 }
 
-std::optional<FlightCategory> flight_category(std::optional<int> ceiling_ft, const std::optional<Visibility>& vis) {
+std::optional<FlightCategory> flight_category(std::optional<int> ceiling_ft,
+                                              const std::optional<Visibility>& vis) {
   if (!ceiling_ft && !vis) return std::nullopt;
   FlightCategory c = FlightCategory::vfr;
   if (ceiling_ft) c = std::max(c, from_ceiling(*ceiling_ft));
@@ -52,10 +57,14 @@ std::optional<FlightCategory> flight_category(const Conditions& c) {
 
 std::string_view category_name(FlightCategory c) {
   switch (c) {
-    case FlightCategory::vfr: return "VFR";
-    case FlightCategory::mvfr: return "MVFR";
-    case FlightCategory::ifr: return "IFR";
-    case FlightCategory::lifr: return "LIFR";
+    case FlightCategory::vfr:
+      return "VFR";
+    case FlightCategory::mvfr:
+      return "MVFR";
+    case FlightCategory::ifr:
+      return "IFR";
+    case FlightCategory::lifr:
+      return "LIFR";
   }
   return "VFR";
 }

@@ -13,7 +13,8 @@ inline constexpr double kMetresPerStatuteMile = 1609.344;
 /// The category from a ceiling and a visibility (either may be unknown), the stricter of the two:
 /// LIFR below 500 ft or 1 SM, IFR below 1000 ft or 3 SM, MVFR up to 3000 ft or 5 SM inclusive,
 /// VFR above. Nothing when neither is known.
-std::optional<FlightCategory> flight_category(std::optional<int> ceiling_ft, const std::optional<Visibility>& vis);
+std::optional<FlightCategory> flight_category(std::optional<int> ceiling_ft,
+                                              const std::optional<Visibility>& vis);
 
 /// The category of a set of conditions; a sky without a ceiling layer counts as no ceiling.
 std::optional<FlightCategory> flight_category(const Conditions& c);

@@ -18,8 +18,12 @@ constexpr int kMaxInHgHundredths = 3250;
 constexpr double kMaxStatuteMiles = 99;
 constexpr int kMaxVisibilityMetres = 9999;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool is_upper(char c) {
+  return c >= 'A' && c <= 'Z';
+}
 
 bool all_digits(std::string_view s) {
   if (s.empty()) return false;
@@ -53,23 +57,25 @@ bool strip_suffix(std::string_view& s, std::string_view suffix) {
 }
 
 bool is_compass_direction(std::string_view s) {
-  static constexpr std::array<std::string_view, 8> kPoints{"N", "NE", "E", "SE", "S", "SW", "W", "NW"};
+  static constexpr std::array<std::string_view, 8> kPoints{"N", "NE", "E", "SE",
+                                                           "S", "SW", "W", "NW"};
   for (auto p : kPoints)
     if (s == p) return true;
   return false;
 }
 
 bool is_descriptor(std::string_view s) {
-  static constexpr std::array<std::string_view, 8> kDescriptors{"MI", "PR", "BC", "DR", "BL", "SH", "TS", "FZ"};
+  static constexpr std::array<std::string_view, 8> kDescriptors{"MI", "PR", "BC", "DR",
+                                                                "BL", "SH", "TS", "FZ"};
   for (auto d : kDescriptors)
     if (s == d) return true;
   return false;
 }
 
 bool is_phenomenon(std::string_view s) {
-  static constexpr std::array<std::string_view, 22> kPhenomena{"DZ", "RA", "SN", "SG", "IC", "PL", "GR", "GS",
-                                                               "UP", "BR", "FG", "FU", "VA", "DU", "SA", "HZ",
-                                                               "PY", "PO", "SQ", "FC", "SS", "DS"};
+  static constexpr std::array<std::string_view, 22> kPhenomena{
+      "DZ", "RA", "SN", "SG", "IC", "PL", "GR", "GS", "UP", "BR", "FG",
+      "FU", "VA", "DU", "SA", "HZ", "PY", "PO", "SQ", "FC", "SS", "DS"};
   for (auto p : kPhenomena)
     if (s == p) return true;
   return false;
@@ -107,7 +113,9 @@ bool parse_miles(std::string_view s, double& out) {
   }
   const auto whole = s.substr(0, dot);
   const auto frac = s.substr(dot + 1);
-  if (whole.empty() || whole.size() > 2 || frac.size() != 1 || !all_digits(whole) || !all_digits(frac)) return false;
+  if (whole.empty() || whole.size() > 2 || frac.size() != 1 || !all_digits(whole) ||
+      !all_digits(frac))
+    return false;
   out = to_int(whole) + to_int(frac) / 10.0;
   return true;
 }
@@ -189,7 +197,8 @@ bool parse_visibility_token(std::span<const std::string_view> tokens, std::size_
   }
   // A second metre group with a direction is the directional minimum.
   auto& v = *c.visibility;
-  if (v.unit == Visibility::Unit::metres && !v.cavok && !v.minimum_m && is_compass_direction(suffix)) {
+  if (v.unit == Visibility::Unit::metres && !v.cavok && !v.minimum_m &&
+      is_compass_direction(suffix)) {
     v.minimum_m = metres;
     v.minimum_direction = std::string(suffix);
     used = 1;
@@ -200,15 +209,16 @@ bool parse_visibility_token(std::span<const std::string_view> tokens, std::size_
 
 }  // namespace
 
-std::vector<std::string_view> tokenize(std::string_view text, std::vector<std::string_view>* after_end) {
+std::vector<std::string_view> tokenize(std::string_view text,
+                                       std::vector<std::string_view>* after_end) {
   std::vector<std::string_view> out;
   out.reserve(32);
   bool ended = false;
   std::size_t i = 0;
   const std::size_t n = text.size();
   while (i < n) {
-    while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' || text[i] == '\v' ||
-                     text[i] == '\f'))
+    while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' ||
+                     text[i] == '\v' || text[i] == '\f'))
       ++i;
     const std::size_t start = i;
     while (i < n && !(text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' ||
@@ -275,7 +285,7 @@ bool parse_wind(std::string_view t, Wind& out) {
     w.gust = to_int(s);
   }
   if (w.speed > kMaxWindSpeed || w.gust.value_or(0) > kMaxWindSpeed) return false;
-  const double factor = unit == SpeedUnit::knots                ? 1.0
+  const double factor = unit == SpeedUnit::knots               ? 1.0
                         : unit == SpeedUnit::metres_per_second ? kKnotsPerMetrePerSecond
                                                                : kKnotsPerKilometrePerHour;
   w.speed_kt = w.speed * factor;
@@ -285,7 +295,8 @@ bool parse_wind(std::string_view t, Wind& out) {
 }
 
 bool parse_wind_sector(std::string_view t, Wind& wind) {
-  if (t.size() != 7 || t[3] != 'V' || !all_digits(t.substr(0, 3)) || !all_digits(t.substr(4))) return false;
+  if (t.size() != 7 || t[3] != 'V' || !all_digits(t.substr(0, 3)) || !all_digits(t.substr(4)))
+    return false;
   const int from = to_int(t.substr(0, 3));
   const int to = to_int(t.substr(4));
   if (from > 360 || to > 360) return false;
@@ -381,11 +392,16 @@ bool parse_cloud(std::string_view t, CloudLayer& out) {
     if (rest.size() != 3) return false;
   } else if (t.size() >= 6) {
     const auto amount = t.substr(0, 3);
-    if (amount == "FEW") layer.cover = CloudCover::few;
-    else if (amount == "SCT") layer.cover = CloudCover::scattered;
-    else if (amount == "BKN") layer.cover = CloudCover::broken;
-    else if (amount == "OVC") layer.cover = CloudCover::overcast;
-    else return false;
+    if (amount == "FEW")
+      layer.cover = CloudCover::few;
+    else if (amount == "SCT")
+      layer.cover = CloudCover::scattered;
+    else if (amount == "BKN")
+      layer.cover = CloudCover::broken;
+    else if (amount == "OVC")
+      layer.cover = CloudCover::overcast;
+    else
+      return false;
     rest = t.substr(3);
   } else {
     return false;
@@ -450,7 +466,8 @@ bool parse_rvr(std::string_view t, RunwayVisualRange& out) {
 
 bool is_not_reported(std::string_view t) {
   std::string_view s = t;
-  if (!strip_suffix(s, "KT") && !strip_suffix(s, "MPS") && !strip_suffix(s, "SM") && !strip_suffix(s, "TCU"))
+  if (!strip_suffix(s, "KT") && !strip_suffix(s, "MPS") && !strip_suffix(s, "SM") &&
+      !strip_suffix(s, "TCU"))
     strip_suffix(s, "CB");
   if (s.size() < 2) return false;
   for (char c : s)
@@ -458,7 +475,8 @@ bool is_not_reported(std::string_view t) {
   return true;
 }
 
-std::size_t parse_condition(std::span<const std::string_view> tokens, std::size_t i, Conditions& c) {
+std::size_t parse_condition(std::span<const std::string_view> tokens, std::size_t i,
+                            Conditions& c) {
   const std::string_view t = tokens[i];
   if (t.empty()) return 0;
   const char first = t.front();
@@ -545,7 +563,8 @@ std::optional<DayTime> parse_day_time_z(std::string_view t) {
 }
 
 bool parse_period(std::string_view t, DayTime& from, DayTime& to) {
-  if (t.size() != 9 || t[4] != '/' || !all_digits(t.substr(0, 4)) || !all_digits(t.substr(5))) return false;
+  if (t.size() != 9 || t[4] != '/' || !all_digits(t.substr(0, 4)) || !all_digits(t.substr(5)))
+    return false;
   DayTime f{to_int(t.substr(0, 2)), to_int(t.substr(2, 2)), 0};
   DayTime e{to_int(t.substr(5, 2)), to_int(t.substr(7, 2)), 0};
   if (!is_plausible(f) || !is_plausible(e)) return false;

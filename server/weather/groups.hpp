@@ -15,7 +15,8 @@ namespace crewdesk::weather::groups {
 
 /// Splits a report into blank-separated tokens; the report ends at the first '='.
 /// Whatever follows a '=' is returned in `after_end`.
-std::vector<std::string_view> tokenize(std::string_view text, std::vector<std::string_view>* after_end = nullptr);
+std::vector<std::string_view> tokenize(std::string_view text,
+                                       std::vector<std::string_view>* after_end = nullptr);
 
 /// dddssKT, dddssGggKT, VRBssKT, 00000KT; MPS and KMH are converted to knots.
 bool parse_wind(std::string_view t, Wind& out);

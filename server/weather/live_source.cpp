@@ -38,7 +38,10 @@ std::size_t on_data(char* data, std::size_t size, std::size_t count, void* user)
 
 HttpLiveSource::HttpLiveSource(std::string base_url, std::chrono::milliseconds connect_timeout,
                                std::chrono::milliseconds timeout, std::chrono::seconds retry_after)
-    : base_url_(std::move(base_url)), connect_timeout_(connect_timeout), timeout_(timeout), retry_after_(retry_after) {
+    : base_url_(std::move(base_url)),
+      connect_timeout_(connect_timeout),
+      timeout_(timeout),
+      retry_after_(retry_after) {
   init_curl_once();
 }
 
@@ -50,7 +53,8 @@ std::optional<std::string> HttpLiveSource::get(const std::string& url) {
   curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect_timeout_.count()));
+  curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT_MS,
+                   static_cast<long>(connect_timeout_.count()));
   curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_.count()));
   curl_easy_setopt(curl.get(), CURLOPT_USERAGENT, "CrewDesk/1.7.2");
   curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, on_data);
@@ -60,7 +64,7 @@ std::optional<std::string> HttpLiveSource::get(const std::string& url) {
   curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
   if (rc != CURLE_OK || status < 200 || status >= 300) {
     std::cerr << "[weather] live source failed: "
-              << (body.too_large ? std::string("answer too large")
+              << (body.too_large   ? std::string("answer too large")
                   : rc != CURLE_OK ? std::string(curl_easy_strerror(rc))
                                    : "HTTP " + std::to_string(status))
               << "\n";
@@ -69,9 +73,8 @@ std::optional<std::string> HttpLiveSource::get(const std::string& url) {
   return std::move(body.text);
 }
 
-std::optional<std::vector<ImportedReport>> HttpLiveSource::fetch(ReportKind kind,
-                                                                const std::vector<std::string>& stations,
-                                                                EpochSeconds now) {
+std::optional<std::vector<ImportedReport>> HttpLiveSource::fetch(
+    ReportKind kind, const std::vector<std::string>& stations, EpochSeconds now) {
   if (stations.empty()) return std::vector<ImportedReport>{};
   if (now < skip_until_.load()) return std::nullopt;
   std::vector<ImportedReport> out;
@@ -82,7 +85,8 @@ std::optional<std::vector<ImportedReport>> HttpLiveSource::fetch(ReportKind kind
       if (!ids.empty()) ids += ',';
       ids += stations[i];
     }
-    const std::string url = base_url_ + "/api/data/" + std::string(kind_name(kind)) + "?ids=" + ids + "&format=raw";
+    const std::string url =
+        base_url_ + "/api/data/" + std::string(kind_name(kind)) + "?ids=" + ids + "&format=raw";
     auto text = get(url);
     if (!text) {
       skip_until_ = now + retry_after_.count();

@@ -17,7 +17,8 @@ class LiveSource {
   virtual ~LiveSource() = default;
   /// Reports for the stations (any order, possibly several per station), or nullopt when the
   /// upstream could not be asked or did not answer properly.
-  virtual std::optional<std::vector<ImportedReport>> fetch(ReportKind kind, const std::vector<std::string>& stations,
+  virtual std::optional<std::vector<ImportedReport>> fetch(ReportKind kind,
+                                                           const std::vector<std::string>& stations,
                                                            EpochSeconds now) = 0;
 };
 
@@ -31,10 +32,11 @@ class HttpLiveSource final : public LiveSource {
   /// Most stations per upstream request.
   static constexpr std::size_t kStationsPerRequest = 100;
 
-  HttpLiveSource(std::string base_url, std::chrono::milliseconds connect_timeout, std::chrono::milliseconds timeout,
-                 std::chrono::seconds retry_after);
+  HttpLiveSource(std::string base_url, std::chrono::milliseconds connect_timeout,
+                 std::chrono::milliseconds timeout, std::chrono::seconds retry_after);
 
-  std::optional<std::vector<ImportedReport>> fetch(ReportKind kind, const std::vector<std::string>& stations,
+  std::optional<std::vector<ImportedReport>> fetch(ReportKind kind,
+                                                   const std::vector<std::string>& stations,
                                                    EpochSeconds now) override;
 
  private:

@@ -13,61 +13,86 @@ using nlohmann::json;
 
 std::string_view cover_code(CloudCover c) {
   switch (c) {
-    case CloudCover::few: return "FEW";
-    case CloudCover::scattered: return "SCT";
-    case CloudCover::broken: return "BKN";
-    case CloudCover::overcast: return "OVC";
-    case CloudCover::vertical_visibility: return "VV";
+    case CloudCover::few:
+      return "FEW";
+    case CloudCover::scattered:
+      return "SCT";
+    case CloudCover::broken:
+      return "BKN";
+    case CloudCover::overcast:
+      return "OVC";
+    case CloudCover::vertical_visibility:
+      return "VV";
   }
   return "";
 }
 
 int cover_rank(CloudCover c) {
   switch (c) {
-    case CloudCover::few: return 1;
-    case CloudCover::scattered: return 2;
-    case CloudCover::broken: return 3;
-    case CloudCover::overcast: return 4;
-    case CloudCover::vertical_visibility: return 5;
+    case CloudCover::few:
+      return 1;
+    case CloudCover::scattered:
+      return 2;
+    case CloudCover::broken:
+      return 3;
+    case CloudCover::overcast:
+      return 4;
+    case CloudCover::vertical_visibility:
+      return 5;
   }
   return 0;
 }
 
 std::string_view unit_code(SpeedUnit u) {
   switch (u) {
-    case SpeedUnit::knots: return "KT";
-    case SpeedUnit::metres_per_second: return "MPS";
-    case SpeedUnit::kilometres_per_hour: return "KMH";
+    case SpeedUnit::knots:
+      return "KT";
+    case SpeedUnit::metres_per_second:
+      return "MPS";
+    case SpeedUnit::kilometres_per_hour:
+      return "KMH";
   }
   return "KT";
 }
 
 std::string_view qualifier_code(Qualifier q) {
   switch (q) {
-    case Qualifier::more_than: return "P";
-    case Qualifier::less_than: return "M";
-    case Qualifier::none: return "";
+    case Qualifier::more_than:
+      return "P";
+    case Qualifier::less_than:
+      return "M";
+    case Qualifier::none:
+      return "";
   }
   return "";
 }
 
 std::string_view intensity_code(WeatherGroup::Intensity i) {
   switch (i) {
-    case WeatherGroup::Intensity::light: return "-";
-    case WeatherGroup::Intensity::heavy: return "+";
-    case WeatherGroup::Intensity::moderate: return "";
+    case WeatherGroup::Intensity::light:
+      return "-";
+    case WeatherGroup::Intensity::heavy:
+      return "+";
+    case WeatherGroup::Intensity::moderate:
+      return "";
   }
   return "";
 }
 
 std::string_view change_code(ChangeKind k) {
   switch (k) {
-    case ChangeKind::base: return "";
-    case ChangeKind::from: return "FM";
-    case ChangeKind::becoming: return "BECMG";
-    case ChangeKind::tempo: return "TEMPO";
-    case ChangeKind::probability: return "PROB";
-    case ChangeKind::intermittent: return "INTER";
+    case ChangeKind::base:
+      return "";
+    case ChangeKind::from:
+      return "FM";
+    case ChangeKind::becoming:
+      return "BECMG";
+    case ChangeKind::tempo:
+      return "TEMPO";
+    case ChangeKind::probability:
+      return "PROB";
+    case ChangeKind::intermittent:
+      return "INTER";
   }
   return "";
 }
@@ -85,8 +110,11 @@ json weather_list(const std::vector<WeatherGroup>& groups) {
   json list = json::array();
   for (const auto& g : groups) {
     json phenomena = json::array();
-    for (std::size_t i = 0; i + 1 < g.phenomena.size(); i += 2) phenomena.push_back(g.phenomena.substr(i, 2));
-    json w = {{"raw", g.raw}, {"intensity", intensity_code(g.intensity)}, {"phenomena", std::move(phenomena)}};
+    for (std::size_t i = 0; i + 1 < g.phenomena.size(); i += 2)
+      phenomena.push_back(g.phenomena.substr(i, 2));
+    json w = {{"raw", g.raw},
+              {"intensity", intensity_code(g.intensity)},
+              {"phenomena", std::move(phenomena)}};
     if (!g.descriptor.empty()) w["descriptor"] = g.descriptor;
     if (g.vicinity) w["vicinity"] = true;
     if (g.recent) w["recent"] = true;
@@ -152,10 +180,12 @@ void put_conditions(json& out, const Conditions& c) {
   if (!c.rvr.empty()) {
     json list = json::array();
     for (const auto& r : c.rvr) {
-      json item = {{"runway", r.runway}, {"value", r.value}, {"unit", r.feet ? "ft" : "m"}, {"raw", r.raw}};
+      json item = {
+          {"runway", r.runway}, {"value", r.value}, {"unit", r.feet ? "ft" : "m"}, {"raw", r.raw}};
       if (r.qualifier != Qualifier::none) item["qualifier"] = qualifier_code(r.qualifier);
       if (r.max_value) item["max"] = *r.max_value;
-      if (r.max_qualifier != Qualifier::none) item["maxQualifier"] = qualifier_code(r.max_qualifier);
+      if (r.max_qualifier != Qualifier::none)
+        item["maxQualifier"] = qualifier_code(r.max_qualifier);
       if (r.trend) item["trend"] = std::string(1, r.trend);
       list.push_back(std::move(item));
     }
@@ -193,9 +223,12 @@ std::string hhmm_text(int hhmm) {
 
 std::string_view source_name(ReportSource s) {
   switch (s) {
-    case ReportSource::live: return "live";
-    case ReportSource::imported: return "imported";
-    case ReportSource::simulated: return "simulated";
+    case ReportSource::live:
+      return "live";
+    case ReportSource::imported:
+      return "imported";
+    case ReportSource::simulated:
+      return "simulated";
   }
   return "imported";
 }
@@ -243,7 +276,9 @@ json metar_record(const Metar& m, const RecordContext& ctx) {
     json trends = json::array();
     for (const auto& t : m.trends) {
       json item = json::object();
-      item["type"] = t.kind == Trend::Kind::nosig ? "NOSIG" : t.kind == Trend::Kind::becmg ? "BECMG" : "TEMPO";
+      item["type"] = t.kind == Trend::Kind::nosig   ? "NOSIG"
+                     : t.kind == Trend::Kind::becmg ? "BECMG"
+                                                    : "TEMPO";
       item["raw"] = t.raw;
       if (t.from_hhmm) item["from"] = hhmm_text(*t.from_hhmm);
       if (t.until_hhmm) item["until"] = hhmm_text(*t.until_hhmm);
@@ -294,7 +329,8 @@ json taf_record(const Taf& t, const RecordContext& ctx) {
     if (p.kind == ChangeKind::probability) {
       indicator = "PROB" + std::to_string(p.probability);
       if (p.tempo) indicator += " TEMPO";
-    } else if (p.kind == ChangeKind::becoming || p.kind == ChangeKind::tempo || p.kind == ChangeKind::intermittent) {
+    } else if (p.kind == ChangeKind::becoming || p.kind == ChangeKind::tempo ||
+               p.kind == ChangeKind::intermittent) {
       indicator = std::string(change_code(p.kind));
     }
     std::string wx = weather_string(p.effective.weather);

@@ -1,10 +1,9 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "weather/report.hpp"
 #include "weather/report_kind.hpp"
@@ -17,8 +16,9 @@ namespace crewdesk::weather {
 struct RecordContext {
   ReportSource source = ReportSource::imported;
   bool stale = false;
-  const StationInfo* station = nullptr;        ///< name and position, when known
-  std::optional<EpochSeconds> obs_time;        ///< the stored observation time, overriding the decoded one
+  const StationInfo* station = nullptr;  ///< name and position, when known
+  std::optional<EpochSeconds>
+      obs_time;  ///< the stored observation time, overriding the decoded one
 };
 
 /// The `visib` value: metres as four digits ("0800", "9999"; CAVOK and 10 km or more as "9999"),

@@ -23,9 +23,9 @@ struct Wind {
   std::optional<int> gust;           ///< in `unit`
   bool speed_above = false;          ///< P99KT: more than the figure
   SpeedUnit unit = SpeedUnit::knots;
-  double speed_kt = 0;               ///< converted to knots
+  double speed_kt = 0;  ///< converted to knots
   std::optional<double> gust_kt;
-  std::optional<int> sector_from;    ///< dddVddd
+  std::optional<int> sector_from;  ///< dddVddd
   std::optional<int> sector_to;
 
   /// True for 00000KT.
@@ -36,13 +36,13 @@ struct Wind {
 struct Visibility {
   enum class Unit : std::uint8_t { metres, statute_miles };
   Unit unit = Unit::metres;
-  double value = 0;               ///< metres or statute miles, as `unit` says
+  double value = 0;  ///< metres or statute miles, as `unit` says
   Qualifier qualifier = Qualifier::none;
   bool cavok = false;
-  bool ndv = false;               ///< no directional variation available
-  std::string direction;          ///< a prevailing value given with a direction, e.g. 4000NE
-  std::string text;               ///< the report's own text for statute miles ("1 1/2SM")
-  std::optional<int> minimum_m;   ///< directional minimum (1200SW)
+  bool ndv = false;              ///< no directional variation available
+  std::string direction;         ///< a prevailing value given with a direction, e.g. 4000NE
+  std::string text;              ///< the report's own text for statute miles ("1 1/2SM")
+  std::optional<int> minimum_m;  ///< directional minimum (1200SW)
   std::string minimum_direction;
 
   /// Metres, with statute miles converted at 1609.344 m.
@@ -66,9 +66,9 @@ struct WeatherGroup {
   enum class Intensity : std::uint8_t { light, moderate, heavy };
   Intensity intensity = Intensity::moderate;
   bool vicinity = false;
-  bool recent = false;      ///< RE prefix
-  std::string descriptor;   ///< MI, PR, BC, DR, BL, SH, TS, FZ or empty
-  std::string phenomena;    ///< concatenated two-letter codes, e.g. "RASN"
+  bool recent = false;     ///< RE prefix
+  std::string descriptor;  ///< MI, PR, BC, DR, BL, SH, TS, FZ or empty
+  std::string phenomena;   ///< concatenated two-letter codes, e.g. "RASN"
   std::string raw;
 };
 
@@ -98,17 +98,19 @@ struct Conditions {
   std::optional<Visibility> visibility;
   std::vector<RunwayVisualRange> rvr;
   std::vector<WeatherGroup> weather;
-  bool weather_stated = false;   ///< weather groups, NSW or CAVOK were given
+  bool weather_stated = false;  ///< weather groups, NSW or CAVOK were given
   std::vector<CloudLayer> clouds;
-  std::string sky;               ///< NSC, NCD, SKC, CLR or CAVOK when no layers are given
-  bool clouds_stated = false;    ///< layers or one of the sky words were given
+  std::string sky;             ///< NSC, NCD, SKC, CLR or CAVOK when no layers are given
+  bool clouds_stated = false;  ///< layers or one of the sky words were given
   bool cavok = false;
 
   /// The lowest BKN, OVC or VV layer with a known base, in feet.
   std::optional<int> ceiling_ft() const;
 
   /// True when nothing at all was stated.
-  bool empty() const { return !wind && !visibility && rvr.empty() && !weather_stated && !clouds_stated; }
+  bool empty() const {
+    return !wind && !visibility && rvr.empty() && !weather_stated && !clouds_stated;
+  }
 };
 
 /// A METAR trend: NOSIG, BECMG or TEMPO with its FM/TL/AT times.
@@ -138,13 +140,13 @@ struct Unparsed {
 /// A decoded METAR or SPECI.
 struct Metar {
   std::string raw;
-  std::string type;            ///< METAR, SPECI or empty when the text has no prefix
+  std::string type;  ///< METAR, SPECI or empty when the text has no prefix
   std::string station;
   std::optional<DayTime> day_time;
   std::optional<EpochSeconds> obs_time;
-  bool automatic = false;      ///< AUTO
-  bool corrected = false;      ///< COR
-  bool nil = false;            ///< NIL: no report
+  bool automatic = false;  ///< AUTO
+  bool corrected = false;  ///< COR
+  bool nil = false;        ///< NIL: no report
   Conditions conditions;
   std::vector<WeatherGroup> recent_weather;
   std::optional<int> temperature_c;
@@ -152,7 +154,7 @@ struct Metar {
   std::optional<double> altimeter_hpa;
   std::optional<double> altimeter_inhg;  ///< when the report gave inches of mercury
   std::vector<Trend> trends;
-  std::string remarks;         ///< the text after RMK, not decoded
+  std::string remarks;  ///< the text after RMK, not decoded
   std::optional<FlightCategory> category;
   Unparsed unparsed;
 };
@@ -163,12 +165,12 @@ enum class ChangeKind : std::uint8_t { base, from, becoming, tempo, probability,
 /// One forecast period of a TAF, with what it states and the conditions that result.
 struct TafPeriod {
   ChangeKind kind = ChangeKind::base;
-  int probability = 0;           ///< 30 or 40 for PROB groups
-  bool tempo = false;            ///< TEMPO, also in PROB30 TEMPO
+  int probability = 0;  ///< 30 or 40 for PROB groups
+  bool tempo = false;   ///< TEMPO, also in PROB30 TEMPO
   std::optional<EpochSeconds> time_from;
   std::optional<EpochSeconds> time_to;
-  Conditions stated;             ///< only what the group itself says
-  Conditions effective;          ///< the prevailing conditions with this group's changes applied
+  Conditions stated;     ///< only what the group itself says
+  Conditions effective;  ///< the prevailing conditions with this group's changes applied
   std::optional<FlightCategory> category;
   std::string raw;
 };

@@ -7,8 +7,12 @@
 namespace crewdesk::weather {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\r';
+}
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (is_blank(s.front()) || s.front() == '\n')) s.remove_prefix(1);
@@ -31,11 +35,16 @@ bool all_digits(std::string_view s) {
 
 // "2024/05/15 11:51", the line before each report in the NOAA station files.
 std::optional<EpochSeconds> parse_date_line(std::string_view s) {
-  if (s.size() != 16 || s[4] != '/' || s[7] != '/' || s[10] != ' ' || s[13] != ':') return std::nullopt;
-  const auto y = s.substr(0, 4), mo = s.substr(5, 2), d = s.substr(8, 2), h = s.substr(11, 2), mi = s.substr(14, 2);
-  if (!all_digits(y) || !all_digits(mo) || !all_digits(d) || !all_digits(h) || !all_digits(mi)) return std::nullopt;
-  const int month = digits_value(mo), day = digits_value(d), hour = digits_value(h), minute = digits_value(mi);
-  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59) return std::nullopt;
+  if (s.size() != 16 || s[4] != '/' || s[7] != '/' || s[10] != ' ' || s[13] != ':')
+    return std::nullopt;
+  const auto y = s.substr(0, 4), mo = s.substr(5, 2), d = s.substr(8, 2), h = s.substr(11, 2),
+             mi = s.substr(14, 2);
+  if (!all_digits(y) || !all_digits(mo) || !all_digits(d) || !all_digits(h) || !all_digits(mi))
+    return std::nullopt;
+  const int month = digits_value(mo), day = digits_value(d), hour = digits_value(h),
+            minute = digits_value(mi);
+  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59)
+    return std::nullopt;
   return epoch_from_utc(digits_value(y), month, day, hour, minute);
 }
 
@@ -68,7 +77,8 @@ std::vector<std::string> split_csv(std::string_view line) {
   return fields;
 }
 
-int column_of(const std::vector<std::string>& header, std::initializer_list<std::string_view> names) {
+int column_of(const std::vector<std::string>& header,
+              std::initializer_list<std::string_view> names) {
   for (std::size_t i = 0; i < header.size(); ++i) {
     const std::string_view h = trim(header[i]);
     for (auto n : names)
@@ -78,7 +88,8 @@ int column_of(const std::vector<std::string>& header, std::initializer_list<std:
 }
 
 bool starts_with_word(std::string_view s, std::string_view word) {
-  return s.starts_with(word) && (s.size() == word.size() || s[word.size()] == ' ' || s[word.size()] == '\t');
+  return s.starts_with(word) &&
+         (s.size() == word.size() || s[word.size()] == ' ' || s[word.size()] == '\t');
 }
 
 bool looks_like_taf(std::string_view raw) {
@@ -100,7 +111,8 @@ bool looks_like_taf(std::string_view raw) {
 }
 
 bool is_taf_continuation(std::string_view line) {
-  for (std::string_view w : {"FM", "BECMG", "TEMPO", "PROB30", "PROB40", "INTER", "TX", "TN", "RMK"}) {
+  for (std::string_view w :
+       {"FM", "BECMG", "TEMPO", "PROB30", "PROB40", "INTER", "TX", "TN", "RMK"}) {
     if (line.starts_with(w)) return true;
   }
   return false;
@@ -144,7 +156,8 @@ class Reader {
       return;
     }
     if (!time) {
-      problem(line, kind == ReportKind::metar ? "no observation time (ddhhmmZ)" : "no issue time (ddhhmmZ)");
+      problem(line, kind == ReportKind::metar ? "no observation time (ddhhmmZ)"
+                                              : "no issue time (ddhhmmZ)");
       return;
     }
     if (*time > now_ + kFutureTolerance) {
@@ -154,7 +167,9 @@ class Reader {
     out_.reports.push_back(ImportedReport{std::move(station), kind, *time, std::move(normalized)});
   }
 
-  void problem(std::size_t line, std::string message) { out_.problems.push_back({line, std::move(message)}); }
+  void problem(std::size_t line, std::string message) {
+    out_.problems.push_back({line, std::move(message)});
+  }
 
  private:
   EpochSeconds now_;
@@ -195,19 +210,22 @@ bool read_csv(const std::vector<Line>& lines, EpochSeconds now, ReportFile& out)
     raw_col = column_of(fields, {"raw_text", "rawOb", "rawTAF", "raw"});
     if (raw_col < 0) continue;
     station_col = column_of(fields, {"station_id", "icaoId", "station"});
-    time_col = column_of(fields, {"observation_time", "obsTime", "issue_time", "issueTime", "reportTime"});
+    time_col =
+        column_of(fields, {"observation_time", "obsTime", "issue_time", "issueTime", "reportTime"});
     header = std::move(fields);
     header_at = i;
     break;
   }
   if (header_at == lines.size()) return false;
-  const bool taf_columns = column_of(header, {"issue_time", "valid_time_from", "rawTAF", "issueTime"}) >= 0;
+  const bool taf_columns =
+      column_of(header, {"issue_time", "valid_time_from", "rawTAF", "issueTime"}) >= 0;
   Reader reader(now, out);
   for (std::size_t i = header_at + 1; i < lines.size(); ++i) {
     const auto& line = lines[i];
     if (trim(line.text).empty()) continue;
     if (line.text.size() > kMaxReportLineLength) {
-      reader.problem(line.number, "line longer than " + std::to_string(kMaxReportLineLength) + " characters");
+      reader.problem(line.number,
+                     "line longer than " + std::to_string(kMaxReportLineLength) + " characters");
       continue;
     }
     const auto fields = split_csv(line.text);
@@ -230,7 +248,8 @@ bool read_csv(const std::vector<Line>& lines, EpochSeconds now, ReportFile& out)
         }
       }
     }
-    const ReportKind kind = taf_columns || looks_like_taf(raw) ? ReportKind::taf : ReportKind::metar;
+    const ReportKind kind =
+        taf_columns || looks_like_taf(raw) ? ReportKind::taf : ReportKind::metar;
     // With a time column the report's own day/hour resolves against it, so the decoded text
     // and the stored time agree.
     reader.add(line.number, raw, kind, std::move(station), time, time ? *time : now);
@@ -257,7 +276,8 @@ void read_raw_lines(const std::vector<Line>& lines, EpochSeconds now, ReportFile
     const std::string_view text = trim(line.text);
     if (text.empty() || text.front() == '#') continue;
     if (line.text.size() > kMaxReportLineLength) {
-      reader.problem(line.number, "line longer than " + std::to_string(kMaxReportLineLength) + " characters");
+      reader.problem(line.number,
+                     "line longer than " + std::to_string(kMaxReportLineLength) + " characters");
       continue;
     }
     if (auto d = parse_date_line(text)) {
@@ -266,7 +286,8 @@ void read_raw_lines(const std::vector<Line>& lines, EpochSeconds now, ReportFile
       continue;
     }
     const bool indented = is_blank(line.text.front());
-    if (!current.empty() && (indented || (current_kind == ReportKind::taf && is_taf_continuation(text)))) {
+    if (!current.empty() &&
+        (indented || (current_kind == ReportKind::taf && is_taf_continuation(text)))) {
       current.push_back(' ');
       current += text;
       continue;
@@ -292,12 +313,13 @@ std::optional<EpochSeconds> parse_utc_time(std::string_view text) {
     return v > 100'000'000'000 ? v / 1000 : v;
   }
   // YYYY-MM-DD[T ]HH:MM[:SS[.fff]][Z]
-  if (text.size() < 16 || text[4] != '-' || text[7] != '-' || (text[10] != 'T' && text[10] != ' ') ||
-      text[13] != ':')
+  if (text.size() < 16 || text[4] != '-' || text[7] != '-' ||
+      (text[10] != 'T' && text[10] != ' ') || text[13] != ':')
     return std::nullopt;
-  const auto y = text.substr(0, 4), mo = text.substr(5, 2), d = text.substr(8, 2), h = text.substr(11, 2),
-             mi = text.substr(14, 2);
-  if (!all_digits(y) || !all_digits(mo) || !all_digits(d) || !all_digits(h) || !all_digits(mi)) return std::nullopt;
+  const auto y = text.substr(0, 4), mo = text.substr(5, 2), d = text.substr(8, 2),
+             h = text.substr(11, 2), mi = text.substr(14, 2);
+  if (!all_digits(y) || !all_digits(mo) || !all_digits(d) || !all_digits(h) || !all_digits(mi))
+    return std::nullopt;
   int second = 0;
   std::string_view rest = text.substr(16);
   if (rest.starts_with(":")) {
@@ -310,8 +332,10 @@ std::optional<EpochSeconds> parse_utc_time(std::string_view text) {
     }
   }
   if (!rest.empty() && rest != "Z" && rest != "+00:00") return std::nullopt;
-  const int month = digits_value(mo), day = digits_value(d), hour = digits_value(h), minute = digits_value(mi);
-  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) return std::nullopt;
+  const int month = digits_value(mo), day = digits_value(d), hour = digits_value(h),
+            minute = digits_value(mi);
+  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
+    return std::nullopt;
   return epoch_from_utc(digits_value(y), month, day, hour, minute, second);
 }
 

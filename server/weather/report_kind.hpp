@@ -15,6 +15,8 @@ enum class ReportSource : std::uint8_t { live, imported, simulated };
 std::string_view source_name(ReportSource s);
 
 /// "metar" or "taf".
-constexpr std::string_view kind_name(ReportKind k) { return k == ReportKind::metar ? "metar" : "taf"; }
+constexpr std::string_view kind_name(ReportKind k) {
+  return k == ReportKind::metar ? "metar" : "taf";
+}
 
 }  // namespace crewdesk::weather

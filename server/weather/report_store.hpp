@@ -1,8 +1,8 @@
 #pragma once
 
 #include <algorithm>
-#include <limits>
 #include <cstddef>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <string>
@@ -27,7 +27,8 @@ class ReportStore {
   /// Stores reports in one transaction.
   virtual AddResult add(const std::vector<ImportedReport>& reports, EpochSeconds imported_at) = 0;
   /// The newest stored report of this kind for each listed station that has one.
-  virtual std::vector<ImportedReport> latest(ReportKind kind, const std::vector<std::string>& stations) = 0;
+  virtual std::vector<ImportedReport> latest(ReportKind kind,
+                                             const std::vector<std::string>& stations) = 0;
 };
 
 /// A ReportStore in memory, for tests and benchmarks.
@@ -37,7 +38,8 @@ class MemoryReportStore final : public ReportStore {
     std::lock_guard lock(mutex_);
     AddResult r;
     for (const auto& rep : reports) {
-      auto [it, inserted] = rows_.try_emplace(std::make_tuple(rep.station, rep.kind, rep.obs_time), rep.raw);
+      auto [it, inserted] =
+          rows_.try_emplace(std::make_tuple(rep.station, rep.kind, rep.obs_time), rep.raw);
       if (inserted) {
         ++r.added;
       } else if (it->second != rep.raw) {
@@ -50,13 +52,16 @@ class MemoryReportStore final : public ReportStore {
     return r;
   }
 
-  std::vector<ImportedReport> latest(ReportKind kind, const std::vector<std::string>& stations) override {
+  std::vector<ImportedReport> latest(ReportKind kind,
+                                     const std::vector<std::string>& stations) override {
     std::lock_guard lock(mutex_);
     ++queries_;
     std::vector<ImportedReport> out;
     for (const auto& s : stations) {
-      // Rows are ordered by (station, kind, time): the last one of the station's kind is the newest.
-      auto it = rows_.upper_bound(std::make_tuple(s, kind, std::numeric_limits<EpochSeconds>::max()));
+      // Rows are ordered by (station, kind, time): the last one of the station's kind is the
+      // newest.
+      auto it =
+          rows_.upper_bound(std::make_tuple(s, kind, std::numeric_limits<EpochSeconds>::max()));
       if (it == rows_.begin()) continue;
       --it;
       if (std::get<0>(it->first) == s && std::get<1>(it->first) == kind)

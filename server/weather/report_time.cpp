@@ -15,12 +15,15 @@ constexpr std::int64_t days_from_civil(std::int64_t y, int m, int d) {
   y -= m <= 2 ? 1 : 0;
   const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
   const auto yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * static_cast<unsigned>(m + (m > 2 ? -3 : 9)) + 2) / 5 + static_cast<unsigned>(d) - 1;
+  const unsigned doy =
+      (153 * static_cast<unsigned>(m + (m > 2 ? -3 : 9)) + 2) / 5 + static_cast<unsigned>(d) - 1;
   const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
   return era * 146'097 + static_cast<std::int64_t>(doe) - 719'468;
 }
 
-constexpr bool is_leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+constexpr bool is_leap(int y) {
+  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 constexpr int days_in_month(int y, int m) {
   constexpr std::array<int, 12> kDays{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -61,7 +64,8 @@ UtcDate utc_date(EpochSeconds t) {
   UtcDate out;
   out.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
   out.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  out.year = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (out.month <= 2 ? 1 : 0));
+  out.year =
+      static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (out.month <= 2 ? 1 : 0));
   out.hour = static_cast<int>(rem / 3600);
   out.minute = static_cast<int>(rem % 3600 / 60);
   out.second = static_cast<int>(rem % 60);
@@ -71,17 +75,19 @@ UtcDate utc_date(EpochSeconds t) {
 std::string iso_utc(EpochSeconds t) {
   const UtcDate d = utc_date(t);
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02dZ", d.year, d.month, d.day, d.hour, d.minute,
-                d.second);
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02dZ", d.year, d.month, d.day, d.hour,
+                d.minute, d.second);
   return buf;
 }
 
 bool is_plausible(DayTime t) {
-  if (t.day < 1 || t.day > 31 || t.hour < 0 || t.hour > 24 || t.minute < 0 || t.minute > 59) return false;
+  if (t.day < 1 || t.day > 31 || t.hour < 0 || t.hour > 24 || t.minute < 0 || t.minute > 59)
+    return false;
   return t.hour < 24 || t.minute == 0;
 }
 
-std::optional<EpochSeconds> resolve_not_after(DayTime t, EpochSeconds reference, EpochSeconds tolerance) {
+std::optional<EpochSeconds> resolve_not_after(DayTime t, EpochSeconds reference,
+                                              EpochSeconds tolerance) {
   if (!is_plausible(t)) return std::nullopt;
   const EpochSeconds limit = reference + tolerance;
   // Walk back from next month; a day 31 may need to skip two shorter months.

@@ -41,7 +41,8 @@ bool is_plausible(DayTime t);
 /// The latest instant with this day and time that is not later than `reference` + `tolerance`.
 /// Used for observation and issue times, which are never in the future; a report from the end
 /// of the previous month lands in that month.
-std::optional<EpochSeconds> resolve_not_after(DayTime t, EpochSeconds reference, EpochSeconds tolerance);
+std::optional<EpochSeconds> resolve_not_after(DayTime t, EpochSeconds reference,
+                                              EpochSeconds tolerance);
 
 /// The instant with this day and time nearest to `anchor` (validity and change-group starts).
 std::optional<EpochSeconds> resolve_nearest(DayTime t, EpochSeconds anchor);

@@ -1,9 +1,8 @@
 #include "weather/settings.hpp"
 
 #include <limits>
-#include <stdexcept>
-
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 namespace crewdesk::weather {
 namespace {
@@ -14,11 +13,14 @@ using nlohmann::json;
   throw std::invalid_argument("setting \"weather." + key + "\" " + problem);
 }
 
-std::uint64_t read_uint(const json& v, const std::string& key, std::uint64_t min, std::uint64_t max) {
-  if (!v.is_number_integer() || (v.is_number_integer() && !v.is_number_unsigned() && v.get<std::int64_t>() < 0))
+std::uint64_t read_uint(const json& v, const std::string& key, std::uint64_t min,
+                        std::uint64_t max) {
+  if (!v.is_number_integer() ||
+      (v.is_number_integer() && !v.is_number_unsigned() && v.get<std::int64_t>() < 0))
     fail(key, "must be a whole number");
   const auto n = v.get<std::uint64_t>();
-  if (n < min || n > max) fail(key, "must be between " + std::to_string(min) + " and " + std::to_string(max));
+  if (n < min || n > max)
+    fail(key, "must be between " + std::to_string(min) + " and " + std::to_string(max));
   return n;
 }
 

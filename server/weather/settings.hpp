@@ -3,9 +3,8 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <string>
-
 #include <nlohmann/json_fwd.hpp>
+#include <string>
 
 namespace crewdesk::weather {
 
@@ -25,7 +24,8 @@ struct WeatherSettings {
   std::uint64_t simulated_seed = 1;
   /// An observation older than this is served with stale: true.
   std::chrono::seconds metar_stale_after{3 * 3600};
-  /// A forecast is stale once its validity has ended, or, without a validity, this long after issue.
+  /// A forecast is stale once its validity has ended, or, without a validity, this long after
+  /// issue.
   std::chrono::seconds taf_stale_after{30 * 3600};
   /// How long a served report is answered from the cache.
   std::chrono::seconds cache_freshness{15 * 60};

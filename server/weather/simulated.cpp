@@ -26,8 +26,12 @@ constexpr double kDegreesCPerThousandFeet = 1.98;
 constexpr int kTafHours = 24;
 constexpr int kTafBlockHours = 6;
 
-double radians(double deg) { return deg * kPi / 180.0; }
-double degrees(double rad) { return rad * 180.0 / kPi; }
+double radians(double deg) {
+  return deg * kPi / 180.0;
+}
+double degrees(double rad) {
+  return rad * 180.0 / kPi;
+}
 
 double wrap_lon(double lon) {
   lon = std::fmod(lon + 180.0, 360.0);
@@ -40,7 +44,8 @@ double distance_km(double lat1, double lon1, double lat2, double lon2) {
   const double p2 = radians(lat2);
   const double dp = p2 - p1;
   const double dl = radians(lon2 - lon1);
-  const double a = std::sin(dp / 2) * std::sin(dp / 2) + std::cos(p1) * std::cos(p2) * std::sin(dl / 2) * std::sin(dl / 2);
+  const double a = std::sin(dp / 2) * std::sin(dp / 2) +
+                   std::cos(p1) * std::cos(p2) * std::sin(dl / 2) * std::sin(dl / 2);
   return 2 * kEarthRadiusKm * std::asin(std::min(1.0, std::sqrt(a)));
 }
 
@@ -49,7 +54,9 @@ double smoothstep(double edge0, double edge1, double x) {
   return t * t * (3 - 2 * t);
 }
 
-double gauss(double x) { return std::exp(-x * x); }
+double gauss(double x) {
+  return std::exp(-x * x);
+}
 
 // splitmix64: a small, well-mixed deterministic generator.
 class Random {
@@ -68,7 +75,9 @@ class Random {
   std::uint64_t state_;
 };
 
-bool is_us_station(std::string_view icao) { return !icao.empty() && icao.front() == 'K'; }
+bool is_us_station(std::string_view icao) {
+  return !icao.empty() && icao.front() == 'K';
+}
 
 std::string two_digits(int v) {
   char buf[16];
@@ -76,17 +85,32 @@ std::string two_digits(int v) {
   return buf;
 }
 
-std::string signed_temp(int c) { return c < 0 ? "M" + two_digits(-c) : two_digits(c); }
+std::string signed_temp(int c) {
+  return c < 0 ? "M" + two_digits(-c) : two_digits(c);
+}
 
 // Statute-mile figures as US reports give them, with their text.
 struct MileStep {
   double miles;
   const char* text;
 };
-constexpr std::array<MileStep, 17> kMileSteps{{{0.25, "1/4"}, {0.5, "1/2"}, {0.75, "3/4"}, {1, "1"},
-                                               {1.25, "1 1/4"}, {1.5, "1 1/2"}, {1.75, "1 3/4"}, {2, "2"},
-                                               {2.5, "2 1/2"}, {3, "3"}, {4, "4"}, {5, "5"}, {6, "6"},
-                                               {7, "7"}, {8, "8"}, {9, "9"}, {10, "10"}}};
+constexpr std::array<MileStep, 17> kMileSteps{{{0.25, "1/4"},
+                                               {0.5, "1/2"},
+                                               {0.75, "3/4"},
+                                               {1, "1"},
+                                               {1.25, "1 1/4"},
+                                               {1.5, "1 1/2"},
+                                               {1.75, "1 3/4"},
+                                               {2, "2"},
+                                               {2.5, "2 1/2"},
+                                               {3, "3"},
+                                               {4, "4"},
+                                               {5, "5"},
+                                               {6, "6"},
+                                               {7, "7"},
+                                               {8, "8"},
+                                               {9, "9"},
+                                               {10, "10"}}};
 
 // The field sample rounded to what the report will say, and the report's visibility text.
 struct Rounded {
@@ -124,10 +148,14 @@ Rounded round_for_report(const FieldSample& in, bool us) {
   } else {
     const double v = in.visibility_m;
     int metres;
-    if (v >= 10'000) metres = 10'000;
-    else if (v >= 5'000) metres = static_cast<int>(v / 1000) * 1000;
-    else if (v >= 800) metres = static_cast<int>(v / 100) * 100;
-    else metres = std::max(0, static_cast<int>(v / 50) * 50);
+    if (v >= 10'000)
+      metres = 10'000;
+    else if (v >= 5'000)
+      metres = static_cast<int>(v / 1000) * 1000;
+    else if (v >= 800)
+      metres = static_cast<int>(v / 100) * 100;
+    else
+      metres = std::max(0, static_cast<int>(v / 50) * 50);
     s.visibility_m = metres;
     char buf[16];
     std::snprintf(buf, sizeof buf, "%04d", std::min(metres, 9999));
@@ -173,7 +201,9 @@ std::string conditions_text(const Rounded& r, bool us, bool with_wind) {
     if (speed == 0) {
       out = "00000KT";
     } else {
-      out = r.variable ? "VRB" : (s.wind_from_deg < 100 ? "0" : "") + std::to_string(static_cast<int>(s.wind_from_deg));
+      out = r.variable ? "VRB"
+                       : (s.wind_from_deg < 100 ? "0" : "") +
+                             std::to_string(static_cast<int>(s.wind_from_deg));
       out += two_digits(speed);
       if (s.gust_kt > 0) out += "G" + two_digits(static_cast<int>(s.gust_kt));
       out += "KT";
@@ -253,7 +283,8 @@ double SimulatedField::pressure(double lat, double lon, double hours) const {
   const double alat = std::abs(lat);
   double p = 1013.0 + 6.0 * gauss((alat - 30) / 12) - 7.0 * gauss((alat - 60) / 12);
   for (const auto& c : cells_) {
-    const double clat = std::clamp(c.lat0 + c.lat_swing * std::sin(2 * kPi * hours / c.lat_period_h + c.phase), -80.0, 80.0);
+    const double clat = std::clamp(
+        c.lat0 + c.lat_swing * std::sin(2 * kPi * hours / c.lat_period_h + c.phase), -80.0, 80.0);
     const double clon = wrap_lon(c.lon0 + c.lon_drift_deg_h * hours);
     const double strength = 0.65 + 0.35 * std::sin(2 * kPi * hours / c.life_period_h + c.phase);
     p += c.depth_hpa * strength * gauss(distance_km(lat, lon, clat, clon) / c.radius_km);
@@ -265,18 +296,22 @@ double SimulatedField::moisture(double lat, double lon, double hours) const {
   const double alat = std::abs(lat);
   double m = 0.42 + 0.22 * gauss(lat / 10) - 0.16 * gauss((alat - 25) / 10);
   for (const auto& c : cells_) {
-    const double clat = std::clamp(c.lat0 + c.lat_swing * std::sin(2 * kPi * hours / c.lat_period_h + c.phase), -80.0, 80.0);
+    const double clat = std::clamp(
+        c.lat0 + c.lat_swing * std::sin(2 * kPi * hours / c.lat_period_h + c.phase), -80.0, 80.0);
     const double clon = wrap_lon(c.lon0 + c.lon_drift_deg_h * hours);
     const double strength = 0.65 + 0.35 * std::sin(2 * kPi * hours / c.life_period_h + c.phase);
     const double near = gauss(distance_km(lat, lon, clat, clon) / (0.8 * c.radius_km));
     // Lows are wet, highs dry.
-    m += (c.depth_hpa < 0 ? 0.6 * std::min(1.0, -c.depth_hpa * strength / 20.0) : -0.25 * strength) * near;
+    m +=
+        (c.depth_hpa < 0 ? 0.6 * std::min(1.0, -c.depth_hpa * strength / 20.0) : -0.25 * strength) *
+        near;
   }
   m += 0.08 * std::sin(radians(lon * 3) + hours * 0.05) * std::cos(radians(lat * 4) - hours * 0.03);
   return std::clamp(m, 0.0, 1.0);
 }
 
-FieldSample SimulatedField::sample(double lat, double lon, double elevation_ft, EpochSeconds t) const {
+FieldSample SimulatedField::sample(double lat, double lon, double elevation_ft,
+                                   EpochSeconds t) const {
   const double hours = static_cast<double>(t - kFieldEpoch) / 3600.0;
   FieldSample s;
   const double p = pressure(lat, lon, hours);
@@ -286,8 +321,10 @@ FieldSample SimulatedField::sample(double lat, double lon, double elevation_ft, 
   // surface friction, plus the planetary trades and westerlies.
   const double dlat = kGradientStepKm / kKmPerDegree;
   const double dlon = kGradientStepKm / (kKmPerDegree * std::max(0.05, std::cos(radians(lat))));
-  const double dpdx = (pressure(lat, lon + dlon, hours) - pressure(lat, lon - dlon, hours)) / (2 * kGradientStepKm);
-  const double dpdy = (pressure(std::min(89.9, lat + dlat), lon, hours) - pressure(std::max(-89.9, lat - dlat), lon, hours)) /
+  const double dpdx =
+      (pressure(lat, lon + dlon, hours) - pressure(lat, lon - dlon, hours)) / (2 * kGradientStepKm);
+  const double dpdy = (pressure(std::min(89.9, lat + dlat), lon, hours) -
+                       pressure(std::max(-89.9, lat - dlat), lon, hours)) /
                       (2 * kGradientStepKm);
   const double f = std::sin(radians(lat));
   const double fs = (f >= 0 ? 1.0 : -1.0) * std::max(std::abs(f), std::sin(radians(12)));
@@ -299,7 +336,8 @@ FieldSample SimulatedField::sample(double lat, double lon, double elevation_ft, 
   // A gentle local breeze that varies smoothly in space and time keeps calm spells rare.
   const double breeze_dir = radians(lat * 9 + lon * 6) + hours * 0.11;
   const double breeze = 3.0 + 2.0 * std::sin(radians(lon * 4 - lat * 3) + hours * 0.09);
-  u = ur - 9.0 * gauss(lat / 15) + 10.0 * gauss((std::abs(lat) - 45) / 15) + breeze * std::cos(breeze_dir);
+  u = ur - 9.0 * gauss(lat / 15) + 10.0 * gauss((std::abs(lat) - 45) / 15) +
+      breeze * std::cos(breeze_dir);
   v = vr + breeze * std::sin(breeze_dir);
   double speed = std::hypot(u, v);
   if (speed > kMaxWindKt) {
@@ -317,7 +355,8 @@ FieldSample SimulatedField::sample(double lat, double lon, double elevation_ft, 
   const double m = moisture(lat, lon, hours);
   const double day_of_year = std::fmod(static_cast<double>(t) / 86'400.0, 365.2425);
   const double season = -std::cos(2 * kPi * (day_of_year - 20) / 365.2425) * (lat >= 0 ? 1 : -1);
-  const double solar_hour = std::fmod(std::fmod(static_cast<double>(t) / 3600.0, 24.0) + lon / 15.0 + 48.0, 24.0);
+  const double solar_hour =
+      std::fmod(std::fmod(static_cast<double>(t) / 3600.0, 24.0) + lon / 15.0 + 48.0, 24.0);
   double temp = 27.0 - 0.45 * std::abs(lat) + season * 18.0 * std::pow(std::abs(lat) / 90.0, 0.8);
   temp += 4.5 * std::cos(2 * kPi * (solar_hour - 15) / 24) * (1 - 0.5 * m);
   temp -= kDegreesCPerThousandFeet * elevation_ft / 1000.0 + 1.5 * m;
@@ -327,7 +366,8 @@ FieldSample SimulatedField::sample(double lat, double lon, double elevation_ft, 
 
   s.cloud_oktas = static_cast<int>(std::lround(std::clamp((m - 0.25) / 0.6, 0.0, 1.0) * 8));
   s.cloud_base_ft = std::clamp(spread * 500 + 500, 200.0, 12'000.0);
-  const double instability = std::sin(radians(lat * 12) + hours * 0.07) * std::cos(radians(lon * 10) - hours * 0.05);
+  const double instability =
+      std::sin(radians(lat * 12) + hours * 0.07) * std::cos(radians(lon * 10) - hours * 0.05);
   s.convective = m > 0.78 && temp > 16 && instability > 0.35 && s.cloud_oktas > 0;
 
   double vis = 10'000 + 20'000 * (1 - m);
@@ -352,15 +392,19 @@ FieldSample SimulatedField::sample(double lat, double lon, double elevation_ft, 
 SimulatedReport SimulatedComposer::metar(const StationInfo& station, EpochSeconds now) const {
   const EpochSeconds t = now - ((now % 60) + 60) % 60;
   const bool us = is_us_station(station.icao);
-  const FieldSample sample = field_.sample(station.lat, station.lon, station.elevation_ft.value_or(0), t);
+  const FieldSample sample =
+      field_.sample(station.lat, station.lon, station.elevation_ft.value_or(0), t);
   const Rounded r = round_for_report(sample, us);
   std::string raw = station.icao + " " + day_time(t) + "Z " + conditions_text(r, us, true);
-  raw += " " + signed_temp(static_cast<int>(r.s.temperature_c)) + "/" + signed_temp(static_cast<int>(r.s.dewpoint_c));
+  raw += " " + signed_temp(static_cast<int>(r.s.temperature_c)) + "/" +
+         signed_temp(static_cast<int>(r.s.dewpoint_c));
   if (us) {
-    const int inches = static_cast<int>(std::lround(r.s.qnh_hpa / kHectopascalsPerInchOfMercury * 100.0));
+    const int inches =
+        static_cast<int>(std::lround(r.s.qnh_hpa / kHectopascalsPerInchOfMercury * 100.0));
     raw += " A" + std::to_string(inches);
   } else {
-    raw += " Q" + (r.s.qnh_hpa < 1000 ? std::string("0") : std::string()) + std::to_string(static_cast<int>(r.s.qnh_hpa));
+    raw += " Q" + (r.s.qnh_hpa < 1000 ? std::string("0") : std::string()) +
+           std::to_string(static_cast<int>(r.s.qnh_hpa));
   }
   raw += " RMK SIMULATED";
   SimulatedReport out{std::move(raw), t, r.s};
@@ -377,20 +421,23 @@ SimulatedReport SimulatedComposer::taf(const StationInfo& station, EpochSeconds 
   const double elevation = station.elevation_ft.value_or(0);
   const EpochSeconds from = issue - ((issue % 3600) + 3600) % 3600 + 3600;
   const EpochSeconds to = from + kTafHours * 3600;
-  auto at = [&](EpochSeconds t) { return round_for_report(field_.sample(station.lat, station.lon, elevation, t), us); };
+  auto at = [&](EpochSeconds t) {
+    return round_for_report(field_.sample(station.lat, station.lon, elevation, t), us);
+  };
 
   const Rounded base = at(from);
-  std::string raw = "TAF " + station.icao + " " + day_time(issue) + "Z " + day_hour(from, false) + "/" +
-                    day_hour(to, true) + " " + conditions_text(base, us, true);
+  std::string raw = "TAF " + station.icao + " " + day_time(issue) + "Z " + day_hour(from, false) +
+                    "/" + day_hour(to, true) + " " + conditions_text(base, us, true);
   Rounded prevailing = base;
   for (int block = 0; block < kTafHours / kTafBlockHours; ++block) {
     const EpochSeconds start = from + block * kTafBlockHours * 3600;
     if (block > 0) {
       const Rounded next = at(start);
-      const double turn = std::abs(std::remainder(next.s.wind_from_deg - prevailing.s.wind_from_deg, 360.0));
+      const double turn =
+          std::abs(std::remainder(next.s.wind_from_deg - prevailing.s.wind_from_deg, 360.0));
       const bool wind_shift = turn >= 30 && std::min(next.s.wind_kt, prevailing.s.wind_kt) >= 6;
-      if (category_of(next) != category_of(prevailing) || next.s.weather != prevailing.s.weather || wind_shift ||
-          std::abs(next.s.wind_kt - prevailing.s.wind_kt) >= 10) {
+      if (category_of(next) != category_of(prevailing) || next.s.weather != prevailing.s.weather ||
+          wind_shift || std::abs(next.s.wind_kt - prevailing.s.wind_kt) >= 10) {
         raw += " FM" + day_hour(start, false) + "00 " + conditions_text(next, us, true);
         prevailing = next;
       }
@@ -398,15 +445,16 @@ SimulatedReport SimulatedComposer::taf(const StationInfo& station, EpochSeconds 
     // A worse spell in the middle of the block becomes a TEMPO group.
     const Rounded middle = at(start + kTafBlockHours / 2 * 3600);
     if (category_of(middle) > category_of(prevailing)) {
-      raw += " TEMPO " + day_hour(start + 2 * 3600, false) + "/" + day_hour(start + 4 * 3600, true) + " " +
-             conditions_text(middle, us, false);
+      raw += " TEMPO " + day_hour(start + 2 * 3600, false) + "/" +
+             day_hour(start + 4 * 3600, true) + " " + conditions_text(middle, us, false);
     }
   }
   // Forecast extremes from hourly samples.
   int max_t = -100, min_t = 100;
   EpochSeconds max_at = from, min_at = from;
   for (EpochSeconds t = from; t <= to; t += 3600) {
-    const int temp = static_cast<int>(std::lround(field_.sample(station.lat, station.lon, elevation, t).temperature_c));
+    const int temp = static_cast<int>(
+        std::lround(field_.sample(station.lat, station.lon, elevation, t).temperature_c));
     if (temp > max_t) {
       max_t = temp;
       max_at = t;
@@ -416,8 +464,8 @@ SimulatedReport SimulatedComposer::taf(const StationInfo& station, EpochSeconds 
       min_at = t;
     }
   }
-  raw += " TX" + signed_temp(max_t) + "/" + day_hour(max_at, false) + "Z TN" + signed_temp(min_t) + "/" +
-         day_hour(min_at, false) + "Z RMK SIMULATED";
+  raw += " TX" + signed_temp(max_t) + "/" + day_hour(max_at, false) + "Z TN" + signed_temp(min_t) +
+         "/" + day_hour(min_at, false) + "Z RMK SIMULATED";
   return SimulatedReport{std::move(raw), issue, base.s};
 }
 

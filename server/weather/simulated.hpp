@@ -14,14 +14,14 @@ namespace crewdesk::weather {
 
 /// The field's state at one place and time, before rounding to reportable figures.
 struct FieldSample {
-  double wind_from_deg = 0;   ///< direction the wind blows from, degrees true
+  double wind_from_deg = 0;  ///< direction the wind blows from, degrees true
   double wind_kt = 0;
-  double gust_kt = 0;         ///< 0 when not gusty
+  double gust_kt = 0;  ///< 0 when not gusty
   double visibility_m = 0;
-  int cloud_oktas = 0;        ///< 0 (clear) to 8 (overcast) for the lowest layer
-  double cloud_base_ft = 0;   ///< above the station
-  bool convective = false;    ///< cumulonimbus in the lowest layer
-  std::string weather;        ///< one present-weather group, or empty
+  int cloud_oktas = 0;       ///< 0 (clear) to 8 (overcast) for the lowest layer
+  double cloud_base_ft = 0;  ///< above the station
+  bool convective = false;   ///< cumulonimbus in the lowest layer
+  std::string weather;       ///< one present-weather group, or empty
   double temperature_c = 0;
   double dewpoint_c = 0;
   double qnh_hpa = 1013;
@@ -40,11 +40,11 @@ class SimulatedField {
   struct Cell {
     double lat0;
     double lon0;
-    double lat_swing;       ///< degrees of north-south oscillation
+    double lat_swing;  ///< degrees of north-south oscillation
     double lat_period_h;
     double lon_drift_deg_h;
     double radius_km;
-    double depth_hpa;       ///< negative for lows, positive for highs
+    double depth_hpa;  ///< negative for lows, positive for highs
     double life_period_h;
     double phase;
   };
@@ -57,8 +57,8 @@ class SimulatedField {
 /// field says.
 struct SimulatedReport {
   std::string raw;
-  EpochSeconds time = 0;          ///< observation or issue time (the current minute)
-  FieldSample stated;             ///< the field sample with the report's rounding applied
+  EpochSeconds time = 0;  ///< observation or issue time (the current minute)
+  FieldSample stated;     ///< the field sample with the report's rounding applied
 };
 
 /// Composes reports for stations from the field. US stations (ICAO K...) are written with

@@ -27,7 +27,8 @@ struct GeoBox {
   /// True when the point lies inside the box (edges included).
   bool contains(double lat, double lon) const {
     if (lat < min_lat || lat > max_lat) return false;
-    return min_lon <= max_lon ? (lon >= min_lon && lon <= max_lon) : (lon >= min_lon || lon <= max_lon);
+    return min_lon <= max_lon ? (lon >= min_lon && lon <= max_lon)
+                              : (lon >= min_lon || lon <= max_lon);
   }
 };
 
@@ -44,7 +45,8 @@ class StationLocator {
 /// A locator over a fixed list, for tests, benchmarks and as a fallback without navigation data.
 class TableStationLocator final : public StationLocator {
  public:
-  explicit TableStationLocator(std::vector<StationInfo> stations) : stations_(std::move(stations)) {}
+  explicit TableStationLocator(std::vector<StationInfo> stations)
+      : stations_(std::move(stations)) {}
 
   std::optional<StationInfo> find(std::string_view icao) const override {
     for (const auto& s : stations_)

@@ -23,7 +23,8 @@ std::vector<CacheEntry> StationCache::get(ReportKind kind, const std::vector<std
     std::lock_guard lock(mutex_);
     for (std::size_t i = 0; i < stations.size(); ++i) {
       const std::string key = key_of(kind, stations[i]);
-      if (auto it = entries_.find(key); it != entries_.end() && it->second.entry.fresh_until > now) {
+      if (auto it = entries_.find(key);
+          it != entries_.end() && it->second.entry.fresh_until > now) {
         lru_.splice(lru_.begin(), lru_, it->second.lru);
         out[i] = it->second.entry;
       } else if (auto f = in_flight_.find(key); f != in_flight_.end()) {
@@ -43,7 +44,8 @@ std::vector<CacheEntry> StationCache::get(ReportKind kind, const std::vector<std
     std::vector<CacheEntry> fetched;
     try {
       fetched = fetch(wanted);
-      if (fetched.size() != wanted.size()) throw std::logic_error("weather fetch answered the wrong number of entries");
+      if (fetched.size() != wanted.size())
+        throw std::logic_error("weather fetch answered the wrong number of entries");
     } catch (...) {
       const auto error = std::current_exception();
       {

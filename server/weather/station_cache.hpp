@@ -7,11 +7,10 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "weather/report_kind.hpp"
 #include "weather/report_time.hpp"
@@ -38,8 +37,8 @@ class StationCache {
 
   /// Entries for the stations, in order: fresh ones from the cache, the others from one call
   /// of `fetch` for the misses nobody else is fetching already.
-  std::vector<CacheEntry> get(ReportKind kind, const std::vector<std::string>& stations, EpochSeconds now,
-                              const Fetch& fetch);
+  std::vector<CacheEntry> get(ReportKind kind, const std::vector<std::string>& stations,
+                              EpochSeconds now, const Fetch& fetch);
 
   /// Entries held.
   std::size_t size() const;

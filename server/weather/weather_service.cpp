@@ -14,14 +14,17 @@ namespace {
 constexpr std::size_t kAroundCandidatesPerSlot = 4;
 
 CacheEntry serialised(nlohmann::json record, EpochSeconds fresh_until) {
-  auto text = std::make_shared<const std::string>(record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-  return CacheEntry{std::make_shared<const nlohmann::json>(std::move(record)), fresh_until, std::move(text)};
+  auto text = std::make_shared<const std::string>(
+      record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  return CacheEntry{std::make_shared<const nlohmann::json>(std::move(record)), fresh_until,
+                    std::move(text)};
 }
 
 }  // namespace
 
-WeatherService::WeatherService(WeatherSettings settings, ReportStore* store, const StationLocator* locator,
-                               LiveSource* live, std::function<EpochSeconds()> clock)
+WeatherService::WeatherService(WeatherSettings settings, ReportStore* store,
+                               const StationLocator* locator, LiveSource* live,
+                               std::function<EpochSeconds()> clock)
     : settings_(std::move(settings)),
       store_(store),
       locator_(locator),
@@ -30,15 +33,18 @@ WeatherService::WeatherService(WeatherSettings settings, ReportStore* store, con
       simulated_(settings_.simulated_seed),
       cache_(settings_.cache_entries) {}
 
-std::vector<CacheEntry> WeatherService::entries(ReportKind kind, const std::vector<std::string>& stations) {
+std::vector<CacheEntry> WeatherService::entries(ReportKind kind,
+                                                const std::vector<std::string>& stations) {
   const EpochSeconds now = clock_();
-  auto all =
-      cache_.get(kind, stations, now, [&](const std::vector<std::string>& missing) { return fetch(kind, missing, now); });
+  auto all = cache_.get(kind, stations, now, [&](const std::vector<std::string>& missing) {
+    return fetch(kind, missing, now);
+  });
   std::erase_if(all, [](const CacheEntry& e) { return !e.record; });
   return all;
 }
 
-std::vector<RecordPtr> WeatherService::reports(ReportKind kind, const std::vector<std::string>& stations) {
+std::vector<RecordPtr> WeatherService::reports(ReportKind kind,
+                                               const std::vector<std::string>& stations) {
   std::vector<RecordPtr> out;
   for (auto& e : entries(kind, stations)) out.push_back(std::move(e.record));
   return out;
@@ -47,14 +53,16 @@ std::vector<RecordPtr> WeatherService::reports(ReportKind kind, const std::vecto
 std::vector<CacheEntry> WeatherService::around(const GeoBox& box, std::size_t limit) {
   if (!locator_ || limit == 0) return {};
   std::vector<std::string> ids;
-  for (auto& s : locator_->within(box, limit * kAroundCandidatesPerSlot)) ids.push_back(std::move(s.icao));
+  for (auto& s : locator_->within(box, limit * kAroundCandidatesPerSlot))
+    ids.push_back(std::move(s.icao));
   auto out = entries(ReportKind::metar, ids);
   if (out.size() > limit) out.resize(limit);
   return out;
 }
 
-CacheEntry WeatherService::make_entry(ReportKind kind, ReportSource source, const ImportedReport& report,
-                                      const StationInfo* station, EpochSeconds now, EpochSeconds freshness) {
+CacheEntry WeatherService::make_entry(ReportKind kind, ReportSource source,
+                                      const ImportedReport& report, const StationInfo* station,
+                                      EpochSeconds now, EpochSeconds freshness) {
   RecordContext ctx;
   ctx.source = source;
   ctx.station = station;
@@ -73,14 +81,16 @@ CacheEntry WeatherService::make_entry(ReportKind kind, ReportSource source, cons
   const Taf t = decode_taf(report.raw, report.obs_time);
   ctx.obs_time = report.obs_time;
   if (source != ReportSource::simulated) {
-    const EpochSeconds stale_at = t.valid_to ? *t.valid_to : report.obs_time + settings_.taf_stale_after.count();
+    const EpochSeconds stale_at =
+        t.valid_to ? *t.valid_to : report.obs_time + settings_.taf_stale_after.count();
     ctx.stale = now >= stale_at;
     if (!ctx.stale) fresh_until = std::min(fresh_until, stale_at);
   }
   return serialised(taf_record(t, ctx), fresh_until);
 }
 
-std::vector<CacheEntry> WeatherService::fetch(ReportKind kind, const std::vector<std::string>& stations,
+std::vector<CacheEntry> WeatherService::fetch(ReportKind kind,
+                                              const std::vector<std::string>& stations,
                                               EpochSeconds now) {
   std::vector<CacheEntry> out(stations.size());
   std::vector<bool> done(stations.size(), false);
@@ -101,8 +111,9 @@ std::vector<CacheEntry> WeatherService::fetch(ReportKind kind, const std::vector
 
   // The newest report per station wins; older ones in the same answer are ignored.
   auto take = [&](std::vector<ImportedReport> reports, ReportSource source) {
-    std::sort(reports.begin(), reports.end(),
-              [](const ImportedReport& a, const ImportedReport& b) { return a.obs_time > b.obs_time; });
+    std::sort(reports.begin(), reports.end(), [](const ImportedReport& a, const ImportedReport& b) {
+      return a.obs_time > b.obs_time;
+    });
     for (const auto& r : reports) {
       const auto it = index.find(r.station);
       if (it == index.end() || done[it->second]) continue;
@@ -117,7 +128,8 @@ std::vector<CacheEntry> WeatherService::fetch(ReportKind kind, const std::vector
     } else {
       // What the other sources give now is kept only briefly, so the live source is asked
       // again once it may be back.
-      freshness = std::min<EpochSeconds>(freshness, std::max<EpochSeconds>(settings_.live_retry_after.count(), 1));
+      freshness = std::min<EpochSeconds>(
+          freshness, std::max<EpochSeconds>(settings_.live_retry_after.count(), 1));
     }
   }
   if (store_ && settings_.imported) {
@@ -127,9 +139,11 @@ std::vector<CacheEntry> WeatherService::fetch(ReportKind kind, const std::vector
   for (std::size_t i = 0; i < stations.size(); ++i) {
     if (done[i]) continue;
     if (settings_.simulated && info[i] && is_simulated_station_code(stations[i])) {
-      const SimulatedReport sim = kind == ReportKind::metar ? simulated_.metar(*info[i], now) : simulated_.taf(*info[i], now);
-      out[i] = make_entry(kind, ReportSource::simulated, ImportedReport{stations[i], kind, sim.time, sim.raw},
-                          station_of(i), now, freshness);
+      const SimulatedReport sim = kind == ReportKind::metar ? simulated_.metar(*info[i], now)
+                                                            : simulated_.taf(*info[i], now);
+      out[i] = make_entry(kind, ReportSource::simulated,
+                          ImportedReport{stations[i], kind, sim.time, sim.raw}, station_of(i), now,
+                          freshness);
     } else {
       out[i] = CacheEntry{nullptr, now + freshness};
     }

@@ -2,10 +2,9 @@
 
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "weather/live_source.hpp"
 #include "weather/report_store.hpp"
@@ -26,8 +25,8 @@ class WeatherService {
  public:
   /// Any of `store`, `locator` and `live` may be null (that source or the positions are then
   /// unavailable). `clock` answers the current time in seconds.
-  WeatherService(WeatherSettings settings, ReportStore* store, const StationLocator* locator, LiveSource* live,
-                 std::function<EpochSeconds()> clock);
+  WeatherService(WeatherSettings settings, ReportStore* store, const StationLocator* locator,
+                 LiveSource* live, std::function<EpochSeconds()> clock);
 
   /// Records for the stations (upper-case codes), in the order asked; stations that no source
   /// has a report for are left out.
@@ -43,7 +42,8 @@ class WeatherService {
   const WeatherSettings& settings() const { return settings_; }
 
  private:
-  std::vector<CacheEntry> fetch(ReportKind kind, const std::vector<std::string>& stations, EpochSeconds now);
+  std::vector<CacheEntry> fetch(ReportKind kind, const std::vector<std::string>& stations,
+                                EpochSeconds now);
   CacheEntry make_entry(ReportKind kind, ReportSource source, const ImportedReport& report,
                         const StationInfo* station, EpochSeconds now, EpochSeconds freshness);
 

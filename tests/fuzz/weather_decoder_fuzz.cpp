@@ -3,9 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <string_view>
-
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "weather/decoder.hpp"
 #include "weather/record_json.hpp"
@@ -36,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const nlohmann::json t = taf_record(taf, ctx);
   check(!t.dump().empty());
   for (const auto& p : taf.periods) {
-    if (p.time_from && p.time_to) check(*p.time_to >= *p.time_from || p.kind == ChangeKind::base ||
-                                        p.kind == ChangeKind::from);
+    if (p.time_from && p.time_to)
+      check(*p.time_to >= *p.time_from || p.kind == ChangeKind::base || p.kind == ChangeKind::from);
   }
   if (taf.valid_from && taf.valid_to) check(*taf.valid_to >= *taf.valid_from);
   return 0;

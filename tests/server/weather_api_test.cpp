@@ -34,17 +34,19 @@ class WeatherApi : public ::testing::Test {
   void SetUp() override {
     data_ = data_dir_.path() / "data";
     std::string output;
-    const int rc = run_server_command("import weather " + fixture("reports.txt") + " " + fixture("metars.cache.csv") +
-                                          " " + fixture("tafs.cache.csv") + " --data " + data_.string(),
+    const int rc = run_server_command("import weather " + fixture("reports.txt") + " " +
+                                          fixture("metars.cache.csv") + " " +
+                                          fixture("tafs.cache.csv") + " --data " + data_.string(),
                                       output);
     ASSERT_EQ(rc, 0) << output;
     import_output_ = output;
     std::string nav;
     const std::string xplane = std::string(CREWDESK_TEST_FIXTURES) + "/xplane/";
-    ASSERT_EQ(run_server_command("import xplane " + xplane + "apt.dat " + xplane + "nav.dat " + xplane + "fix.dat " +
-                                     xplane + "awy.dat --data " + data_.string(),
-                                 nav),
-              0)
+    ASSERT_EQ(
+        run_server_command("import xplane " + xplane + "apt.dat " + xplane + "nav.dat " + xplane +
+                               "fix.dat " + xplane + "awy.dat --data " + data_.string(),
+                           nav),
+        0)
         << nav;
     server_ = std::make_unique<TestServer>([this](Settings& s) { s.data_dir = data_; });
     client_ = server_->client();
@@ -65,16 +67,21 @@ class WeatherApi : public ::testing::Test {
 };
 
 TEST_F(WeatherApi, ImportCommandReportsWhatItStoredAndSkipped) {
-  EXPECT_NE(import_output_.find("reports.txt: 4 reports (3 METAR, 1 TAF), 2 not imported"), std::string::npos)
+  EXPECT_NE(import_output_.find("reports.txt: 4 reports (3 METAR, 1 TAF), 2 not imported"),
+            std::string::npos)
       << import_output_;
-  EXPECT_NE(import_output_.find("reports.txt:12: no observation time (ddhhmmZ)"), std::string::npos);
+  EXPECT_NE(import_output_.find("reports.txt:12: no observation time (ddhhmmZ)"),
+            std::string::npos);
   EXPECT_NE(import_output_.find("stored 7 new, 0 corrected, 0 already present"), std::string::npos);
   // Importing the same file again adds nothing.
   std::string again;
-  ASSERT_EQ(run_server_command("import weather " + fixture("tafs.cache.csv") + " --data " + data_.string(), again), 0);
+  ASSERT_EQ(run_server_command(
+                "import weather " + fixture("tafs.cache.csv") + " --data " + data_.string(), again),
+            0);
   EXPECT_NE(again.find("stored 0 new, 0 corrected, 1 already present"), std::string::npos) << again;
   std::string failed;
-  EXPECT_NE(run_server_command("import weather " + fixture("reports.txt") + " /nonexistent --data " + data_.string(),
+  EXPECT_NE(run_server_command("import weather " + fixture("reports.txt") +
+                                   " /nonexistent --data " + data_.string(),
                                failed),
             0);
 }
@@ -124,13 +131,19 @@ TEST_F(WeatherApi, BadQueriesNameTheField) {
   const Case cases[] = {
       {"/weather/metar", "ids is required: one or more station codes separated by commas"},
       {"/weather/metar?ids=,,", "ids is required: one or more station codes separated by commas"},
-      {"/weather/metar?ids=EGLL,EG%20LL", "ids has \"EG LL\", which is not a station code (4 letters or digits)"},
-      {"/weather/taf?ids=EGLL;DROP", "ids has \"EGLL;DROP\", which is not a station code (4 letters or digits)"},
+      {"/weather/metar?ids=EGLL,EG%20LL",
+       "ids has \"EG LL\", which is not a station code (4 letters or digits)"},
+      {"/weather/taf?ids=EGLL;DROP",
+       "ids has \"EGLL;DROP\", which is not a station code (4 letters or digits)"},
       {"/weather/metarAround", "bbox is required: minLon,minLat,maxLon,maxLat"},
-      {"/weather/metarAround?bbox=1,2,3", "bbox must be minLon,minLat,maxLon,maxLat (four numbers)"},
-      {"/weather/metarAround?bbox=1,2,3,4,5", "bbox must be minLon,minLat,maxLon,maxLat (four numbers)"},
-      {"/weather/metarAround?bbox=a,2,3,4", "bbox must be minLon,minLat,maxLon,maxLat (four numbers), not \"a\""},
-      {"/weather/metarAround?bbox=nan,2,3,4", "bbox must be minLon,minLat,maxLon,maxLat (four numbers), not \"nan\""},
+      {"/weather/metarAround?bbox=1,2,3",
+       "bbox must be minLon,minLat,maxLon,maxLat (four numbers)"},
+      {"/weather/metarAround?bbox=1,2,3,4,5",
+       "bbox must be minLon,minLat,maxLon,maxLat (four numbers)"},
+      {"/weather/metarAround?bbox=a,2,3,4",
+       "bbox must be minLon,minLat,maxLon,maxLat (four numbers), not \"a\""},
+      {"/weather/metarAround?bbox=nan,2,3,4",
+       "bbox must be minLon,minLat,maxLon,maxLat (four numbers), not \"nan\""},
       {"/weather/metarAround?bbox=-190,2,3,4", "bbox longitudes must lie between -180 and 180"},
       {"/weather/metarAround?bbox=1,95,3,4", "bbox latitudes must lie between -90 and 90"},
       {"/weather/metarAround?bbox=1,40,3,30", "bbox minLat must not be above maxLat"},
@@ -154,12 +167,15 @@ TEST_F(WeatherApi, StationsWithAPositionButNoReportAreSimulatedAndSayItAtEveryLe
     EXPECT_EQ(r["source"], "simulated") << r.dump();
     EXPECT_EQ(r["stale"], false);
     EXPECT_TRUE(r["rawOb"].get<std::string>().ends_with(" RMK SIMULATED")) << r.dump();
-    EXPECT_TRUE(r.contains("fltCat") && r.contains("wspd") && r.contains("visib") && r.contains("altim")) << r.dump();
+    EXPECT_TRUE(r.contains("fltCat") && r.contains("wspd") && r.contains("visib") &&
+                r.contains("altim"))
+        << r.dump();
     EXPECT_FALSE(r.contains("unparsed")) << r.dump();
   }
   EXPECT_EQ(env["data"][0]["name"], "PUDONG");
   // US stations are written with statute miles and inches of mercury.
-  EXPECT_TRUE(env["data"][1]["rawOb"].get<std::string>().find("SM ") != std::string::npos) << env.dump();
+  EXPECT_TRUE(env["data"][1]["rawOb"].get<std::string>().find("SM ") != std::string::npos)
+      << env.dump();
   const json taf = get("/weather/taf?ids=ZSPD");
   EXPECT_EQ(taf["data"]["source"], "simulated");
   EXPECT_FALSE(taf["data"]["fcsts"].empty());

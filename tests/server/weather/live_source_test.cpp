@@ -1,5 +1,8 @@
 // The live source against a loopback stub: what it asks, what it reads, how it fails.
+#include "weather/live_source.hpp"
+
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -8,10 +11,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-
-#include <gtest/gtest.h>
-
-#include "weather/live_source.hpp"
 
 namespace crewdesk::weather {
 namespace {
@@ -80,7 +79,8 @@ class StubServer {
 };
 
 std::string http_answer(const std::string& status, const std::string& body) {
-  return "HTTP/1.1 " + status + "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
+  return "HTTP/1.1 " + status +
+         "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
          "\r\nConnection: close\r\n\r\n" + body;
 }
 

@@ -1,10 +1,10 @@
 // METAR decoding: a table of real-world report shapes, the category boundaries and the
 // malformed cases, checked through the records the interface reads.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "expect_fields.hpp"
 #include "weather/decoder.hpp"
@@ -75,7 +75,8 @@ const MetarCase kMetarCases[] = {
      R"({"wxString":"-RASN VCSH MIFG","recentWxString":"RERA","cover":"OVC","ceiling":1500,"fltCat":"MVFR",
          "temp":1,"dewp":0})"},
     // Trends: BECMG with FM/TL times and TEMPO with its own conditions and category.
-    {"EHAM 151155Z 19012KT 9999 SCT025 13/08 Q1011 BECMG FM1300 TL1400 25015KT TEMPO 3000 SHRA BKN008",
+    {"EHAM 151155Z 19012KT 9999 SCT025 13/08 Q1011 BECMG FM1300 TL1400 25015KT TEMPO 3000 SHRA "
+     "BKN008",
      R"({"fltCat":"VFR","trends":[
          {"type":"BECMG","raw":"BECMG FM1300 TL1400 25015KT","from":"1300","until":"1400","wdir":250,"wspd":15,
           "wspdUnit":"KT","fltCat":"VFR"},
@@ -114,7 +115,8 @@ class CategoryBoundaries : public ::testing::TestWithParam<CategoryCase> {};
 
 TEST_P(CategoryBoundaries, FollowsTheCeilingAndVisibilityLimits) {
   const auto& c = GetParam();
-  const json record = decode(std::string("KXYZ 151150Z 18005KT ") + c.sky_and_visibility + " 10/05 A3000");
+  const json record =
+      decode(std::string("KXYZ 151150Z 18005KT ") + c.sky_and_visibility + " 10/05 A3000");
   EXPECT_EQ(record.value("fltCat", ""), c.category) << c.sky_and_visibility;
 }
 
@@ -172,7 +174,8 @@ TEST(MetarTimes, ResolvesTheDayIntoTheRightMonth) {
       {epoch_from_utc(2025, 1, 1, 0, 20), "312355Z", "2024-12-31T23:55:00Z"},
   };
   for (const auto& c : cases) {
-    const json record = decode(std::string("EGLL ") + c.time_group + " 24010KT 9999 FEW030 15/10 Q1013", c.now);
+    const json record =
+        decode(std::string("EGLL ") + c.time_group + " 24010KT 9999 FEW030 15/10 Q1013", c.now);
     EXPECT_EQ(record.value("reportTime", ""), c.expected) << c.time_group;
   }
 }
@@ -182,7 +185,8 @@ TEST(MetarRecord, ServedObservationTimeIsTheStoredOne) {
   RecordContext ctx;
   ctx.obs_time = stored;
   ctx.stale = true;
-  const json record = metar_record(decode_metar("EGLL 100620Z 24010KT 9999 FEW030 15/10 Q1013", kNow), ctx);
+  const json record =
+      metar_record(decode_metar("EGLL 100620Z 24010KT 9999 FEW030 15/10 Q1013", kNow), ctx);
   EXPECT_EQ(record["obsTime"], stored);
   EXPECT_EQ(record["stale"], true);
   EXPECT_EQ(record["source"], "imported");
@@ -203,7 +207,8 @@ TEST(MetarMalformed, ServesWhatItCouldReadAndListsTheRest) {
       {"EGLL 151150Z XYZZY 24015KT 9999 ### BKN010 Q1013",
        R"({"wdir":240,"visib":"9999","altim":1013,"fltCat":"MVFR","unparsed":["XYZZY","###"]})"},
       // Out-of-range figures are not taken as weather.
-      {"EGLL 151150Z 99915KT 9999 Q0012 A9999", R"({"wdir":null,"altim":null,"unparsed":["99915KT","Q0012","A9999"]})"},
+      {"EGLL 151150Z 99915KT 9999 Q0012 A9999",
+       R"({"wdir":null,"altim":null,"unparsed":["99915KT","Q0012","A9999"]})"},
       // Impossible time groups are not placed on the calendar.
       {"EGLL 321150Z 24010KT 9999", R"({"obsTime":null,"unparsed":["321150Z"]})"},
       {"EGLL 151150Z 24010KT 9999 FEW030 = EGKK 151150Z", R"({"unparsed":["EGKK","151150Z"]})"},
@@ -223,9 +228,9 @@ TEST(VisibilityField, MetresAreFourDigitsAndMilesKeepTheirText) {
     const char* group;
     const char* visib;
   };
-  const Case cases[] = {{"0800", "0800"}, {"0050", "0050"}, {"9999", "9999"}, {"10KM", "9999"},
-                        {"CAVOK", "9999"}, {"1/2SM", "1/2SM"}, {"P6SM", "P6SM"}, {"1 1/2SM", "1 1/2SM"},
-                        {"M1/4SM", "M1/4SM"}};
+  const Case cases[] = {{"0800", "0800"}, {"0050", "0050"},       {"9999", "9999"},
+                        {"10KM", "9999"}, {"CAVOK", "9999"},      {"1/2SM", "1/2SM"},
+                        {"P6SM", "P6SM"}, {"1 1/2SM", "1 1/2SM"}, {"M1/4SM", "M1/4SM"}};
   for (const auto& c : cases) {
     const json record = decode(std::string("EGLL 151150Z 24010KT ") + c.group + " FEW030");
     EXPECT_EQ(record.value("visib", ""), c.visib) << c.group;

@@ -1,15 +1,16 @@
 // The simulated source: deterministic, smooth, and its texts decode to what the field says.
-#include <cmath>
-#include <string>
-#include <vector>
+#include "weather/simulated.hpp"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "weather/decoder.hpp"
 #include "weather/flight_category.hpp"
 #include "weather/record_json.hpp"
-#include "weather/simulated.hpp"
 
 namespace crewdesk::weather {
 namespace {
@@ -23,16 +24,22 @@ RecordContext create_context() {
 }
 
 std::vector<StationInfo> create_stations() {
-  return {{"EGLL", "London Heathrow", 51.4775, -0.4614, 83},  {"KJFK", "New York JFK", 40.6398, -73.7789, 13},
-          {"ZSAM", "Xiamen Gaoqi", 24.5440, 118.1277, 59},   {"YSSY", "Sydney", -33.9461, 151.1772, 21},
-          {"SCCI", "Punta Arenas", -53.0026, -70.8546, 139}, {"BIKF", "Keflavik", 63.985, -22.6056, 171},
-          {"KDEN", "Denver", 39.8617, -104.6731, 5434},      {"VHHH", "Hong Kong", 22.308, 113.9185, 28},
-          {"FAOR", "Johannesburg", -26.1392, 28.246, 5558},  {"ENSB", "Svalbard", 78.2461, 15.4656, 88}};
+  return {{"EGLL", "London Heathrow", 51.4775, -0.4614, 83},
+          {"KJFK", "New York JFK", 40.6398, -73.7789, 13},
+          {"ZSAM", "Xiamen Gaoqi", 24.5440, 118.1277, 59},
+          {"YSSY", "Sydney", -33.9461, 151.1772, 21},
+          {"SCCI", "Punta Arenas", -53.0026, -70.8546, 139},
+          {"BIKF", "Keflavik", 63.985, -22.6056, 171},
+          {"KDEN", "Denver", 39.8617, -104.6731, 5434},
+          {"VHHH", "Hong Kong", 22.308, 113.9185, 28},
+          {"FAOR", "Johannesburg", -26.1392, 28.246, 5558},
+          {"ENSB", "Svalbard", 78.2461, 15.4656, 88}};
 }
 
 std::vector<EpochSeconds> create_times() {
   std::vector<EpochSeconds> times;
-  for (int day = 1; day <= 28; day += 3) times.push_back(epoch_from_utc(2024, 1 + day % 12, day, (day * 7) % 24, 13));
+  for (int day = 1; day <= 28; day += 3)
+    times.push_back(epoch_from_utc(2024, 1 + day % 12, day, (day * 7) % 24, 13));
   return times;
 }
 
@@ -45,7 +52,8 @@ TEST(SimulatedSource, ReportsAreDeterministicForASeed) {
   EXPECT_EQ(a.metar(station, now).raw, b.metar(station, now).raw);
   EXPECT_EQ(a.taf(station, now).raw, b.taf(station, now).raw);
   int differing = 0;
-  for (const auto& s : create_stations()) differing += a.metar(s, now).raw != other.metar(s, now).raw;
+  for (const auto& s : create_stations())
+    differing += a.metar(s, now).raw != other.metar(s, now).raw;
   EXPECT_GT(differing, 0) << "another seed should give other weather somewhere";
 }
 
@@ -71,12 +79,15 @@ TEST(SimulatedSource, MetarTextDecodesToWhatTheFieldSays) {
       EXPECT_NEAR(r["altim"].get<double>(), s.qnh_hpa, 0.05) << what;
       const std::optional<int> ceiling =
           s.cloud_oktas >= 5 ? std::optional<int>(static_cast<int>(s.cloud_base_ft)) : std::nullopt;
-      EXPECT_EQ(r.contains("ceiling") ? std::optional<int>(r["ceiling"].get<int>()) : std::nullopt, ceiling) << what;
+      EXPECT_EQ(r.contains("ceiling") ? std::optional<int>(r["ceiling"].get<int>()) : std::nullopt,
+                ceiling)
+          << what;
       Visibility v;
       v.value = s.visibility_m;
       EXPECT_EQ(r["fltCat"], category_name(*flight_category(ceiling, v))) << what;
       // The report's rounding stays close to the field itself.
-      const FieldSample raw = composer.field().sample(station.lat, station.lon, *station.elevation_ft, now);
+      const FieldSample raw =
+          composer.field().sample(station.lat, station.lon, *station.elevation_ft, now);
       EXPECT_NEAR(s.temperature_c, raw.temperature_c, 0.5) << what;
       EXPECT_NEAR(s.wind_kt, raw.wind_kt, 0.5) << what;
     }
@@ -93,7 +104,9 @@ TEST(SimulatedSource, TafDecodesWithACategoryForEveryPeriod) {
       EXPECT_TRUE(report.raw.ends_with(" RMK SIMULATED")) << what;
       EXPECT_FALSE(t.contains("unparsed")) << what << " " << t.value("unparsed", json()).dump();
       EXPECT_EQ(t["issueTimeEpoch"], now) << what;
-      EXPECT_EQ(t["validTimeTo"].get<EpochSeconds>() - t["validTimeFrom"].get<EpochSeconds>(), 24 * 3600) << what;
+      EXPECT_EQ(t["validTimeTo"].get<EpochSeconds>() - t["validTimeFrom"].get<EpochSeconds>(),
+                24 * 3600)
+          << what;
       ASSERT_FALSE(t["fcsts"].empty()) << what;
       for (const auto& f : t["fcsts"]) EXPECT_TRUE(f.contains("fltCat")) << what;
       EXPECT_EQ(t["fcsts"][0]["wspd"], static_cast<int>(report.stated.wind_kt)) << what;

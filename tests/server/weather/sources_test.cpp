@@ -1,13 +1,13 @@
 // Report files, the order of the sources, stale marking, source labels and the cache.
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "expect_fields.hpp"
 #include "weather/report_file.hpp"
@@ -36,7 +36,8 @@ TEST(ReportFile, RawLinesKeepTheirOwnTimes) {
   // The indented change groups belong to the TAF above them.
   EXPECT_EQ(file.reports[2].kind, ReportKind::taf);
   EXPECT_EQ(file.reports[2].raw,
-            "TAF EGLL 151120Z 1512/1618 24012KT 9999 SCT030 BECMG 1515/1518 8000 BKN012 TEMPO 1518/1522 4000 RA BKN008");
+            "TAF EGLL 151120Z 1512/1618 24012KT 9999 SCT030 BECMG 1515/1518 8000 BKN012 TEMPO "
+            "1518/1522 4000 RA BKN008");
   EXPECT_EQ(file.reports[3].station, "KJFK");
   EXPECT_EQ(file.reports[3].obs_time, epoch_from_utc(2024, 5, 15, 11, 51));
   ASSERT_EQ(file.problems.size(), 2u);
@@ -69,8 +70,10 @@ TEST(ReportFile, RejectsWhatCannotBeStored) {
   const Case cases[] = {
       {"151150Z 24010KT 9999", "no station code"},
       {"2024/05/16 11:50\nEGLL 161150Z 24010KT 9999", "time 2024-05-16T11:50:00Z is in the future"},
-      {"EGLL 151150Z " + std::string(kMaxReportLineLength, 'X'), "line longer than 8192 characters"},
-      {"raw_text,station_id,observation_time\nEGLL 151150Z 24010KT,EGLL,2024-05-15 25:00", "unreadable time \"2024-05-15 25:00\""},
+      {"EGLL 151150Z " + std::string(kMaxReportLineLength, 'X'),
+       "line longer than 8192 characters"},
+      {"raw_text,station_id,observation_time\nEGLL 151150Z 24010KT,EGLL,2024-05-15 25:00",
+       "unreadable time \"2024-05-15 25:00\""},
   };
   for (const auto& c : cases) {
     const ReportFile f = read_report_file(c.content, kNow);
@@ -83,13 +86,16 @@ TEST(ReportFile, RejectsWhatCannotBeStored) {
 // A live upstream that answers from a table, or fails.
 class FakeLive final : public LiveSource {
  public:
-  std::optional<std::vector<ImportedReport>> fetch(ReportKind kind, const std::vector<std::string>& stations,
+  std::optional<std::vector<ImportedReport>> fetch(ReportKind kind,
+                                                   const std::vector<std::string>& stations,
                                                    EpochSeconds) override {
     ++calls;
     if (failing) return std::nullopt;
     std::vector<ImportedReport> out;
     for (const auto& r : reports)
-      if (r.kind == kind && std::find(stations.begin(), stations.end(), r.station) != stations.end()) out.push_back(r);
+      if (r.kind == kind &&
+          std::find(stations.begin(), stations.end(), r.station) != stations.end())
+        out.push_back(r);
     return out;
   }
   std::vector<ImportedReport> reports;
@@ -124,15 +130,23 @@ TEST(WeatherService, ImportedReportsKeepTheirTimeAndTurnStale) {
   auto service = create_service(f);
   const auto records = service.reports(ReportKind::metar, {"EGLL", "EGKK"});
   ASSERT_EQ(records.size(), 2u);
-  expect_fields(*records[0], {{"source", "imported"}, {"stale", false}, {"obsTime", epoch_from_utc(2024, 5, 15, 11, 50)},
-                              {"name", "London Heathrow"}},
+  expect_fields(*records[0],
+                {{"source", "imported"},
+                 {"stale", false},
+                 {"obsTime", epoch_from_utc(2024, 5, 15, 11, 50)},
+                 {"name", "London Heathrow"}},
                 "recent");
   // Observed at 06:20, 5 h 40 min before now: older than the 3-hour limit.
-  expect_fields(*records[1], {{"source", "imported"}, {"stale", true}, {"obsTime", epoch_from_utc(2024, 5, 15, 6, 20)}},
-                "old");
+  expect_fields(
+      *records[1],
+      {{"source", "imported"}, {"stale", true}, {"obsTime", epoch_from_utc(2024, 5, 15, 6, 20)}},
+      "old");
   const auto tafs = service.reports(ReportKind::taf, {"EGLL"});
   ASSERT_EQ(tafs.size(), 1u);
-  expect_fields(*tafs[0], {{"source", "imported"}, {"stale", false}, {"validTimeTo", epoch_from_utc(2024, 5, 16, 18, 0)}},
+  expect_fields(*tafs[0],
+                {{"source", "imported"},
+                 {"stale", false},
+                 {"validTimeTo", epoch_from_utc(2024, 5, 16, 18, 0)}},
                 "taf");
 
   // A fresh observation turns stale when its age passes the limit, even inside the cache time.
@@ -142,10 +156,12 @@ TEST(WeatherService, ImportedReportsKeepTheirTimeAndTurnStale) {
 
 TEST(WeatherService, SourcesAnswerInOrderAndSayWhichTheyAre) {
   Fixture f;
-  f.store.add({{"EGLL", ReportKind::metar, kNow - 600, "EGLL 151150Z 24010KT 9999 FEW030 15/10 Q1013"},
-               {"EGKK", ReportKind::metar, kNow - 600, "EGKK 151150Z 25010KT 9999 BKN012 15/10 Q1012"}},
-              kNow);
-  f.live.reports = {{"EGLL", ReportKind::metar, kNow - 300, "EGLL 151155Z 27010KT 9999 FEW030 15/10 Q1013"}};
+  f.store.add(
+      {{"EGLL", ReportKind::metar, kNow - 600, "EGLL 151150Z 24010KT 9999 FEW030 15/10 Q1013"},
+       {"EGKK", ReportKind::metar, kNow - 600, "EGKK 151150Z 25010KT 9999 BKN012 15/10 Q1012"}},
+      kNow);
+  f.live.reports = {
+      {"EGLL", ReportKind::metar, kNow - 300, "EGLL 151155Z 27010KT 9999 FEW030 15/10 Q1013"}};
   WeatherSettings settings;
   settings.live_base_url = "http://127.0.0.1:1";
   auto service = create_service(f, settings, true);
@@ -156,14 +172,17 @@ TEST(WeatherService, SourcesAnswerInOrderAndSayWhichTheyAre) {
   EXPECT_EQ((*records[0])["source"], "live");
   EXPECT_EQ((*records[0])["wdir"], 270);
   EXPECT_EQ((*records[1])["source"], "imported");
-  expect_fields(*records[2], {{"source", "simulated"}, {"stale", false}, {"obsTime", kNow}}, "simulated");
+  expect_fields(*records[2], {{"source", "simulated"}, {"stale", false}, {"obsTime", kNow}},
+                "simulated");
   EXPECT_TRUE((*records[2])["rawOb"].get<std::string>().ends_with("RMK SIMULATED"));
 
   WeatherSettings quiet;
   quiet.simulated = false;
   quiet.imported = false;
   Fixture g;
-  g.store.add({{"EGKK", ReportKind::metar, kNow - 600, "EGKK 151150Z 25010KT 9999 BKN012 15/10 Q1012"}}, kNow);
+  g.store.add(
+      {{"EGKK", ReportKind::metar, kNow - 600, "EGKK 151150Z 25010KT 9999 BKN012 15/10 Q1012"}},
+      kNow);
   auto off = create_service(g, quiet);
   EXPECT_TRUE(off.reports(ReportKind::metar, {"EGKK", "ZSAM"}).empty());
 }
@@ -171,7 +190,9 @@ TEST(WeatherService, SourcesAnswerInOrderAndSayWhichTheyAre) {
 TEST(WeatherService, FailedLiveSourceFallsBackAndIsAskedAgainSoon) {
   Fixture f;
   f.live.failing = true;
-  f.store.add({{"EGKK", ReportKind::metar, kNow - 600, "EGKK 151150Z 25010KT 9999 BKN012 15/10 Q1012"}}, kNow);
+  f.store.add(
+      {{"EGKK", ReportKind::metar, kNow - 600, "EGKK 151150Z 25010KT 9999 BKN012 15/10 Q1012"}},
+      kNow);
   WeatherSettings settings;
   settings.live_base_url = "http://127.0.0.1:1";
   settings.live_retry_after = std::chrono::seconds(60);
@@ -179,7 +200,8 @@ TEST(WeatherService, FailedLiveSourceFallsBackAndIsAskedAgainSoon) {
   EXPECT_EQ((*service.reports(ReportKind::metar, {"EGKK"})[0])["source"], "imported");
   EXPECT_EQ(f.live.calls, 1);
   f.live.failing = false;
-  f.live.reports = {{"EGKK", ReportKind::metar, kNow - 60, "EGKK 151159Z 26012KT 9999 BKN014 15/10 Q1012"}};
+  f.live.reports = {
+      {"EGKK", ReportKind::metar, kNow - 60, "EGKK 151159Z 26012KT 9999 BKN014 15/10 Q1012"}};
   f.now += 61;
   EXPECT_EQ((*service.reports(ReportKind::metar, {"EGKK"})[0])["source"], "live");
   EXPECT_EQ(f.live.calls, 2);
@@ -187,7 +209,9 @@ TEST(WeatherService, FailedLiveSourceFallsBackAndIsAskedAgainSoon) {
 
 TEST(WeatherService, CacheAnswersForFifteenMinutesAndStaysBounded) {
   Fixture f;
-  f.store.add({{"EGKK", ReportKind::metar, kNow - 600, "EGKK 151150Z 25010KT 9999 BKN012 15/10 Q1012"}}, kNow);
+  f.store.add(
+      {{"EGKK", ReportKind::metar, kNow - 600, "EGKK 151150Z 25010KT 9999 BKN012 15/10 Q1012"}},
+      kNow);
   auto service = create_service(f);
   service.reports(ReportKind::metar, {"EGKK", "EGLL"});
   f.now += 14 * 60;
@@ -214,15 +238,18 @@ TEST(StationCacheTest, ConcurrentMissesShareOneFetch) {
   auto fetch = [&](const std::vector<std::string>& s) {
     ++fetches;
     released.wait();
-    return std::vector<CacheEntry>(s.size(), CacheEntry{std::make_shared<const json>(json{{"n", 1}}), kNow + 900});
+    return std::vector<CacheEntry>(
+        s.size(), CacheEntry{std::make_shared<const json>(json{{"n", 1}}), kNow + 900});
   };
   constexpr int kThreads = 6;
   std::vector<std::shared_ptr<const json>> got(kThreads);
   std::vector<std::thread> threads;
-  threads.emplace_back([&] { got[0] = cache.get(ReportKind::metar, {"EGLL"}, kNow, fetch)[0].record; });
+  threads.emplace_back(
+      [&] { got[0] = cache.get(ReportKind::metar, {"EGLL"}, kNow, fetch)[0].record; });
   while (fetches.load() == 0) std::this_thread::yield();
   for (int i = 1; i < kThreads; ++i)
-    threads.emplace_back([&, i] { got[i] = cache.get(ReportKind::metar, {"EGLL"}, kNow, fetch)[0].record; });
+    threads.emplace_back(
+        [&, i] { got[i] = cache.get(ReportKind::metar, {"EGLL"}, kNow, fetch)[0].record; });
   while (cache.waiting() < kThreads - 1) std::this_thread::yield();
   release.set_value();
   for (auto& t : threads) t.join();
@@ -246,8 +273,10 @@ TEST(StationCacheTest, AFailedFetchReachesEveryWaiterAndIsNotCached) {
 
 TEST(WeatherSettingsTest, ReadsItsObjectAndNamesBadKeys) {
   WeatherSettings s;
-  apply_weather_settings(s, json{{"live_base_url", "https://example.test/"}, {"metar_stale_after_s", 7200},
-                                 {"simulated", false}, {"max_ids", 50}});
+  apply_weather_settings(s, json{{"live_base_url", "https://example.test/"},
+                                 {"metar_stale_after_s", 7200},
+                                 {"simulated", false},
+                                 {"max_ids", 50}});
   EXPECT_EQ(s.live_base_url, "https://example.test");
   EXPECT_EQ(s.metar_stale_after.count(), 7200);
   EXPECT_FALSE(s.simulated);
@@ -258,7 +287,9 @@ TEST(WeatherSettingsTest, ReadsItsObjectAndNamesBadKeys) {
   };
   const Case cases[] = {
       {{{"colour", 1}}, "unknown setting \"weather.colour\""},
-      {{{"live_base_url", "ftp://x"}}, "setting \"weather.live_base_url\" must be an http:// or https:// address (or empty for none)"},
+      {{{"live_base_url", "ftp://x"}},
+       "setting \"weather.live_base_url\" must be an http:// or https:// address (or empty for "
+       "none)"},
       {{{"simulated", "yes"}}, "setting \"weather.simulated\" must be true or false"},
       {{{"max_ids", 0}}, "setting \"weather.max_ids\" must be between 1 and 1000"},
       {{{"cache_entries", -5}}, "setting \"weather.cache_entries\" must be a whole number"},

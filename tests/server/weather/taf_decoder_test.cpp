@@ -1,9 +1,9 @@
 // TAF decoding: validity, change groups and the category of every period.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "expect_fields.hpp"
 #include "weather/decoder.hpp"
@@ -21,40 +21,78 @@ json decode(const std::string& raw, EpochSeconds now = kNow) {
   return taf_record(decode_taf(raw, now), RecordContext{});
 }
 
-EpochSeconds at(int day, int hour, int minute = 0) { return epoch_from_utc(2024, 5, day, hour, minute); }
+EpochSeconds at(int day, int hour, int minute = 0) {
+  return epoch_from_utc(2024, 5, day, hour, minute);
+}
 
 TEST(TafDecoder, EveryChangeGroupGetsItsTimesConditionsAndCategory) {
   const json taf = decode(
       "TAF EGLL 151100Z 1512/1618 24012KT 9999 SCT030 BECMG 1515/1518 8000 BKN012 "
       "TEMPO 1518/1522 4000 RA BKN008 PROB30 TEMPO 1600/1604 0800 FG PROB40 1606/1609 3000 BR "
       "FM161200 30010KT CAVOK TX20/1514Z TN10/1605Z");
-  expect_fields(taf, {{"icaoId", "EGLL"}, {"issueTime", "2024-05-15T11:00:00Z"}, {"validTimeFrom", at(15, 12)},
-                      {"validTimeTo", at(16, 18)}, {"unparsed", nullptr}},
+  expect_fields(taf,
+                {{"icaoId", "EGLL"},
+                 {"issueTime", "2024-05-15T11:00:00Z"},
+                 {"validTimeFrom", at(15, 12)},
+                 {"validTimeTo", at(16, 18)},
+                 {"unparsed", nullptr}},
                 "header");
   const json& f = taf["fcsts"];
   ASSERT_EQ(f.size(), 6u);
   // Base, lasting until the FM group.
-  expect_fields(f[0], {{"timeFrom", at(15, 12)}, {"timeTo", at(16, 12)}, {"wdir", 240}, {"wspd", 12},
-                       {"visib", "9999"}, {"fltCat", "VFR"}, {"fcstChange", nullptr}, {"wxString", nullptr}},
+  expect_fields(f[0],
+                {{"timeFrom", at(15, 12)},
+                 {"timeTo", at(16, 12)},
+                 {"wdir", 240},
+                 {"wspd", 12},
+                 {"visib", "9999"},
+                 {"fltCat", "VFR"},
+                 {"fcstChange", nullptr},
+                 {"wxString", nullptr}},
                 "base");
   // BECMG: its own lower cloud and visibility make it MVFR; the wind carries forward.
-  expect_fields(f[1], {{"timeFrom", at(15, 15)}, {"timeTo", at(15, 18)}, {"fcstChange", "BECMG"},
-                       {"wxString", "BECMG"}, {"wdir", 240}, {"visib", "8000"}, {"clouds", {"BKN012"}},
-                       {"fltCat", "MVFR"}},
+  expect_fields(f[1],
+                {{"timeFrom", at(15, 15)},
+                 {"timeTo", at(15, 18)},
+                 {"fcstChange", "BECMG"},
+                 {"wxString", "BECMG"},
+                 {"wdir", 240},
+                 {"visib", "8000"},
+                 {"clouds", {"BKN012"}},
+                 {"fltCat", "MVFR"}},
                 "becmg");
-  expect_fields(f[2], {{"fcstChange", "TEMPO"}, {"wxString", "TEMPO RA"}, {"visib", "4000"}, {"fltCat", "IFR"},
-                       {"timeFrom", at(15, 18)}, {"timeTo", at(15, 22)}},
+  expect_fields(f[2],
+                {{"fcstChange", "TEMPO"},
+                 {"wxString", "TEMPO RA"},
+                 {"visib", "4000"},
+                 {"fltCat", "IFR"},
+                 {"timeFrom", at(15, 18)},
+                 {"timeTo", at(15, 22)}},
                 "tempo");
   // PROB30 TEMPO keeps the clouds the BECMG group brought.
-  expect_fields(f[3], {{"fcstChange", "PROB"}, {"probability", 30}, {"wxString", "PROB30 TEMPO FG"},
-                       {"visib", "0800"}, {"clouds", {"BKN012"}}, {"fltCat", "LIFR"}, {"timeFrom", at(16, 0)}},
+  expect_fields(f[3],
+                {{"fcstChange", "PROB"},
+                 {"probability", 30},
+                 {"wxString", "PROB30 TEMPO FG"},
+                 {"visib", "0800"},
+                 {"clouds", {"BKN012"}},
+                 {"fltCat", "LIFR"},
+                 {"timeFrom", at(16, 0)}},
                 "prob30 tempo");
   // PROB40 after a TEMPO: the temporary groups do not change the prevailing conditions.
-  expect_fields(f[4], {{"wxString", "PROB40 BR"}, {"visib", "3000"}, {"clouds", {"BKN012"}}, {"fltCat", "IFR"}},
-                "prob40");
+  expect_fields(
+      f[4],
+      {{"wxString", "PROB40 BR"}, {"visib", "3000"}, {"clouds", {"BKN012"}}, {"fltCat", "IFR"}},
+      "prob40");
   // FM: a new base with its own category, lasting to the end of the validity.
-  expect_fields(f[5], {{"fcstChange", "FM"}, {"timeFrom", at(16, 12)}, {"timeTo", at(16, 18)}, {"wdir", 300},
-                       {"visib", "9999"}, {"cover", "CAVOK"}, {"fltCat", "VFR"}},
+  expect_fields(f[5],
+                {{"fcstChange", "FM"},
+                 {"timeFrom", at(16, 12)},
+                 {"timeTo", at(16, 18)},
+                 {"wdir", 300},
+                 {"visib", "9999"},
+                 {"cover", "CAVOK"},
+                 {"fltCat", "VFR"}},
                 "fm");
   ASSERT_EQ(taf["temps"].size(), 2u);
   expect_fields(taf["temps"][0], {{"type", "TX"}, {"temp", 20}, {"time", at(15, 14)}}, "tx");
@@ -128,7 +166,8 @@ TEST(TafMalformed, ServesWhatItCouldRead) {
 
   const json cut = decode("TAF EGLL 151100Z 1512/1618 24012KT 9999 BKN020 TEMPO");
   ASSERT_EQ(cut["fcsts"].size(), 2u);
-  expect_fields(cut["fcsts"][1], {{"wxString", "TEMPO"}, {"fltCat", "MVFR"}, {"timeFrom", nullptr}}, "cut tempo");
+  expect_fields(cut["fcsts"][1], {{"wxString", "TEMPO"}, {"fltCat", "MVFR"}, {"timeFrom", nullptr}},
+                "cut tempo");
 
   const json big = decode(long_taf);
   EXPECT_EQ(big["fcsts"].size(), 5'001u);
