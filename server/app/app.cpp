@@ -53,6 +53,17 @@ http::Response file_response(const http::StaticFile& file, unsigned version, boo
   return res;
 }
 
+/// The server's own origins on `port`, so that the interface it serves may call the API
+/// whichever of the server's names the browser used.
+std::vector<std::string> own_origins(const Settings& s, std::uint16_t port) {
+  std::string scheme = s.tls_enabled() ? "https://" : "http://";
+  std::vector<std::string> hosts = {"127.0.0.1", "localhost"};
+  if (s.listen.host != "0.0.0.0" && s.listen.host != "::") hosts.push_back(s.listen.host);
+  std::vector<std::string> origins;
+  for (const auto& host : hosts) origins.push_back(scheme + ListenAddress{host, port}.to_string());
+  return origins;
+}
+
 }  // namespace
 
 struct Application::Parts {
@@ -132,10 +143,12 @@ store::SqliteStore& Application::store() { return *parts_->store; }
 std::unique_ptr<http::HttpServer> Application::make_server() {
   http::ServerOptions o{settings_.listen, settings_.limits, settings_.tls_certificate,
                         settings_.tls_private_key, settings_.threads};
-  return std::make_unique<http::HttpServer>(
+  auto server = std::make_unique<http::HttpServer>(
       std::move(o), [this](http::Request& req, const http::Peer& peer) { return handle(req, peer); },
       [this](bhttp::status status, std::string_view message, const http::Request* req,
              const http::Peer& peer) { return refuse(status, message, req, peer); });
+  parts_->cors->allow(own_origins(settings_, server->port()));
+  return server;
 }
 
 http::Response Application::refuse(bhttp::status status, std::string_view message,

@@ -31,7 +31,8 @@ class Application {
   /// Answers a request the transport refused (too large, malformed) in the same form.
   http::Response refuse(boost::beast::http::status status, std::string_view message,
                         const http::Request* req, const http::Peer& peer);
-  /// A listener bound to the configured address, not yet started.
+  /// A listener bound to the configured address, not yet started; the server's own origins
+  /// on the bound port join the CORS allow-list.
   std::unique_ptr<http::HttpServer> make_server();
 
   const Settings& settings() const { return settings_; }

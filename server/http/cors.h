@@ -14,6 +14,10 @@ class CorsPolicy {
  public:
   explicit CorsPolicy(std::vector<std::string> origins) : origins_(std::move(origins)) {}
 
+  /// Adds origins to the list; only before requests are served.
+  void allow(const std::vector<std::string>& origins) {
+    origins_.insert(origins_.end(), origins.begin(), origins.end());
+  }
   /// True when `origin` is on the list (exact, case-sensitive match as browsers send it).
   bool allows(std::string_view origin) const;
   /// Adds Access-Control-Allow-Origin and Vary when the request's origin is allowed.

@@ -124,6 +124,8 @@ TEST(Cors, PreflightAndSimpleRequests) {
     bool allowed;
   };
   const std::vector<Case> cases = {
+      {"http://localhost:" + std::to_string(server.port()), true},
+      {"http://127.0.0.1:" + std::to_string(server.port()), true},
       {"crewdesk://localhost", true},
       {"http://127.0.0.1:3515", true},
       {"http://localhost:3515", true},
