@@ -16,6 +16,8 @@ interface BuildSettingsFile {
 
 interface LocalSettingsFile {
   clientAccessKey?: string;
+  sealingKey?: string;
+  sealingIv?: string;
 }
 
 function readJson<T>(relativePath: string): T {
@@ -67,6 +69,9 @@ function buildEnv(command: 'build' | 'serve') {
     updateEndpoint: settings.update.endpoint,
     oidcEnabled: settings.auth.oidcEnabled === true,
     clientAccessKey: local.clientAccessKey ?? '',
+    // The sealing module's key and vector travel inside the interface by design (the back-end
+    // shares them); they are never logged or shown.
+    sealing: { key: local.sealingKey ?? '', iv: local.sealingIv ?? '' },
   };
 }
 
@@ -75,6 +80,10 @@ export default defineConfig(({ command }) => ({
   base: '/',
   publicDir: 'public',
   plugins: [react()],
+  resolve: {
+    // The WebAssembly modules built by `make wasm`; Vite bundles each .wasm into /assets/.
+    alias: { '@crewdesk/wasm': fileURLToPath(new URL('./build/wasm', import.meta.url)) },
+  },
   define: {
     __CREWDESK_BUILD_ENV__: JSON.stringify(buildEnv(command)),
   },

@@ -1,3 +1,5 @@
+import { loadSealingModule } from '../services/sealing/sealingModule';
+
 /** A compiled computation module the interface cannot start without. */
 export interface CoreModule {
   name: string;
@@ -6,7 +8,7 @@ export interface CoreModule {
 }
 
 /** The modules loaded before any start-up step, in this order of importance. */
-export const CORE_MODULES: readonly CoreModule[] = [];
+export const CORE_MODULES: readonly CoreModule[] = [{ name: 'sealing', load: loadSealingModule }];
 
 /** Why a core module did not load. */
 export type CoreModuleFailure = 'unsupported' | 'compile';

@@ -13,6 +13,7 @@ vi.mock('../../services/api/auth/tokenManager', () => ({
   hasValidSession: () => session.valid,
   getAccessToken: () => (session.valid ? 'token' : null),
   init: () => {},
+  setTokens: () => {},
 }));
 
 const { SignInGate } = await import('./SignInGate');

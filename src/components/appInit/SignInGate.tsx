@@ -3,13 +3,8 @@ import { hasValidSession, getAccessToken, whenSessionReady } from '../../service
 import { appInitStore } from '../../store/appInitStore';
 import { clearUserId, restoreUserIdFromAccessToken } from '../../store/userStore';
 import { LoadingScreen } from './LoadingScreen';
-import { LoginScreenShell } from './login/LoginScreenShell';
-
-/** True when the address is the identity provider's return (it carries `code` and `state`). */
-export function isIdentityProviderReturn(search: string): boolean {
-  const params = new URLSearchParams(search);
-  return params.has('code') && params.has('state');
-}
+import { isIdentityProviderReturn } from '../../utils/auth/identityProviderReturn';
+import { LoginView } from './login/LoginView';
 
 /** Sends the user to sign-in, or straight into the application when a valid session exists. */
 export function SignInGate() {
@@ -33,5 +28,5 @@ export function SignInGate() {
     };
   }, [showSignIn]);
 
-  return showSignIn ? <LoginScreenShell /> : <LoadingScreen />;
+  return showSignIn ? <LoginView /> : <LoadingScreen />;
 }

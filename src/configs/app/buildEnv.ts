@@ -28,6 +28,8 @@ export interface BuildEnv {
   oidcEnabled: boolean;
   /** Sent with every back-end request; not a secret towards the user, but never logged. */
   clientAccessKey: string;
+  /** The credential sealing module's key (base64, 32 bytes) and vector (base64, 16 bytes), shared with the back-end; never logged. */
+  sealing: { key: string; iv: string };
 }
 
 /** The settings this bundle was built with. */
