@@ -330,6 +330,7 @@ ImportResult import_xplane(const ImportOptions& options, DatasetWriter& writer) 
                             {"malformed_lines", result.report.malformed_count() - malformed_before}});
       done_before += f.reader->total_bytes();
     }
+    if (options.progress && !files.empty()) options.progress({files.back().file.path, total, total});
     counts["malformed_lines"] = result.report.malformed_count();
     counts["skipped_lines"] = result.report.skipped_count();
     info.files_json = files_json.dump();
