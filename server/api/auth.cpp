@@ -35,7 +35,8 @@ std::string trimmed(std::string_view s) {
 std::optional<std::string_view> bearer(const ApiRequest& req) {
   auto value = req.header("authorization");
   constexpr std::string_view kBearer = "Bearer ";
-  if (value.size() <= kBearer.size() || !boost::beast::iequals(value.substr(0, kBearer.size()), kBearer))
+  if (value.size() <= kBearer.size() ||
+      !boost::beast::iequals(value.substr(0, kBearer.size()), kBearer))
     return std::nullopt;
   auto token = value.substr(kBearer.size());
   if (token.size() > kMaxBearerToken) return std::nullopt;
@@ -60,14 +61,22 @@ json session_data(Services& s, std::int64_t user_id, const std::string& username
 
 const char* problem_name(auth::RecordProblem p) {
   switch (p) {
-    case auth::RecordProblem::none: return "none";
-    case auth::RecordProblem::bad_key_pair_id: return "key_pair_id";
-    case auth::RecordProblem::bad_key: return "key";
-    case auth::RecordProblem::bad_offset: return "offset";
-    case auth::RecordProblem::stale_offset: return "stale_offset";
-    case auth::RecordProblem::bad_certificate: return "certificate";
-    case auth::RecordProblem::certificate_mismatch: return "certificate_mismatch";
-    case auth::RecordProblem::bad_sign: return "sign";
+    case auth::RecordProblem::none:
+      return "none";
+    case auth::RecordProblem::bad_key_pair_id:
+      return "key_pair_id";
+    case auth::RecordProblem::bad_key:
+      return "key";
+    case auth::RecordProblem::bad_offset:
+      return "offset";
+    case auth::RecordProblem::stale_offset:
+      return "stale_offset";
+    case auth::RecordProblem::bad_certificate:
+      return "certificate";
+    case auth::RecordProblem::certificate_mismatch:
+      return "certificate_mismatch";
+    case auth::RecordProblem::bad_sign:
+      return "sign";
   }
   return "unknown";
 }
@@ -104,21 +113,23 @@ ApiResponse login_pre_auth(Call& call) {
     throw e;
   }
 
-  auto opened = auth::open_record(r, s.sealer, now_ms,
-                                  std::chrono::duration_cast<std::chrono::milliseconds>(cfg.clock_skew));
+  auto opened = auth::open_record(
+      r, s.sealer, now_ms, std::chrono::duration_cast<std::chrono::milliseconds>(cfg.clock_skew));
   auto user = s.store.accounts().find_by_name(r.username);
   // Exactly one Argon2 verification on every path (a dummy hash when the record or the
   // account is missing), so the time taken does not tell the failures apart.
   bool usable = opened.ok() && user.has_value();
-  bool password_ok = s.passwords.verify(usable ? std::string_view(user->password_hash) : std::string_view(),
-                                        opened.ok() ? std::string_view(opened.password) : std::string_view(r.sign));
+  bool password_ok = s.passwords.verify(
+      usable ? std::string_view(user->password_hash) : std::string_view(),
+      opened.ok() ? std::string_view(opened.password) : std::string_view(r.sign));
 
   store::LoginAttempt a;
   a.account = account;
   a.address = address;
   a.now = now;
   a.key_pair_id = opened.key_pair_id;
-  a.key_pair_expires_at = std::max(now, opened.time_ms / 1000) + static_cast<std::int64_t>(cfg.clock_skew.count()) + 1;
+  a.key_pair_expires_at =
+      std::max(now, opened.time_ms / 1000) + static_cast<std::int64_t>(cfg.clock_skew.count()) + 1;
   a.verified = usable && password_ok;
   a.forget_before = now - window;
   a.forget_families_before = now - static_cast<std::int64_t>(cfg.refresh_token_ttl.count());
@@ -129,14 +140,15 @@ ApiResponse login_pre_auth(Call& call) {
     refresh = auth::new_refresh_token();
     a.refresh_hash = auth::refresh_token_hash(refresh);
     a.refresh_expires_at = now + static_cast<std::int64_t>(cfg.refresh_token_ttl.count());
-    if (s.passwords.needs_rehash(user->password_hash)) a.rehashed_password = s.passwords.hash(opened.password);
+    if (s.passwords.needs_rehash(user->password_hash))
+      a.rehashed_password = s.passwords.hash(opened.password);
   }
   sodium_memzero(opened.password.data(), opened.password.size());
 
   auto result = s.store.sessions().finish_login(a);
   if (result != store::LoginResult::issued) {
-    const char* reason = !opened.ok() ? problem_name(opened.problem)
-                         : !user      ? "unknown_user"
+    const char* reason = !opened.ok()   ? problem_name(opened.problem)
+                         : !user        ? "unknown_user"
                          : !password_ok ? "password"
                                         : "replayed";
     log::info("sign_in_refused", {{"rid", call.request.request_id()}, {"reason", reason}});
@@ -159,11 +171,14 @@ ApiResponse refresh(Call& call) {
     case store::RotateStatus::rotated:
       return ok(session_data(s, result.user_id, result.username, result.family_id, next, now));
     case store::RotateStatus::reused:
-      log::warn("refresh_token_reused", {{"rid", call.request.request_id()}, {"user_id", result.user_id}});
+      log::warn("refresh_token_reused",
+                {{"rid", call.request.request_id()}, {"user_id", result.user_id}});
       throw unauthorized("refresh token already used; the session has been ended");
-    case store::RotateStatus::expired: throw unauthorized("refresh token expired");
+    case store::RotateStatus::expired:
+      throw unauthorized("refresh token expired");
     case store::RotateStatus::revoked:
-    case store::RotateStatus::unknown: break;
+    case store::RotateStatus::unknown:
+      break;
   }
   throw unauthorized("refresh token invalid");
 }
@@ -184,7 +199,9 @@ ApiResponse logout(Call& call) {
   return ok(json{{"signed_out", true}});
 }
 
-ApiResponse guest(Call&) { throw ApiError(403, "guest sign-in is disabled on this server"); }
+ApiResponse guest(Call&) {
+  throw ApiError(403, "guest sign-in is disabled on this server");
+}
 
 ApiResponse oidc(Call&) {
   throw ApiError(403, "OpenID Connect sign-in is not configured on this server");

@@ -15,8 +15,8 @@ constexpr std::size_t kChartIdChars = 128;
 constexpr std::size_t kIdsPerDelete = 500;
 
 const std::vector<std::string_view> kHistoryTypes = {"airport"};
-const std::vector<std::string_view> kFavoriteTypes = {"airport", "navaid", "waypoint", "airway",
-                                                      "procedure", "chart"};
+const std::vector<std::string_view> kFavoriteTypes = {"airport", "navaid",    "waypoint",
+                                                      "airway",  "procedure", "chart"};
 
 json item_id_json(const store::ItemRef& item) {
   if (item.numeric) {
@@ -43,7 +43,8 @@ json history_json(const Services& s, const store::HistoryEntry& e) {
 ApiResponse history_list(Call& call) {
   auto& s = call.services;
   json list = json::array();
-  for (const auto& e : s.store.user_data().history(call.user().user_id)) list.push_back(history_json(s, e));
+  for (const auto& e : s.store.user_data().history(call.user().user_id))
+    list.push_back(history_json(s, e));
   return ok({{"history", std::move(list)}});
 }
 
@@ -52,7 +53,8 @@ ApiResponse history_add(Call& call) {
   auto type = require_choice(body, "item_type", kHistoryTypes);
   auto item = require_item_id(body, "item_id", type);
   auto& s = call.services;
-  auto e = s.store.user_data().add_history(call.user().user_id, item, s.clock.now_s(), kHistoryKept);
+  auto e =
+      s.store.user_data().add_history(call.user().user_id, item, s.clock.now_s(), kHistoryKept);
   return ok(history_json(s, e));
 }
 
@@ -102,7 +104,8 @@ json pin_json(const Services& s, const store::PinEntry& p) {
 ApiResponse pinboard_list(Call& call) {
   auto& s = call.services;
   json list = json::array();
-  for (const auto& p : s.store.user_data().pins(call.user().user_id)) list.push_back(pin_json(s, p));
+  for (const auto& p : s.store.user_data().pins(call.user().user_id))
+    list.push_back(pin_json(s, p));
   return ok({{"pinboard", std::move(list)}});
 }
 
@@ -129,8 +132,9 @@ json note_json(const store::NoteEntry& n) {
 
 ApiResponse notes(Call& call) {
   const auto& body = call.request.body();
-  std::string action = body.contains("action") ? require_choice(body, "action", {"list", "add", "update", "delete"})
-                                               : "list";
+  std::string action = body.contains("action")
+                           ? require_choice(body, "action", {"list", "add", "update", "delete"})
+                           : "list";
   auto& data = call.services.store.user_data();
   auto user = call.user().user_id;
   auto now = call.services.clock.now_s();

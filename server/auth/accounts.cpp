@@ -12,8 +12,8 @@ bool is_alnum(char c) {
 }
 
 std::size_t chars(std::string_view s) {
-  return static_cast<std::size_t>(
-      std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xc0) != 0x80; }));
+  return static_cast<std::size_t>(std::count_if(
+      s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xc0) != 0x80; }));
 }
 
 }  // namespace
@@ -41,9 +41,12 @@ PasswordProblem check_password(std::string_view password) {
 
 std::string describe(NameProblem p) {
   switch (p) {
-    case NameProblem::none: return "";
-    case NameProblem::too_short: return "the user name needs at least 3 characters";
-    case NameProblem::too_long: return "the user name may have at most 32 characters";
+    case NameProblem::none:
+      return "";
+    case NameProblem::too_short:
+      return "the user name needs at least 3 characters";
+    case NameProblem::too_long:
+      return "the user name may have at most 32 characters";
     case NameProblem::bad_characters:
       return "the user name may hold only letters A-Z, digits, '.', '_' and '-', and must start "
              "with a letter or digit";
@@ -53,9 +56,12 @@ std::string describe(NameProblem p) {
 
 std::string describe(PasswordProblem p) {
   switch (p) {
-    case PasswordProblem::none: return "";
-    case PasswordProblem::too_short: return "the password needs at least 8 characters";
-    case PasswordProblem::too_long: return "the password may have at most 128 characters";
+    case PasswordProblem::none:
+      return "";
+    case PasswordProblem::too_short:
+      return "the password needs at least 8 characters";
+    case PasswordProblem::too_long:
+      return "the password may have at most 128 characters";
     case PasswordProblem::invalid_text:
       return "the password must be valid UTF-8 text without control characters";
   }

@@ -25,9 +25,11 @@ class SlotGuard {
 PasswordHasher::PasswordHasher(const PasswordCost& cost)
     : opslimit_(cost.opslimit),
       memlimit_(cost.memlimit_kib * 1024),
-      slots_(static_cast<std::ptrdiff_t>(std::min<std::size_t>(1024, std::max<std::size_t>(1, cost.max_concurrent)))) {
+      slots_(static_cast<std::ptrdiff_t>(
+          std::min<std::size_t>(1024, std::max<std::size_t>(1, cost.max_concurrent)))) {
   if (sodium_init() < 0) throw std::runtime_error("libsodium failed to initialise");
-  if (opslimit_ < crypto_pwhash_argon2id_OPSLIMIT_MIN || memlimit_ < crypto_pwhash_argon2id_MEMLIMIT_MIN)
+  if (opslimit_ < crypto_pwhash_argon2id_OPSLIMIT_MIN ||
+      memlimit_ < crypto_pwhash_argon2id_MEMLIMIT_MIN)
     throw std::invalid_argument("password hashing cost is below Argon2id's minimum");
   unsigned char random[32];
   randombytes_buf(random, sizeof random);

@@ -14,7 +14,8 @@ void register_serve_command(CLI::App& app, Runner& run) {
   auto* cmd = app.add_subcommand("serve", "Run the service");
   cmd->add_option("--config", opts->config, "Settings file (JSON)")->check(CLI::ExistingFile);
   cmd->add_option("--data", opts->data, "Data directory (default: $XDG_DATA_HOME/crewdesk)");
-  cmd->add_option("--listen", opts->listen, "Address to listen on, HOST:PORT (default 127.0.0.1:6590)");
+  cmd->add_option("--listen", opts->listen,
+                  "Address to listen on, HOST:PORT (default 127.0.0.1:6590)");
   cmd->callback([opts, &run] {
     run = [opts] {
       Settings s = opts->config.empty() ? Settings{} : load_settings_file(opts->config);
@@ -32,7 +33,7 @@ void register_serve_command(CLI::App& app, Runner& run) {
       const auto& st = application.settings();
       ListenAddress bound{st.listen.host, server->port()};
       log::info("listening", {{"url", std::string(st.tls_enabled() ? "https://" : "http://") +
-                                           bound.to_string() + std::string(kApiBasePath)},
+                                          bound.to_string() + std::string(kApiBasePath)},
                               {"data_dir", st.data_dir.string()},
                               {"web_dir", st.web_dir.string()},
                               {"threads", st.threads}});

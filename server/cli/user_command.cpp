@@ -55,7 +55,8 @@ std::string prompt_hidden(const char* prompt) {
 std::string read_password(bool from_stdin) {
   if (from_stdin) return read_line_from_stdin();
   if (!isatty(STDIN_FILENO))
-    throw std::runtime_error("standard input is not a terminal: pass --password-stdin to read the password from it");
+    throw std::runtime_error(
+        "standard input is not a terminal: pass --password-stdin to read the password from it");
   auto first = prompt_hidden("Password: ");
   auto second = prompt_hidden("Repeat password: ");
   bool same = first == second;
@@ -86,7 +87,8 @@ void register_user_command(CLI::App& app, Runner& run) {
 
   auto* add = user->add_subcommand("add", "Create an account");
   add->add_option("NAME", opts->name, "User name")->required();
-  add->add_flag("--password-stdin", opts->password_stdin, "Read the password from one line of standard input");
+  add->add_flag("--password-stdin", opts->password_stdin,
+                "Read the password from one line of standard input");
   common(add);
   add->callback([opts, &run] {
     run = [opts] {
@@ -97,16 +99,20 @@ void register_user_command(CLI::App& app, Runner& run) {
       auto store = open_store(s);
       auth::PasswordHasher hasher(s.auth.password);
       Clock clock;
-      auto out = auth::create_account(store->accounts(), hasher, opts->name, password, clock.now_s());
+      auto out =
+          auth::create_account(store->accounts(), hasher, opts->name, password, clock.now_s());
       sodium_memzero(password.data(), password.size());
       using S = auth::CreateOutcome::Status;
       switch (out.status) {
         case S::created:
           std::cout << "created user " << opts->name << " (id " << out.user_id << ")\n";
           return 0;
-        case S::name_taken: throw std::runtime_error("the user name " + opts->name + " is already taken");
-        case S::bad_name: throw std::runtime_error(auth::describe(out.name_problem));
-        case S::bad_password: throw std::runtime_error(auth::describe(out.password_problem));
+        case S::name_taken:
+          throw std::runtime_error("the user name " + opts->name + " is already taken");
+        case S::bad_name:
+          throw std::runtime_error(auth::describe(out.name_problem));
+        case S::bad_password:
+          throw std::runtime_error(auth::describe(out.password_problem));
       }
       return 1;
     };

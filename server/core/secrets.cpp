@@ -75,7 +75,8 @@ void write_atomically(const fs::path& file, const std::string& text) {
   std::error_code ec;
   if (!file.parent_path().empty()) {
     fs::create_directories(file.parent_path(), ec);
-    if (ec) throw SecretsError("cannot create " + file.parent_path().string() + ": " + ec.message());
+    if (ec)
+      throw SecretsError("cannot create " + file.parent_path().string() + ": " + ec.message());
   }
   auto tmp = file;
   tmp += ".tmp";

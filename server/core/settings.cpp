@@ -102,18 +102,24 @@ void apply(Settings& s, const json& doc, const fs::path& base) {
     if (!addr) throw SettingsError("setting \"" + n + "\" must be HOST:PORT");
     s.listen = *addr;
   });
-  r.on("allow_insecure_public_listen",
-       [&](const json& v, const std::string& n) { s.allow_insecure_public_listen = read_bool(v, n); });
+  r.on("allow_insecure_public_listen", [&](const json& v, const std::string& n) {
+    s.allow_insecure_public_listen = read_bool(v, n);
+  });
   r.on("tls", [&](const json& v, const std::string& n) {
     ObjectReader t(v, n);
-    t.on("certificate", [&](const json& x, const std::string& m) { s.tls_certificate = read_path(x, m, base); });
-    t.on("private_key", [&](const json& x, const std::string& m) { s.tls_private_key = read_path(x, m, base); });
+    t.on("certificate",
+         [&](const json& x, const std::string& m) { s.tls_certificate = read_path(x, m, base); });
+    t.on("private_key",
+         [&](const json& x, const std::string& m) { s.tls_private_key = read_path(x, m, base); });
     t.finish();
   });
-  r.on("data_dir", [&](const json& v, const std::string& n) { s.data_dir = read_path(v, n, base); });
-  r.on("secrets_file", [&](const json& v, const std::string& n) { s.secrets_file = read_path(v, n, base); });
+  r.on("data_dir",
+       [&](const json& v, const std::string& n) { s.data_dir = read_path(v, n, base); });
+  r.on("secrets_file",
+       [&](const json& v, const std::string& n) { s.secrets_file = read_path(v, n, base); });
   r.on("web_dir", [&](const json& v, const std::string& n) { s.web_dir = read_path(v, n, base); });
-  r.on("update_dir", [&](const json& v, const std::string& n) { s.update_dir = read_path(v, n, base); });
+  r.on("update_dir",
+       [&](const json& v, const std::string& n) { s.update_dir = read_path(v, n, base); });
   r.on("cors_origins", [&](const json& v, const std::string& n) {
     if (!v.is_array()) throw SettingsError("setting \"" + n + "\" must be a list of origins");
     s.cors_origins.clear();
@@ -125,43 +131,75 @@ void apply(Settings& s, const json& doc, const fs::path& base) {
   r.on("limits", [&](const json& v, const std::string& n) {
     ObjectReader l(v, n);
     auto& L = s.limits;
-    l.on("header_bytes", [&](const json& x, const std::string& m) { L.header_bytes = read_uint(x, m, 1024, 1 << 20); });
-    l.on("body_bytes", [&](const json& x, const std::string& m) { L.body_bytes = read_uint(x, m, 1024, 1ull << 30); });
-    l.on("read_timeout_ms", [&](const json& x, const std::string& m) { L.read_timeout = read_ms(x, m); });
-    l.on("idle_timeout_ms", [&](const json& x, const std::string& m) { L.idle_timeout = read_ms(x, m); });
-    l.on("write_timeout_ms", [&](const json& x, const std::string& m) { L.write_timeout = read_ms(x, m); });
-    l.on("tls_handshake_timeout_ms", [&](const json& x, const std::string& m) { L.tls_handshake_timeout = read_ms(x, m); });
-    l.on("max_connections", [&](const json& x, const std::string& m) { L.max_connections = read_uint(x, m, 1, 1'000'000); });
-    l.on("max_requests_per_connection", [&](const json& x, const std::string& m) { L.max_requests_per_connection = read_uint(x, m, 1, 100'000'000); });
+    l.on("header_bytes", [&](const json& x, const std::string& m) {
+      L.header_bytes = read_uint(x, m, 1024, 1 << 20);
+    });
+    l.on("body_bytes", [&](const json& x, const std::string& m) {
+      L.body_bytes = read_uint(x, m, 1024, 1ull << 30);
+    });
+    l.on("read_timeout_ms",
+         [&](const json& x, const std::string& m) { L.read_timeout = read_ms(x, m); });
+    l.on("idle_timeout_ms",
+         [&](const json& x, const std::string& m) { L.idle_timeout = read_ms(x, m); });
+    l.on("write_timeout_ms",
+         [&](const json& x, const std::string& m) { L.write_timeout = read_ms(x, m); });
+    l.on("tls_handshake_timeout_ms",
+         [&](const json& x, const std::string& m) { L.tls_handshake_timeout = read_ms(x, m); });
+    l.on("max_connections", [&](const json& x, const std::string& m) {
+      L.max_connections = read_uint(x, m, 1, 1'000'000);
+    });
+    l.on("max_requests_per_connection", [&](const json& x, const std::string& m) {
+      L.max_requests_per_connection = read_uint(x, m, 1, 100'000'000);
+    });
     l.finish();
   });
   r.on("auth", [&](const json& v, const std::string& n) {
     ObjectReader a(v, n);
     auto& A = s.auth;
-    a.on("access_token_ttl_s", [&](const json& x, const std::string& m) { A.access_token_ttl = read_s(x, m); });
-    a.on("refresh_token_ttl_s", [&](const json& x, const std::string& m) { A.refresh_token_ttl = read_s(x, m); });
+    a.on("access_token_ttl_s",
+         [&](const json& x, const std::string& m) { A.access_token_ttl = read_s(x, m); });
+    a.on("refresh_token_ttl_s",
+         [&](const json& x, const std::string& m) { A.refresh_token_ttl = read_s(x, m); });
     a.on("clock_skew_s", [&](const json& x, const std::string& m) { A.clock_skew = read_s(x, m); });
-    a.on("failure_window_s", [&](const json& x, const std::string& m) { A.failure_window = read_s(x, m); });
-    a.on("max_failures_per_account", [&](const json& x, const std::string& m) { A.max_failures_per_account = static_cast<unsigned>(read_uint(x, m, 1, 1'000'000)); });
-    a.on("max_failures_per_address", [&](const json& x, const std::string& m) { A.max_failures_per_address = static_cast<unsigned>(read_uint(x, m, 1, 1'000'000)); });
+    a.on("failure_window_s",
+         [&](const json& x, const std::string& m) { A.failure_window = read_s(x, m); });
+    a.on("max_failures_per_account", [&](const json& x, const std::string& m) {
+      A.max_failures_per_account = static_cast<unsigned>(read_uint(x, m, 1, 1'000'000));
+    });
+    a.on("max_failures_per_address", [&](const json& x, const std::string& m) {
+      A.max_failures_per_address = static_cast<unsigned>(read_uint(x, m, 1, 1'000'000));
+    });
     a.on("password", [&](const json& x, const std::string& m) {
       ObjectReader p(x, m);
-      p.on("opslimit", [&](const json& y, const std::string& k) { A.password.opslimit = read_uint(y, k, 1, 64); });
-      p.on("memlimit_kib", [&](const json& y, const std::string& k) { A.password.memlimit_kib = read_uint(y, k, 8, 4ull << 20); });
-      p.on("max_concurrent", [&](const json& y, const std::string& k) { A.password.max_concurrent = read_uint(y, k, 1, 1024); });
+      p.on("opslimit", [&](const json& y, const std::string& k) {
+        A.password.opslimit = read_uint(y, k, 1, 64);
+      });
+      p.on("memlimit_kib", [&](const json& y, const std::string& k) {
+        A.password.memlimit_kib = read_uint(y, k, 8, 4ull << 20);
+      });
+      p.on("max_concurrent", [&](const json& y, const std::string& k) {
+        A.password.max_concurrent = read_uint(y, k, 1, 1024);
+      });
       p.finish();
     });
     a.finish();
   });
   r.on("register_page", [&](const json& v, const std::string& n) {
     auto mode = read_string(v, n);
-    if (mode == "loopback") s.register_mode = RegisterMode::loopback_only;
-    else if (mode == "enabled") s.register_mode = RegisterMode::enabled;
-    else if (mode == "disabled") s.register_mode = RegisterMode::disabled;
-    else throw SettingsError("setting \"" + n + "\" must be \"loopback\", \"enabled\" or \"disabled\"");
+    if (mode == "loopback")
+      s.register_mode = RegisterMode::loopback_only;
+    else if (mode == "enabled")
+      s.register_mode = RegisterMode::enabled;
+    else if (mode == "disabled")
+      s.register_mode = RegisterMode::disabled;
+    else
+      throw SettingsError("setting \"" + n +
+                          "\" must be \"loopback\", \"enabled\" or \"disabled\"");
   });
-  r.on("bench_ceiling", [&](const json& v, const std::string& n) { s.bench_ceiling = read_bool(v, n); });
-  r.on("log_requests", [&](const json& v, const std::string& n) { s.log_requests = read_bool(v, n); });
+  r.on("bench_ceiling",
+       [&](const json& v, const std::string& n) { s.bench_ceiling = read_bool(v, n); });
+  r.on("log_requests",
+       [&](const json& v, const std::string& n) { s.log_requests = read_bool(v, n); });
   r.on("weather", [&](const json& v, const std::string&) {
     try {
       weather::apply_weather_settings(s.weather, v);

@@ -18,9 +18,10 @@ class Router {
  public:
   /// The outcome of a lookup.
   struct Match {
-    const T* value = nullptr;                      // null when nothing matched
+    const T* value = nullptr;  // null when nothing matched
     PathParams params;
-    std::vector<boost::beast::http::verb> allowed;  // methods of the path, when only the method is wrong
+    std::vector<boost::beast::http::verb>
+        allowed;  // methods of the path, when only the method is wrong
   };
 
   /// Registers `pattern` ("/a/{id}/b") for `method`; a duplicate is a programmer error.
@@ -67,8 +68,8 @@ class Router {
     std::size_t start = 0;
     while (start < pattern.size()) {
       auto slash = pattern.find('/', start);
-      auto seg = pattern.substr(start, slash == std::string_view::npos ? std::string_view::npos
-                                                                        : slash - start);
+      auto seg = pattern.substr(
+          start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
       if (!seg.empty()) out.emplace_back(seg);
       if (slash == std::string_view::npos) break;
       start = slash + 1;

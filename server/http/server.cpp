@@ -92,9 +92,9 @@ class Session {
     // may take the idle time-out to start.
     beast::get_lowest_layer(self().stream())
         .expires_after(served_ == 0 ? limits().read_timeout : limits().idle_timeout);
-    bhttp::async_read_header(self().stream(), buffer_, *parser_,
-                             beast::bind_front_handler(&Session::on_header,
-                                                       self().shared_from_this()));
+    bhttp::async_read_header(
+        self().stream(), buffer_, *parser_,
+        beast::bind_front_handler(&Session::on_header, self().shared_from_this()));
   }
 
   void on_header(beast::error_code ec, std::size_t) {
@@ -105,13 +105,13 @@ class Session {
     beast::get_lowest_layer(self().stream()).expires_after(limits().read_timeout);
     if (beast::iequals(req[bhttp::field::expect], "100-continue")) {
       auto cont = std::make_shared<bhttp::response<bhttp::empty_body>>(bhttp::status::continue_,
-                                                                      req.version());
-      bhttp::async_write(self().stream(), *cont,
-                         [self = self().shared_from_this(), cont](beast::error_code wec,
-                                                                  std::size_t) {
-                           if (wec) return self->self().shutdown();
-                           self->read_body();
-                         });
+                                                                       req.version());
+      bhttp::async_write(
+          self().stream(), *cont,
+          [self = self().shared_from_this(), cont](beast::error_code wec, std::size_t) {
+            if (wec) return self->self().shutdown();
+            self->read_body();
+          });
       return;
     }
     read_body();
@@ -125,10 +125,10 @@ class Session {
   void fail_read(beast::error_code ec) {
     if (ec == bhttp::error::body_limit)
       // Beast reports the limit once every field has been read, so the header is whole.
-      return send_error(bhttp::status::payload_too_large, "request body too large", &parser_->get());
+      return send_error(bhttp::status::payload_too_large, "request body too large",
+                        &parser_->get());
     if (ec == bhttp::error::header_limit)
-      return send_error(bhttp::status::request_header_fields_too_large,
-                        "request header too large");
+      return send_error(bhttp::status::request_header_fields_too_large, "request header too large");
     bool parse_error = &ec.category() == &beast::error_code(bhttp::error::bad_target).category();
     if (is_benign(ec) || !parse_error || ec == bhttp::error::partial_message)
       return self().shutdown();
@@ -171,8 +171,7 @@ class Session {
     auto msg = std::make_shared<Response>(std::move(res));
     beast::get_lowest_layer(self().stream()).expires_after(limits().write_timeout);
     bhttp::async_write(self().stream(), *msg,
-                       [self = self().shared_from_this(), msg](beast::error_code ec,
-                                                               std::size_t) {
+                       [self = self().shared_from_this(), msg](beast::error_code ec, std::size_t) {
                          if (ec || !msg->keep_alive()) return self->self().shutdown();
                          self->do_read();
                        });
@@ -215,11 +214,10 @@ class TlsSession : public Session<TlsSession>, public std::enable_shared_from_th
   void run() {
     net::dispatch(stream_.get_executor(), [self = shared_from_this()] {
       beast::get_lowest_layer(self->stream_).expires_after(self->limits().tls_handshake_timeout);
-      self->stream_.async_handshake(ssl::stream_base::server,
-                                    [self](beast::error_code ec) {
-                                      if (ec) return;  // nothing to answer on a failed handshake
-                                      self->do_read();
-                                    });
+      self->stream_.async_handshake(ssl::stream_base::server, [self](beast::error_code ec) {
+        if (ec) return;  // nothing to answer on a failed handshake
+        self->do_read();
+      });
     });
   }
   beast::ssl_stream<beast::tcp_stream>& stream() { return stream_; }
@@ -236,8 +234,7 @@ class TlsSession : public Session<TlsSession>, public std::enable_shared_from_th
 }  // namespace
 
 void HttpServer::Impl::do_accept() {
-  acceptor.async_accept(net::make_strand(ioc),
-                        beast::bind_front_handler(&Impl::on_accept, this));
+  acceptor.async_accept(net::make_strand(ioc), beast::bind_front_handler(&Impl::on_accept, this));
 }
 
 void HttpServer::Impl::on_accept(beast::error_code ec, tcp::socket socket) {
@@ -297,8 +294,8 @@ HttpServer::HttpServer(ServerOptions options, Handler handler, ErrorResponder er
       throw std::system_error(ec, "cannot load the TLS private key " + o.tls_private_key.string());
   }
   beast::error_code ec;
-  auto address = net::ip::make_address(o.listen.host == "localhost" ? "127.0.0.1" : o.listen.host,
-                                       ec);
+  auto address =
+      net::ip::make_address(o.listen.host == "localhost" ? "127.0.0.1" : o.listen.host, ec);
   if (ec) throw std::system_error(ec, "not an IP address: " + o.listen.host);
   tcp::endpoint endpoint(address, o.listen.port);
   auto& a = impl_->acceptor;
@@ -309,9 +306,13 @@ HttpServer::HttpServer(ServerOptions options, Handler handler, ErrorResponder er
   if (ec) throw std::system_error(ec, "cannot listen on " + o.listen.to_string());
 }
 
-HttpServer::~HttpServer() { stop(); }
+HttpServer::~HttpServer() {
+  stop();
+}
 
-std::uint16_t HttpServer::port() const { return impl_->acceptor.local_endpoint().port(); }
+std::uint16_t HttpServer::port() const {
+  return impl_->acceptor.local_endpoint().port();
+}
 
 void HttpServer::start() {
   impl_->do_accept();

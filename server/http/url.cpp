@@ -41,7 +41,8 @@ std::optional<QueryParams> parse_query(std::string_view text) {
     if (part.empty()) continue;
     auto eq = part.find('=');
     auto name = percent_decode(part.substr(0, eq), true);
-    auto value = percent_decode(eq == std::string_view::npos ? std::string_view() : part.substr(eq + 1), true);
+    auto value = percent_decode(
+        eq == std::string_view::npos ? std::string_view() : part.substr(eq + 1), true);
     if (!name || !value) return std::nullopt;
     q.emplace(std::move(*name), std::move(*value));
   }
@@ -66,8 +67,8 @@ std::optional<Target> parse_target(std::string_view target) {
   std::size_t start = 1;
   while (start <= path.size()) {
     auto slash = path.find('/', start);
-    auto seg = path.substr(start, slash == std::string_view::npos ? std::string_view::npos
-                                                                   : slash - start);
+    auto seg = path.substr(
+        start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
     if (!seg.empty()) {
       auto decoded = percent_decode(seg);
       if (!decoded) return std::nullopt;

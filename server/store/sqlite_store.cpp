@@ -19,8 +19,8 @@ class SqliteAccounts : public AccountStore {
 
   std::optional<UserRecord> find_by_name(std::string_view username) override {
     auto c = pool_.acquire();
-    auto s = c->prepare(
-        "SELECT id, username, password_hash, created_at FROM users WHERE username = ?1");
+    auto s =
+        c->prepare("SELECT id, username, password_hash, created_at FROM users WHERE username = ?1");
     s.bind(1, username);
     if (!s.step()) return std::nullopt;
     return read_user(s);
@@ -50,8 +50,8 @@ class SqliteAccounts : public AccountStore {
 
   std::vector<UserRecord> list() override {
     auto c = pool_.acquire();
-    auto s = c->prepare(
-        "SELECT id, username, password_hash, created_at FROM users ORDER BY username");
+    auto s =
+        c->prepare("SELECT id, username, password_hash, created_at FROM users ORDER BY username");
     std::vector<UserRecord> out;
     while (s.step()) out.push_back(read_user(s));
     return out;
@@ -80,7 +80,8 @@ class SqliteSessions : public SessionStore {
     FailureCounts out;
     {
       auto s = c->prepare(
-          "SELECT count(*), coalesce(min(at), 0) FROM login_failures WHERE account = ?1 AND at >= ?2");
+          "SELECT count(*), coalesce(min(at), 0) FROM login_failures WHERE account = ?1 AND at >= "
+          "?2");
       s.bind(1, account).bind(2, since);
       if (s.step()) {
         out.account = static_cast<unsigned>(s.int64(0));
@@ -88,7 +89,8 @@ class SqliteSessions : public SessionStore {
       }
     }
     auto s = c->prepare(
-        "SELECT count(*), coalesce(min(at), 0) FROM login_failures WHERE address = ?1 AND at >= ?2");
+        "SELECT count(*), coalesce(min(at), 0) FROM login_failures WHERE address = ?1 AND at >= "
+        "?2");
     s.bind(1, address).bind(2, since);
     if (s.step()) {
       out.address = static_cast<unsigned>(s.int64(0));
@@ -102,16 +104,18 @@ class SqliteSessions : public SessionStore {
     Transaction tx(*c);
     c->prepare("DELETE FROM login_failures WHERE at < ?1").bind(1, a.forget_before).run();
     c->prepare("DELETE FROM seen_key_pairs WHERE expires_at < ?1").bind(1, a.now).run();
-    c->prepare("DELETE FROM token_families WHERE created_at < ?1 AND (revoked_at IS NOT NULL OR "
-               "NOT EXISTS (SELECT 1 FROM refresh_tokens t WHERE t.family_id = token_families.id "
-               "AND t.expires_at > ?2))")
+    c->prepare(
+         "DELETE FROM token_families WHERE created_at < ?1 AND (revoked_at IS NOT NULL OR "
+         "NOT EXISTS (SELECT 1 FROM refresh_tokens t WHERE t.family_id = token_families.id "
+         "AND t.expires_at > ?2))")
         .bind(1, a.forget_families_before)
         .bind(2, a.now)
         .run();
     bool fresh = false;
     if (a.key_pair_id) {
-      c->prepare("INSERT INTO seen_key_pairs (id, expires_at) VALUES (?1, ?2) "
-                 "ON CONFLICT (id) DO NOTHING")
+      c->prepare(
+           "INSERT INTO seen_key_pairs (id, expires_at) VALUES (?1, ?2) "
+           "ON CONFLICT (id) DO NOTHING")
           .bind(1, *a.key_pair_id)
           .bind(2, a.key_pair_expires_at)
           .run();
@@ -124,8 +128,9 @@ class SqliteSessions : public SessionStore {
           .bind(2, a.user_id)
           .bind(3, a.now)
           .run();
-      c->prepare("INSERT INTO refresh_tokens (hash, family_id, issued_at, expires_at) "
-                 "VALUES (?1, ?2, ?3, ?4)")
+      c->prepare(
+           "INSERT INTO refresh_tokens (hash, family_id, issued_at, expires_at) "
+           "VALUES (?1, ?2, ?3, ?4)")
           .bind(1, a.refresh_hash)
           .bind(2, a.family_id)
           .bind(3, a.now)
@@ -192,12 +197,15 @@ class SqliteSessions : public SessionStore {
         .bind(2, old_hash)
         .run();
     // Rotated tokens that have expired can no longer be presented usefully: forget them.
-    c->prepare("DELETE FROM refresh_tokens WHERE family_id = ?1 AND rotated_at IS NOT NULL AND expires_at <= ?2")
+    c->prepare(
+         "DELETE FROM refresh_tokens WHERE family_id = ?1 AND rotated_at IS NOT NULL AND "
+         "expires_at <= ?2")
         .bind(1, r.family_id)
         .bind(2, now)
         .run();
-    c->prepare("INSERT INTO refresh_tokens (hash, family_id, issued_at, expires_at) "
-               "VALUES (?1, ?2, ?3, ?4)")
+    c->prepare(
+         "INSERT INTO refresh_tokens (hash, family_id, issued_at, expires_at) "
+         "VALUES (?1, ?2, ?3, ?4)")
         .bind(1, new_hash)
         .bind(2, r.family_id)
         .bind(3, now)
@@ -270,7 +278,8 @@ class SqliteUserData : public UserDataStore {
         "WHERE user_id = ?1 ORDER BY updated_at DESC, id DESC");
     s.bind(1, user_id);
     std::vector<HistoryEntry> out;
-    while (s.step()) out.push_back(HistoryEntry{s.int64(0), read_item(s, 1), s.int64(4), s.int64(5)});
+    while (s.step())
+      out.push_back(HistoryEntry{s.int64(0), read_item(s, 1), s.int64(4), s.int64(5)});
     return out;
   }
 
@@ -281,18 +290,25 @@ class SqliteUserData : public UserDataStore {
     HistoryEntry e;
     {
       auto s = c->prepare(
-          "INSERT INTO history (user_id, item_type, item_id, item_id_numeric, created_at, updated_at) "
+          "INSERT INTO history (user_id, item_type, item_id, item_id_numeric, created_at, "
+          "updated_at) "
           "VALUES (?1, ?2, ?3, ?4, ?5, ?5) "
-          "ON CONFLICT (user_id, item_type, item_id) DO UPDATE SET updated_at = excluded.updated_at, "
+          "ON CONFLICT (user_id, item_type, item_id) DO UPDATE SET updated_at = "
+          "excluded.updated_at, "
           "item_id_numeric = excluded.item_id_numeric "
           "RETURNING id, item_type, item_id, item_id_numeric, created_at, updated_at");
-      s.bind(1, user_id).bind(2, item.type).bind(3, item.id).bind(4, item.numeric ? 1 : 0).bind(5, now);
+      s.bind(1, user_id)
+          .bind(2, item.type)
+          .bind(3, item.id)
+          .bind(4, item.numeric ? 1 : 0)
+          .bind(5, now);
       s.step();
       e = HistoryEntry{s.int64(0), read_item(s, 1), s.int64(4), s.int64(5)};
       s.run();
     }
-    c->prepare("DELETE FROM history WHERE user_id = ?1 AND id NOT IN (SELECT id FROM history "
-               "WHERE user_id = ?1 ORDER BY updated_at DESC, id DESC LIMIT ?2)")
+    c->prepare(
+         "DELETE FROM history WHERE user_id = ?1 AND id NOT IN (SELECT id FROM history "
+         "WHERE user_id = ?1 ORDER BY updated_at DESC, id DESC LIMIT ?2)")
         .bind(1, user_id)
         .bind(2, static_cast<std::int64_t>(keep))
         .run();
@@ -305,7 +321,10 @@ class SqliteUserData : public UserDataStore {
     Transaction tx(*c);
     std::size_t deleted = 0;
     for (auto id : ids) {
-      c->prepare("DELETE FROM history WHERE user_id = ?1 AND id = ?2").bind(1, user_id).bind(2, id).run();
+      c->prepare("DELETE FROM history WHERE user_id = ?1 AND id = ?2")
+          .bind(1, user_id)
+          .bind(2, id)
+          .run();
       deleted += static_cast<std::size_t>(c->changes());
     }
     tx.commit();
@@ -319,7 +338,8 @@ class SqliteUserData : public UserDataStore {
         "WHERE user_id = ?1 ORDER BY created_at, id");
     s.bind(1, user_id);
     std::vector<FavoriteEntry> out;
-    while (s.step()) out.push_back(FavoriteEntry{s.int64(0), read_item(s, 1), s.optional_text(4), s.int64(5)});
+    while (s.step())
+      out.push_back(FavoriteEntry{s.int64(0), read_item(s, 1), s.optional_text(4), s.int64(5)});
     return out;
   }
 
@@ -330,7 +350,8 @@ class SqliteUserData : public UserDataStore {
     Transaction tx(*c);
     bool exists = false;
     {
-      auto s = c->prepare("SELECT 1 FROM favorites WHERE user_id = ?1 AND item_type = ?2 AND item_id = ?3");
+      auto s = c->prepare(
+          "SELECT 1 FROM favorites WHERE user_id = ?1 AND item_type = ?2 AND item_id = ?3");
       s.bind(1, user_id).bind(2, item.type).bind(3, item.id);
       exists = s.step();
     }
@@ -343,8 +364,12 @@ class SqliteUserData : public UserDataStore {
           "VALUES (?1, ?2, ?3, ?4, ?5, ?6) "
           "ON CONFLICT (user_id, item_type, item_id) DO UPDATE SET name = excluded.name "
           "RETURNING id, item_type, item_id, item_id_numeric, name, created_at");
-      s.bind(1, user_id).bind(2, item.type).bind(3, item.id).bind(4, item.numeric ? 1 : 0)
-          .bind(5, name).bind(6, now);
+      s.bind(1, user_id)
+          .bind(2, item.type)
+          .bind(3, item.id)
+          .bind(4, item.numeric ? 1 : 0)
+          .bind(5, name)
+          .bind(6, now);
       s.step();
       e = FavoriteEntry{s.int64(0), read_item(s, 1), s.optional_text(4), s.int64(5)};
       s.run();
@@ -357,7 +382,10 @@ class SqliteUserData : public UserDataStore {
     auto c = pool_.acquire();
     Transaction tx(*c);
     c->prepare("DELETE FROM favorites WHERE user_id = ?1 AND item_type = ?2 AND item_id = ?3")
-        .bind(1, user_id).bind(2, item.type).bind(3, item.id).run();
+        .bind(1, user_id)
+        .bind(2, item.type)
+        .bind(3, item.id)
+        .run();
     bool removed = c->changes() > 0;
     tx.commit();
     return removed;
@@ -365,25 +393,31 @@ class SqliteUserData : public UserDataStore {
 
   std::vector<PinEntry> pins(std::int64_t user_id) override {
     auto c = pool_.acquire();
-    auto s = c->prepare("SELECT id, chart_id, created_at FROM pins WHERE user_id = ?1 ORDER BY created_at, id");
+    auto s = c->prepare(
+        "SELECT id, chart_id, created_at FROM pins WHERE user_id = ?1 ORDER BY created_at, id");
     s.bind(1, user_id);
     std::vector<PinEntry> out;
     while (s.step()) out.push_back(PinEntry{s.int64(0), s.text(1), s.int64(2)});
     return out;
   }
 
-  std::optional<PinEntry> add_pin(std::int64_t user_id, std::string_view chart_id,
-                                  std::int64_t now, std::size_t keep) override {
+  std::optional<PinEntry> add_pin(std::int64_t user_id, std::string_view chart_id, std::int64_t now,
+                                  std::size_t keep) override {
     auto c = pool_.acquire();
     Transaction tx(*c);
     {
-      auto s = c->prepare("SELECT id, chart_id, created_at FROM pins WHERE user_id = ?1 AND chart_id = ?2");
+      auto s = c->prepare(
+          "SELECT id, chart_id, created_at FROM pins WHERE user_id = ?1 AND chart_id = ?2");
       s.bind(1, user_id).bind(2, chart_id);
       if (s.step()) return PinEntry{s.int64(0), s.text(1), s.int64(2)};
     }
-    if (count(*c, "SELECT count(*) FROM pins WHERE user_id = ?1", user_id) >= keep) return std::nullopt;
+    if (count(*c, "SELECT count(*) FROM pins WHERE user_id = ?1", user_id) >= keep)
+      return std::nullopt;
     c->prepare("INSERT INTO pins (user_id, chart_id, created_at) VALUES (?1, ?2, ?3)")
-        .bind(1, user_id).bind(2, chart_id).bind(3, now).run();
+        .bind(1, user_id)
+        .bind(2, chart_id)
+        .bind(3, now)
+        .run();
     PinEntry e{c->last_insert_id(), std::string(chart_id), now};
     tx.commit();
     return e;
@@ -392,7 +426,10 @@ class SqliteUserData : public UserDataStore {
   bool remove_pin(std::int64_t user_id, std::string_view chart_id) override {
     auto c = pool_.acquire();
     Transaction tx(*c);
-    c->prepare("DELETE FROM pins WHERE user_id = ?1 AND chart_id = ?2").bind(1, user_id).bind(2, chart_id).run();
+    c->prepare("DELETE FROM pins WHERE user_id = ?1 AND chart_id = ?2")
+        .bind(1, user_id)
+        .bind(2, chart_id)
+        .run();
     bool removed = c->changes() > 0;
     tx.commit();
     return removed;
@@ -413,9 +450,13 @@ class SqliteUserData : public UserDataStore {
                                     std::size_t keep) override {
     auto c = pool_.acquire();
     Transaction tx(*c);
-    if (count(*c, "SELECT count(*) FROM notes WHERE user_id = ?1", user_id) >= keep) return std::nullopt;
+    if (count(*c, "SELECT count(*) FROM notes WHERE user_id = ?1", user_id) >= keep)
+      return std::nullopt;
     c->prepare("INSERT INTO notes (user_id, text, created_at, updated_at) VALUES (?1, ?2, ?3, ?3)")
-        .bind(1, user_id).bind(2, text).bind(3, now).run();
+        .bind(1, user_id)
+        .bind(2, text)
+        .bind(3, now)
+        .run();
     NoteEntry e{c->last_insert_id(), std::string(text), now, now};
     tx.commit();
     return e;
@@ -441,7 +482,10 @@ class SqliteUserData : public UserDataStore {
   bool remove_note(std::int64_t user_id, std::int64_t note_id) override {
     auto c = pool_.acquire();
     Transaction tx(*c);
-    c->prepare("DELETE FROM notes WHERE user_id = ?1 AND id = ?2").bind(1, user_id).bind(2, note_id).run();
+    c->prepare("DELETE FROM notes WHERE user_id = ?1 AND id = ?2")
+        .bind(1, user_id)
+        .bind(2, note_id)
+        .run();
     bool removed = c->changes() > 0;
     tx.commit();
     return removed;
@@ -488,8 +532,9 @@ void migrate(sqlite::Connection& c, const std::vector<Migration>& list) {
       throw SchemaError("migration " + std::to_string(m.version) + " (" + std::string(m.name) +
                         ") failed: " + e.what());
     }
-    c.prepare("INSERT INTO schema_migrations (version, name, applied_at) "
-              "VALUES (?1, ?2, strftime('%Y-%m-%dT%H:%M:%SZ', 'now'))")
+    c.prepare(
+         "INSERT INTO schema_migrations (version, name, applied_at) "
+         "VALUES (?1, ?2, strftime('%Y-%m-%dT%H:%M:%SZ', 'now'))")
         .bind(1, m.version)
         .bind(2, m.name)
         .run();
@@ -510,9 +555,15 @@ SqliteStore::SqliteStore(const std::filesystem::path& file, std::size_t connecti
 
 SqliteStore::~SqliteStore() = default;
 
-AccountStore& SqliteStore::accounts() { return *accounts_; }
-SessionStore& SqliteStore::sessions() { return *sessions_; }
-UserDataStore& SqliteStore::user_data() { return *user_data_; }
+AccountStore& SqliteStore::accounts() {
+  return *accounts_;
+}
+SessionStore& SqliteStore::sessions() {
+  return *sessions_;
+}
+UserDataStore& SqliteStore::user_data() {
+  return *user_data_;
+}
 
 bool SqliteStore::ping() {
   try {

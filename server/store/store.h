@@ -28,8 +28,7 @@ class AccountStore {
   virtual std::optional<UserRecord> find_by_id(std::int64_t id) = 0;
   /// The new account's id, or nullopt when the name is taken (in any letter case).
   virtual std::optional<std::int64_t> create(std::string_view username,
-                                             std::string_view password_hash,
-                                             std::int64_t now) = 0;
+                                             std::string_view password_hash, std::int64_t now) = 0;
   virtual std::vector<UserRecord> list() = 0;
   /// Removes the account and everything it owns; false when there is none.
   virtual bool remove(std::string_view username) = 0;
@@ -153,7 +152,8 @@ class UserDataStore {
   virtual HistoryEntry add_history(std::int64_t user_id, const ItemRef& item, std::int64_t now,
                                    std::size_t keep) = 0;
   /// Deletes the listed entries that belong to the user; the number deleted.
-  virtual std::size_t delete_history(std::int64_t user_id, const std::vector<std::int64_t>& ids) = 0;
+  virtual std::size_t delete_history(std::int64_t user_id,
+                                     const std::vector<std::int64_t>& ids) = 0;
 
   virtual std::vector<FavoriteEntry> favorites(std::int64_t user_id) = 0;
   /// Adds or renames; nullopt when the user already holds `keep` favorites.

@@ -20,12 +20,23 @@ std::string escape_html(std::string_view s) {
   out.reserve(s.size());
   for (char c : s) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -38,21 +49,29 @@ std::string fill(std::string_view pattern, std::string_view username) {
   return s;
 }
 
-std::string sv(boost::beast::string_view v) { return std::string(v.data(), v.size()); }
+std::string sv(boost::beast::string_view v) {
+  return std::string(v.data(), v.size());
+}
 
 Text name_error(auth::NameProblem p) {
   switch (p) {
-    case auth::NameProblem::too_short: return Text::error_name_short;
-    case auth::NameProblem::too_long: return Text::error_name_long;
-    default: return Text::error_name_chars;
+    case auth::NameProblem::too_short:
+      return Text::error_name_short;
+    case auth::NameProblem::too_long:
+      return Text::error_name_long;
+    default:
+      return Text::error_name_chars;
   }
 }
 
 Text password_error(auth::PasswordProblem p) {
   switch (p) {
-    case auth::PasswordProblem::too_short: return Text::error_password_short;
-    case auth::PasswordProblem::too_long: return Text::error_password_long;
-    default: return Text::error_password_invalid;
+    case auth::PasswordProblem::too_short:
+      return Text::error_password_short;
+    case auth::PasswordProblem::too_long:
+      return Text::error_password_long;
+    default:
+      return Text::error_password_invalid;
   }
 }
 
@@ -74,7 +93,8 @@ RegisterPage::RegisterPage(api::Services& services, const Secrets& secrets)
   // A key of its own, derived from the token signing key so that every process of one
   // installation accepts the others' forms.
   crypto_auth_hmacsha256_state st;
-  crypto_auth_hmacsha256_init(&st, secrets.token_signing_key.data(), secrets.token_signing_key.size());
+  crypto_auth_hmacsha256_init(&st, secrets.token_signing_key.data(),
+                              secrets.token_signing_key.size());
   crypto_auth_hmacsha256_update(&st, reinterpret_cast<const unsigned char*>(kFormKeyLabel.data()),
                                 kFormKeyLabel.size());
   crypto_auth_hmacsha256_final(&st, form_key_.data());
@@ -141,8 +161,7 @@ http::Response RegisterPage::handle(const http::Request& req, const http::QueryP
     auto expected = std::string(peer.tls ? "https://" : "http://") + sv(req[bhttp::field::host]);
     auto origin = sv(req[bhttp::field::origin]);
     auto referer = sv(req[bhttp::field::referer]);
-    bool same_origin = !origin.empty() ? origin == expected
-                                       : referer.rfind(expected + "/", 0) == 0;
+    bool same_origin = !origin.empty() ? origin == expected : referer.rfind(expected + "/", 0) == 0;
     if (!same_origin) {
       status = bhttp::status::forbidden, error = Text::error_origin;
     } else if (!token_valid(token, now)) {
@@ -156,9 +175,15 @@ http::Response RegisterPage::handle(const http::Request& req, const http::QueryP
                                       password, now);
       using S = auth::CreateOutcome::Status;
       switch (out.status) {
-        case S::created: created = true; break;
-        case S::name_taken: status = bhttp::status::conflict, error = Text::error_taken; break;
-        case S::bad_name: status = bhttp::status::bad_request, error = name_error(out.name_problem); break;
+        case S::created:
+          created = true;
+          break;
+        case S::name_taken:
+          status = bhttp::status::conflict, error = Text::error_taken;
+          break;
+        case S::bad_name:
+          status = bhttp::status::bad_request, error = name_error(out.name_problem);
+          break;
         case S::bad_password:
           status = bhttp::status::bad_request, error = password_error(out.password_problem);
           break;
@@ -186,24 +211,41 @@ http::Response RegisterPage::handle(const http::Request& req, const http::QueryP
             fill(text(lang, Text::success), username) + "</p><p>" +
             escape_html(t(autoclose ? Text::success_close_soon : Text::success_close)) + "</p>";
     if (autoclose)
-      html += "<script nonce=\"" + nonce + "\">setTimeout(function(){window.close();},2500);</script>";
+      html +=
+          "<script nonce=\"" + nonce + "\">setTimeout(function(){window.close();},2500);</script>";
   } else {
-    html += "<h1>" + escape_html(t(Text::heading)) + "</h1><p>" + escape_html(t(Text::intro)) + "</p>";
+    html +=
+        "<h1>" + escape_html(t(Text::heading)) + "</h1><p>" + escape_html(t(Text::intro)) + "</p>";
     if (error) html += "<div class=\"error\" role=\"alert\">" + escape_html(t(*error)) + "</div>";
-    html += "<form method=\"post\" action=\"/register\" autocomplete=\"on\">"
-            "<input type=\"hidden\" name=\"form_token\" value=\"" + escape_html(make_token(now)) + "\">"
-            "<input type=\"hidden\" name=\"window_mode\" value=\"" + std::string(autoclose ? "autoclose" : "") + "\">"
-            "<label for=\"username\">" + escape_html(t(Text::username)) + "</label>"
-            "<input id=\"username\" name=\"username\" required minlength=\"3\" maxlength=\"32\" "
-            "autocomplete=\"username\" autocapitalize=\"off\" spellcheck=\"false\" value=\"" +
-            escape_html(username) + "\"><small>" + escape_html(t(Text::username_hint)) + "</small>"
-            "<label for=\"password\">" + escape_html(t(Text::password)) + "</label>"
-            "<input id=\"password\" name=\"password\" type=\"password\" required minlength=\"8\" "
-            "maxlength=\"128\" autocomplete=\"new-password\"><small>" + escape_html(t(Text::password_hint)) + "</small>"
-            "<label for=\"password_confirm\">" + escape_html(t(Text::password_confirm)) + "</label>"
-            "<input id=\"password_confirm\" name=\"password_confirm\" type=\"password\" required "
-            "minlength=\"8\" maxlength=\"128\" autocomplete=\"new-password\">"
-            "<button type=\"submit\">" + escape_html(t(Text::submit)) + "</button></form>";
+    html +=
+        "<form method=\"post\" action=\"/register\" autocomplete=\"on\">"
+        "<input type=\"hidden\" name=\"form_token\" value=\"" +
+        escape_html(make_token(now)) +
+        "\">"
+        "<input type=\"hidden\" name=\"window_mode\" value=\"" +
+        std::string(autoclose ? "autoclose" : "") +
+        "\">"
+        "<label for=\"username\">" +
+        escape_html(t(Text::username)) +
+        "</label>"
+        "<input id=\"username\" name=\"username\" required minlength=\"3\" maxlength=\"32\" "
+        "autocomplete=\"username\" autocapitalize=\"off\" spellcheck=\"false\" value=\"" +
+        escape_html(username) + "\"><small>" + escape_html(t(Text::username_hint)) +
+        "</small>"
+        "<label for=\"password\">" +
+        escape_html(t(Text::password)) +
+        "</label>"
+        "<input id=\"password\" name=\"password\" type=\"password\" required minlength=\"8\" "
+        "maxlength=\"128\" autocomplete=\"new-password\"><small>" +
+        escape_html(t(Text::password_hint)) +
+        "</small>"
+        "<label for=\"password_confirm\">" +
+        escape_html(t(Text::password_confirm)) +
+        "</label>"
+        "<input id=\"password_confirm\" name=\"password_confirm\" type=\"password\" required "
+        "minlength=\"8\" maxlength=\"128\" autocomplete=\"new-password\">"
+        "<button type=\"submit\">" +
+        escape_html(t(Text::submit)) + "</button></form>";
   }
   html += "</main></body></html>";
 
@@ -213,9 +255,9 @@ http::Response RegisterPage::handle(const http::Request& req, const http::QueryP
   res.set("X-Content-Type-Options", "nosniff");
   res.set("X-Frame-Options", "DENY");
   res.set("Referrer-Policy", "same-origin");
-  res.set("Content-Security-Policy", "default-src 'none'; style-src 'nonce-" + nonce +
-                                         "'; script-src 'nonce-" + nonce +
-                                         "'; form-action 'self'; frame-ancestors 'none'; base-uri 'none'");
+  res.set("Content-Security-Policy",
+          "default-src 'none'; style-src 'nonce-" + nonce + "'; script-src 'nonce-" + nonce +
+              "'; form-action 'self'; frame-ancestors 'none'; base-uri 'none'");
   res.body() = std::move(html);
   return res;
 }

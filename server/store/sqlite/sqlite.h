@@ -50,7 +50,9 @@ class Statement {
   Statement& bind(int index, double value);
   Statement& bind(int index, std::string_view value);
   Statement& bind(int index, const char* value) { return bind(index, std::string_view(value)); }
-  Statement& bind(int index, const std::string& value) { return bind(index, std::string_view(value)); }
+  Statement& bind(int index, const std::string& value) {
+    return bind(index, std::string_view(value));
+  }
   Statement& bind_blob(int index, const void* data, std::size_t size);
   Statement& bind_null(int index);
   /// Binds an optional: null when empty.
@@ -125,7 +127,9 @@ class Pool {
   class Lease {
    public:
     Lease(Pool& pool, std::unique_ptr<Connection> c) : pool_(&pool), c_(std::move(c)) {}
-    ~Lease() { if (c_) pool_->give_back(std::move(c_)); }
+    ~Lease() {
+      if (c_) pool_->give_back(std::move(c_));
+    }
     Lease(Lease&&) = default;
     Lease& operator=(Lease&&) = delete;
     Connection& operator*() { return *c_; }
