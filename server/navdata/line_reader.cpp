@@ -77,6 +77,11 @@ bool LineReader::next(std::string_view& line) {
       ++line_no_;
       return true;
     }
+    if (buf_.size() - pos_ > kMaxLineBytes) {
+      error_ = path_ + ": line " + std::to_string(line_no_ + 1) + " is longer than 1 MiB; not a text data file";
+      eof_ = true;
+      return false;
+    }
     if (!fill()) {
       if (!error_.empty()) return false;
       if (pos_ < buf_.size()) {

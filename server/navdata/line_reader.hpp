@@ -36,6 +36,8 @@ class LineReader {
   bool fill();
 
   static constexpr size_t kChunkBytes = 1 << 20;
+  // No data line comes near this; a file without line breaks is not one of ours.
+  static constexpr size_t kMaxLineBytes = 1 << 20;
 
   void* gz_ = nullptr;  // gzFile, kept opaque so that zlib stays out of this header
   std::string path_;

@@ -151,12 +151,13 @@ TEST(XPlaneApt, ReadsGzipAndStopsOnATruncatedStream) {
 TEST(XPlaneApt, RefusesOldVersionsAndFilesWithoutAVersionLine) {
   TempDir tmp;
   const struct {
-    const char* content;
+    std::string content;
     const char* error_part;
   } cases[] = {
       {"I\n850 Version - data cycle 2008.01\n1 0 0 0 KXYZ Old\n99\n", "apt.dat version 850 is not supported"},
       {"I\nnot a version line\n", "expected the version line"},
       {"", "the file has no version line"},
+      {"I\n1100 Version\n" + std::string(3 << 20, 'x'), "line 3 is longer than 1 MiB"},
   };
   for (const auto& c : cases) {
     const AptResult r = read_apt(create_text(tmp.path / "apt.dat", c.content));
