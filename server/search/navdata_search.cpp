@@ -28,8 +28,7 @@ std::shared_ptr<const SearchIndex> NavdataSearch::index() {
     } catch (const std::exception&) {
     }
   }
-  std::lock_guard lock(index_mutex_);
-  return index_;
+  return index_.load(std::memory_order_acquire);
 }
 
 void NavdataSearch::refresh() { rebuild_if_changed(); }
@@ -37,15 +36,9 @@ void NavdataSearch::refresh() { rebuild_if_changed(); }
 void NavdataSearch::rebuild_if_changed() {
   std::unique_lock rebuild(rebuild_mutex_, std::try_to_lock);
   if (!rebuild.owns_lock()) return;
-  std::int64_t served;
-  {
-    std::lock_guard lock(index_mutex_);
-    served = index_->dataset_id();
-  }
+  const std::int64_t served = index_.load(std::memory_order_acquire)->dataset_id();
   if (store_.current_dataset_id() == served) return;
-  auto fresh = std::make_shared<const SearchIndex>(store_.snapshot(), &renderers_);
-  std::lock_guard lock(index_mutex_);
-  index_ = std::move(fresh);
+  index_.store(std::make_shared<const SearchIndex>(store_.snapshot(), &renderers_), std::memory_order_release);
 }
 
 }  // namespace crewdesk::search

@@ -38,8 +38,7 @@ class NavdataSearch {
   RecordRenderers renderers_;
   std::chrono::milliseconds recheck_;
   std::mutex rebuild_mutex_;
-  std::shared_ptr<const SearchIndex> index_;  // read and written under index_mutex_
-  mutable std::mutex index_mutex_;
+  std::atomic<std::shared_ptr<const SearchIndex>> index_;
   std::atomic<std::int64_t> last_check_ms_{0};
 };
 
