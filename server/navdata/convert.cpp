@@ -316,7 +316,7 @@ BuiltAirport build_airport(const Airport& a, std::int64_t id, const AirportConte
   if (const auto* v = meta(a, "transition_level")) s.transition_level_ft = parse_feet(*v, true);
   nlohmann::json metadata = nlohmann::json::object();
   for (const auto& [k, v] : a.metadata) metadata[k] = v;
-  s.metadata_json = metadata.dump();
+  s.metadata_json = metadata.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 
   // Reference point: the metadata's datum, else the middle of what the airport has on the ground.
   const auto* dlat = meta(a, "datum_lat");

@@ -333,7 +333,7 @@ ImportResult import_xplane(const ImportOptions& options, DatasetWriter& writer) 
     if (options.progress && !files.empty()) options.progress({files.back().file.path, total, total});
     counts["malformed_lines"] = result.report.malformed_count();
     counts["skipped_lines"] = result.report.skipped_count();
-    info.files_json = files_json.dump();
+    info.files_json = files_json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     info.counts_json = nlohmann::json(counts).dump();
     writer.commit(info);
   } catch (const std::exception& e) {

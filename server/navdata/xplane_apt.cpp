@@ -243,7 +243,7 @@ bool parse_apt(LineReader& reader, const FileHeader& header, ParseReport& report
       if (t.count < 2) {
         problem = "metadata row has no key";
       } else {
-        current->metadata[std::string(t[1])] = to_valid_utf8(t.rest(2));
+        current->metadata[to_valid_utf8(t[1])] = to_valid_utf8(t.rest(2));
       }
     } else if (const auto it = layout_rows().find(code); it != layout_rows().end()) {
       problem = check_layout(t, it->second);

@@ -2,6 +2,7 @@
 
 #include "navdata/convert.hpp"
 #include "navdata/geo.hpp"
+#include "navdata/text.hpp"
 
 namespace crewdesk::navdata {
 namespace {
@@ -91,6 +92,17 @@ TEST(Convert, ReadsMetadataRows) {
   EXPECT_EQ(b.airport.ref_source, "metadata");
   EXPECT_DOUBLE_EQ(*b.airport.lon, -70.001);
   EXPECT_FALSE(b.runways[0].magnetic_bearing.has_value()) << "no model given, no magnetic bearing";
+}
+
+TEST(Convert, KeepsStoredTextValidUtf8) {
+  // The FlightGear files carry stray Latin-1 bytes; stored texts must still be UTF-8.
+  Airport ap;
+  ap.ident = "XLAT";
+  ap.name = "Test";
+  ap.metadata = {{"city\xe9", "Bogot\xe1"}};
+  const BuiltAirport b = build_airport(ap, 1, AirportContext{});
+  EXPECT_EQ(b.airport.metadata_json, "{\"city\xef\xbf\xbd\":\"Bogot\xef\xbf\xbd\"}");
+  EXPECT_EQ(to_valid_utf8("Caf\xe9 \xc3\xa9"), "Caf\xef\xbf\xbd \xc3\xa9");
 }
 
 TEST(Convert, PairsNavaidPartsAndNamesFrequencies) {
