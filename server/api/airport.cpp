@@ -17,14 +17,16 @@ navdata::StoredAirport find_airport(Call& call) {
 ApiResponse runways(Call& call) {
   const auto a = find_airport(call);
   json list = json::array();
-  for (const auto& r : navdata_of(call).store.runways(a.id)) list.push_back(runway_json(r, a.ident));
+  for (const auto& r : navdata_of(call).store.runways(a.id))
+    list.push_back(runway_json(r, a.ident));
   return ok(std::move(list));
 }
 
 ApiResponse frequencies(Call& call) {
   const auto a = find_airport(call);
   json list = json::array();
-  for (const auto& f : navdata_of(call).store.frequencies(a.id)) list.push_back(frequency_json(f, a.ident));
+  for (const auto& f : navdata_of(call).store.frequencies(a.id))
+    list.push_back(frequency_json(f, a.ident));
   return ok(std::move(list));
 }
 

@@ -51,14 +51,17 @@ template <class Fetch, class ToJson>
 ApiResponse by_id(Call& call, const char* what, Fetch fetch, ToJson to_json) {
   const auto id = require_pk_id(call.request.param("pk_id"), "pk_id");
   const auto row = fetch(navdata_of(call).store, id);
-  if (!row) throw not_found(std::string("no ") + what + " with id " + std::to_string(id) + " in the navigation data");
+  if (!row)
+    throw not_found(std::string("no ") + what + " with id " + std::to_string(id) +
+                    " in the navigation data");
   return ok(to_json(*row));
 }
 
 template <class Fetch, class ToJson>
 ApiResponse by_ident(Call& call, const char* what, Fetch fetch, ToJson to_json) {
   const auto ident = require_identifier(call.request.param("identifier"), "identifier");
-  return ok(list_or_404(fetch(navdata_of(call).store, ident), to_json, std::string(what) + " " + ident));
+  return ok(
+      list_or_404(fetch(navdata_of(call).store, ident), to_json, std::string(what) + " " + ident));
 }
 
 json cycle_json(const navdata::AiracCycle& c, bool database) {
@@ -71,8 +74,9 @@ json cycle_json(const navdata::AiracCycle& c, bool database) {
 }
 
 ApiResponse airac(Call& call) {
-  const auto today = std::chrono::floor<std::chrono::days>(
-      std::chrono::sys_time<std::chrono::milliseconds>(std::chrono::milliseconds(call.services.clock.now_ms())));
+  const auto today =
+      std::chrono::floor<std::chrono::days>(std::chrono::sys_time<std::chrono::milliseconds>(
+          std::chrono::milliseconds(call.services.clock.now_ms())));
   const auto dataset = navdata_of(call).store.current_dataset();
   std::optional<navdata::AiracCycle> db_cycle;
   if (dataset && !dataset->cycle.empty()) db_cycle = navdata::parse_airac_cycle(dataset->cycle);
@@ -82,7 +86,8 @@ ApiResponse airac(Call& call) {
   bool db_listed = false;
   // The data set's cycle leads the list unless the calendar window already holds it; it is
   // flagged as the database's cycle whatever its age, and it is never shown as the calendar's.
-  if (db_cycle && (db_cycle->effective < calendar.front().effective || db_cycle->effective > calendar.back().effective)) {
+  if (db_cycle && (db_cycle->effective < calendar.front().effective ||
+                   db_cycle->effective > calendar.back().effective)) {
     list.push_back(cycle_json(*db_cycle, true));
     db_listed = true;
   }
@@ -102,7 +107,9 @@ ApiResponse airac(Call& call) {
   return ok(std::move(data));
 }
 
-ApiResponse no_holdings(Call&) { throw not_found(kNoHoldings); }
+ApiResponse no_holdings(Call&) {
+  throw not_found(kNoHoldings);
+}
 
 }  // namespace
 
@@ -112,35 +119,48 @@ void register_info_routes(RouteTable& routes) {
   routes.add(Verb::get, "/info/airport/icao/{ICAO}", Access::client, airport_by_icao);
   routes.add(Verb::get, "/info/navaid/1900", Access::client, navaid_summary);
   routes.add(Verb::get, "/info/airway/{pk_id}", Access::client, [](Call& c) {
-    return by_id(c, "airway point", [](S& s, std::int64_t id) { return s.airway_point_by_id(id); }, airway_point_json);
+    return by_id(
+        c, "airway point", [](S& s, std::int64_t id) { return s.airway_point_by_id(id); },
+        airway_point_json);
   });
   routes.add(Verb::get, "/info/waypoint/{pk_id}", Access::client, [](Call& c) {
-    return by_id(c, "waypoint", [](S& s, std::int64_t id) { return s.waypoint_by_id(id); }, waypoint_json);
+    return by_id(
+        c, "waypoint", [](S& s, std::int64_t id) { return s.waypoint_by_id(id); }, waypoint_json);
   });
   routes.add(Verb::get, "/info/vor/{pk_id}", Access::client, [](Call& c) {
-    return by_id(c, "VHF navaid", [](S& s, std::int64_t id) { return s.vhf_by_id(id); }, vor_json);
+    return by_id(
+        c, "VHF navaid", [](S& s, std::int64_t id) { return s.vhf_by_id(id); }, vor_json);
   });
   routes.add(Verb::get, "/info/ndb/{pk_id}", Access::client, [](Call& c) {
-    return by_id(c, "NDB", [](S& s, std::int64_t id) { return s.ndb_by_id(id); }, ndb_json);
+    return by_id(
+        c, "NDB", [](S& s, std::int64_t id) { return s.ndb_by_id(id); }, ndb_json);
   });
   routes.add(Verb::get, "/info/ils/{pk_id}", Access::client, [](Call& c) {
-    return by_id(c, "localizer", [](S& s, std::int64_t id) { return s.ils_by_id(id); }, ils_json);
+    return by_id(
+        c, "localizer", [](S& s, std::int64_t id) { return s.ils_by_id(id); }, ils_json);
   });
   routes.add(Verb::get, "/info/holding/{pk_id}", Access::client, no_holdings);
   routes.add(Verb::get, "/info/airways/identifier/{identifier}", Access::client, [](Call& c) {
-    return by_ident(c, "airway", [](S& s, const std::string& id) { return s.airway_by_ident(id); }, airway_point_json);
+    return by_ident(
+        c, "airway", [](S& s, const std::string& id) { return s.airway_by_ident(id); },
+        airway_point_json);
   });
   routes.add(Verb::get, "/info/waypoints/identifier/{identifier}", Access::client, [](Call& c) {
-    return by_ident(c, "waypoint", [](S& s, const std::string& id) { return s.waypoints_by_ident(id); }, waypoint_json);
+    return by_ident(
+        c, "waypoint", [](S& s, const std::string& id) { return s.waypoints_by_ident(id); },
+        waypoint_json);
   });
   routes.add(Verb::get, "/info/vors/identifier/{identifier}", Access::client, [](Call& c) {
-    return by_ident(c, "VHF navaid", [](S& s, const std::string& id) { return s.vhf_by_ident(id); }, vor_json);
+    return by_ident(
+        c, "VHF navaid", [](S& s, const std::string& id) { return s.vhf_by_ident(id); }, vor_json);
   });
   routes.add(Verb::get, "/info/ndbs/identifier/{identifier}", Access::client, [](Call& c) {
-    return by_ident(c, "NDB", [](S& s, const std::string& id) { return s.ndbs_by_ident(id); }, ndb_json);
+    return by_ident(
+        c, "NDB", [](S& s, const std::string& id) { return s.ndbs_by_ident(id); }, ndb_json);
   });
   routes.add(Verb::get, "/info/ilss/identifier/{identifier}", Access::client, [](Call& c) {
-    return by_ident(c, "localizer", [](S& s, const std::string& id) { return s.ils_by_ident(id); }, ils_json);
+    return by_ident(
+        c, "localizer", [](S& s, const std::string& id) { return s.ils_by_ident(id); }, ils_json);
   });
   routes.add(Verb::get, "/info/holdings/identifier/{identifier}", Access::client, no_holdings);
   routes.add(Verb::get, "/info/airac", Access::client, airac);

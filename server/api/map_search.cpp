@@ -34,15 +34,17 @@ double query_number(const ApiRequest& req, std::string_view field, std::optional
 
 // The list as JSON text: each record's kept text with its distance added.
 template <class T, class ToJson>
-void append_near(std::string& out, const char* name, const std::vector<search::Near<T>>& list, ToJson to_json) {
+void append_near(std::string& out, const char* name, const std::vector<search::Near<T>>& list,
+                 ToJson to_json) {
   out += '"';
   out += name;
   out += "\":[";
   for (std::size_t i = 0; i < list.size(); ++i) {
     const auto& n = list[i];
     if (i > 0) out += ',';
-    const std::string record = n.text != nullptr ? *n.text
-                                                 : to_json(*n.item).dump(-1, ' ', false, json::error_handler_t::replace);
+    const std::string record =
+        n.text != nullptr ? *n.text
+                          : to_json(*n.item).dump(-1, ' ', false, json::error_handler_t::replace);
     // Every record is a non-empty object: replace its closing brace by the extra member.
     out.append(record, 0, record.size() - 1);
     out += ",\"distance_nm\":";

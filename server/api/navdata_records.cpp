@@ -79,7 +79,8 @@ NavdataComponent::NavdataComponent(sqlite::Pool& pool)
 NavdataComponent::~NavdataComponent() = default;
 
 NavdataServices& navdata_of(const Call& call) {
-  if (call.services.navdata == nullptr) throw ApiError(503, "navigation data is not available on this server");
+  if (call.services.navdata == nullptr)
+    throw ApiError(503, "navigation data is not available on this server");
   return *call.services.navdata;
 }
 

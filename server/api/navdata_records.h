@@ -17,7 +17,6 @@ namespace crewdesk::sqlite {
 class Pool;
 }
 
-
 namespace crewdesk::api {
 
 /// What the navigation data handlers use.
@@ -40,7 +39,6 @@ class NavdataComponent {
   std::unique_ptr<search::NavdataSearch> search_;
   std::unique_ptr<NavdataServices> services_;
   std::unique_ptr<AirportLookup> lookup_;
-
 };
 
 /// The handlers' navigation data; 503 when this server has none.

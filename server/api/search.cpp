@@ -19,8 +19,8 @@ constexpr std::int64_t kMaxPage = 1000;
 
 // A whole number sent as text, within [1, max_value]; `clamp` lowers larger values to the
 // bound instead of refusing them.
-std::int64_t positive_query_number(const ApiRequest& req, std::string_view field, std::int64_t fallback,
-                                   std::int64_t max_value, bool clamp) {
+std::int64_t positive_query_number(const ApiRequest& req, std::string_view field,
+                                   std::int64_t fallback, std::int64_t max_value, bool clamp) {
   const auto raw = req.query(field);
   if (!raw) return fallback;
   std::string_view text = *raw;
@@ -28,11 +28,13 @@ std::int64_t positive_query_number(const ApiRequest& req, std::string_view field
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   std::int64_t n = 0;
   const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-  if (text.empty() || ptr != text.data() + text.size() || (ec != std::errc() && ec != std::errc::result_out_of_range)) {
+  if (text.empty() || ptr != text.data() + text.size() ||
+      (ec != std::errc() && ec != std::errc::result_out_of_range)) {
     throw invalid_field(field, "must be a whole number");
   }
   if (ec == std::errc::result_out_of_range || n > max_value) {
-    if (clamp && (ec == std::errc::result_out_of_range ? text.front() != '-' : true)) return max_value;
+    if (clamp && (ec == std::errc::result_out_of_range ? text.front() != '-' : true))
+      return max_value;
     throw invalid_field(field, "must be at most " + std::to_string(max_value));
   }
   if (n < 1) throw invalid_field(field, "must be at least 1");
@@ -63,15 +65,18 @@ ApiResponse search_text(Call& call) {
   const std::string keyword = search::normalize(*raw_keyword);
   if (keyword.empty()) throw invalid_field("keyword", "must not be empty");
   if (navdata::to_valid_utf8(keyword) != keyword ||
-      std::any_of(keyword.begin(), keyword.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
+      std::any_of(keyword.begin(), keyword.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
     throw invalid_field("keyword", "must be text without control characters");
   }
-  if (utf8_length(keyword) > kKeywordChars) throw invalid_field("keyword", "must be at most 64 characters");
+  if (utf8_length(keyword) > kKeywordChars)
+    throw invalid_field("keyword", "must be at most 64 characters");
   std::string type = "all";
   if (const auto t = req.query("type")) {
     type = std::string(*t);
     for (char& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (type != "airport" && type != "all") throw invalid_field("type", "must be \"airport\" or \"all\"");
+    if (type != "airport" && type != "all")
+      throw invalid_field("type", "must be \"airport\" or \"all\"");
   }
   const std::int64_t page = positive_query_number(req, "page", 1, kMaxPage, false);
   const std::int64_t limit = positive_query_number(req, "limit", kDefaultLimit, kMaxLimit, true);

@@ -44,7 +44,10 @@ class ProgressView {
   ProgressView() : tty_(isatty(STDERR_FILENO) == 1) {}
 
   void update(const navdata::ImportProgress& p) {
-    const int percent = p.total == 0 ? 100 : static_cast<int>(100.0 * static_cast<double>(p.done) / static_cast<double>(p.total));
+    const int percent =
+        p.total == 0
+            ? 100
+            : static_cast<int>(100.0 * static_cast<double>(p.done) / static_cast<double>(p.total));
     if (tty_) {
       const auto now = std::chrono::steady_clock::now();
       if (now - last_ < kRedrawEvery && percent < 100) return;
@@ -52,8 +55,9 @@ class ProgressView {
       const int filled = kBarWidth * percent / 100;
       std::string bar(static_cast<size_t>(filled), '#');
       bar.append(static_cast<size_t>(kBarWidth - filled), '-');
-      std::fprintf(stderr, "\rImporting [%s] %3d%%  %s/%s MB  %-24s", bar.c_str(), percent, megabytes(p.done).c_str(),
-                   megabytes(p.total).c_str(), base_name(p.file).c_str());
+      std::fprintf(stderr, "\rImporting [%s] %3d%%  %s/%s MB  %-24s", bar.c_str(), percent,
+                   megabytes(p.done).c_str(), megabytes(p.total).c_str(),
+                   base_name(p.file).c_str());
       std::fflush(stderr);
       drawn_ = true;
     } else if (percent / 10 != last_tenth_) {
@@ -82,18 +86,19 @@ void print_summary(const navdata::ImportResult& r, double seconds) {
   };
   std::cout << "Imported ";
   if (!i.cycle.empty()) {
-    std::cout << "data cycle " << i.cycle << " (written " << i.cycle_text << ", effective " << i.cycle_effective << ")";
+    std::cout << "data cycle " << i.cycle << " (written " << i.cycle_text << ", effective "
+              << i.cycle_effective << ")";
   } else {
     std::cout << "navigation data that names no cycle";
   }
   char took[32];
   std::snprintf(took, sizeof took, "%.1f", seconds);
   std::cout << " in " << took << " s:\n"
-            << "  " << count("airports") << " airports, " << count("runway_ends") << " runway ends, "
-            << count("helipads") << " helipads, " << count("frequencies") << " frequencies, " << count("layout_rows")
-            << " layout rows\n"
-            << "  " << count("vhf_navaids") << " VHF navaids, " << count("ndbs") << " NDBs, " << count("ils")
-            << " localizers, " << count("markers") << " markers\n"
+            << "  " << count("airports") << " airports, " << count("runway_ends")
+            << " runway ends, " << count("helipads") << " helipads, " << count("frequencies")
+            << " frequencies, " << count("layout_rows") << " layout rows\n"
+            << "  " << count("vhf_navaids") << " VHF navaids, " << count("ndbs") << " NDBs, "
+            << count("ils") << " localizers, " << count("markers") << " markers\n"
             << "  " << count("waypoints") << " waypoints, " << count("airways") << " airways ("
             << count("airway_points") << " points)\n"
             << "  magnetic bearings: " << i.magnetic_model << "; " << i.declination_note << "\n";
@@ -104,9 +109,11 @@ void print_summary(const navdata::ImportResult& r, double seconds) {
       std::cout << "; the first " << report.first_malformed().size();
     }
     std::cout << ":\n";
-    for (const auto& m : report.first_malformed()) std::cout << "  " << m.file << ":" << m.line << ": " << m.reason << "\n";
+    for (const auto& m : report.first_malformed())
+      std::cout << "  " << m.file << ":" << m.line << ": " << m.reason << "\n";
   }
-  for (const auto& [kind, n] : report.skipped_by_kind()) std::cout << "  not stored: " << n << " x " << kind << "\n";
+  for (const auto& [kind, n] : report.skipped_by_kind())
+    std::cout << "  not stored: " << n << " x " << kind << "\n";
 }
 
 }  // namespace
@@ -117,8 +124,10 @@ void register_import_command(CLI::App& app, Runner& run) {
     std::vector<std::string> paths;
   };
   auto opts = std::make_shared<Options>();
-  auto* cmd = import_command(app)->add_subcommand(
-      "xplane", "Replace the navigation data with X-Plane-format files (apt.dat, nav.dat, fix.dat, awy.dat; plain or .gz)");
+  auto* cmd =
+      import_command(app)->add_subcommand("xplane",
+                                          "Replace the navigation data with X-Plane-format files "
+                                          "(apt.dat, nav.dat, fix.dat, awy.dat; plain or .gz)");
   cmd->add_option("PATH", opts->paths, "Files, or folders holding them")->required();
   cmd->add_option("--config", opts->config, "Settings file (JSON)")->check(CLI::ExistingFile);
   cmd->add_option("--data", opts->data, "Data directory (default: $XDG_DATA_HOME/crewdesk)");
@@ -142,8 +151,11 @@ void register_import_command(CLI::App& app, Runner& run) {
       const auto started = std::chrono::steady_clock::now();
       const auto result = navdata::import_xplane(options, *writer);
       view.finish();
-      if (!result.ok) throw std::runtime_error(result.error + " (the previous navigation data is unchanged)");
-      print_summary(result, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+      if (!result.ok)
+        throw std::runtime_error(result.error + " (the previous navigation data is unchanged)");
+      print_summary(
+          result,
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
       return 0;
     };
   });

@@ -12,9 +12,13 @@ using std::chrono::sys_days;
 // Cycle 2501 took effect on 23 January 2025; every other cycle is a multiple of 28 days away.
 constexpr sys_days kEpoch{std::chrono::year{2025} / std::chrono::January / 23};
 
-long floor_div(long a, long b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+long floor_div(long a, long b) {
+  return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
-long ceil_div(long a, long b) { return -floor_div(-a, b); }
+long ceil_div(long a, long b) {
+  return -floor_div(-a, b);
+}
 
 // Index of the first cycle whose effective day falls in `year`, counted from the epoch.
 long first_index_of_year(int year) {
@@ -68,7 +72,8 @@ std::optional<AiracCycle> parse_airac_cycle(std::string_view text) {
     }
   } else {
     int yy = 0;
-    if (text.size() != 4 || !parse_int(text.substr(0, 2), yy) || !parse_int(text.substr(2), number)) {
+    if (text.size() != 4 || !parse_int(text.substr(0, 2), yy) ||
+        !parse_int(text.substr(2), number)) {
       return std::nullopt;
     }
     // AIRAC cycles as numbered today started long after 1970; two-digit years below 70 are 20xx.
@@ -100,7 +105,8 @@ std::optional<sys_days> parse_date(std::string_view text) {
       !parse_int(text.substr(5, 2), m) || !parse_int(text.substr(8, 2), d)) {
     return std::nullopt;
   }
-  const std::chrono::year_month_day ymd{std::chrono::year{y}, std::chrono::month{static_cast<unsigned>(m)},
+  const std::chrono::year_month_day ymd{std::chrono::year{y},
+                                        std::chrono::month{static_cast<unsigned>(m)},
                                         std::chrono::day{static_cast<unsigned>(d)}};
   if (!ymd.ok()) return std::nullopt;
   return sys_days{ymd};

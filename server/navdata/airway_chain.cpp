@@ -28,10 +28,14 @@ struct Edge {
 
 std::string kind_name(int kind) {
   switch (kind) {
-    case 11: return "fix";
-    case 2: return "ndb";
-    case 3: return "vhf";
-    default: return {};
+    case 11:
+      return "fix";
+    case 2:
+      return "ndb";
+    case 3:
+      return "vhf";
+    default:
+      return {};
   }
 }
 

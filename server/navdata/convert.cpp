@@ -1,10 +1,9 @@
 #include "navdata/convert.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <unordered_map>
 
 #include "navdata/geo.hpp"
@@ -110,14 +109,22 @@ std::pair<std::optional<std::string>, std::optional<std::string>> surface_of(int
   if (code == 1 || (code >= 20 && code <= 38)) return {"Asphalt", "H"};
   if (code == 2 || (code >= 50 && code <= 57)) return {"Concrete", "H"};
   switch (code) {
-    case 3: return {"Turf or grass", "S"};
-    case 4: return {"Dirt", "S"};
-    case 5: return {"Gravel", "S"};
-    case 12: return {"Dry lakebed", "S"};
-    case 13: return {"Water", "W"};
-    case 14: return {"Snow or ice", "S"};
-    case 15: return {"Transparent", std::nullopt};
-    default: return {std::nullopt, std::nullopt};
+    case 3:
+      return {"Turf or grass", "S"};
+    case 4:
+      return {"Dirt", "S"};
+    case 5:
+      return {"Gravel", "S"};
+    case 12:
+      return {"Dry lakebed", "S"};
+    case 13:
+      return {"Water", "W"};
+    case 14:
+      return {"Snow or ice", "S"};
+    case 15:
+      return {"Transparent", std::nullopt};
+    default:
+      return {std::nullopt, std::nullopt};
   }
 }
 
@@ -129,13 +136,20 @@ std::string frequency_type(const Frequency& f) {
       if (up.starts_with("ASOS")) return "ASOS";
       return "ATIS";
     }
-    case 51: return "UNIC";
-    case 52: return "CLD";
-    case 53: return "GND";
-    case 54: return "TWR";
-    case 55: return "APP";
-    case 56: return "DEP";
-    default: return "UNKNOWN";
+    case 51:
+      return "UNIC";
+    case 52:
+      return "CLD";
+    case 53:
+      return "GND";
+    case 54:
+      return "TWR";
+    case 55:
+      return "APP";
+    case 56:
+      return "DEP";
+    default:
+      return "UNKNOWN";
   }
 }
 
@@ -303,7 +317,9 @@ BuiltAirport build_airport(const Airport& a, std::int64_t id, const AirportConte
   const std::string* icao = meta(a, "icao_code");
   s.icao_code = icao ? normalize_code(*icao) : a.ident;
   s.name = a.name;
-  s.kind = a.kind == AirportKind::land ? "land" : a.kind == AirportKind::seaplane_base ? "seaplane_base" : "heliport";
+  s.kind = a.kind == AirportKind::land            ? "land"
+           : a.kind == AirportKind::seaplane_base ? "seaplane_base"
+                                                  : "heliport";
   s.elevation_ft = a.elevation_ft;
   if (const auto* v = meta(a, "iata_code")) s.iata = normalize_code(*v);
   if (const auto* v = meta(a, "faa_code")) s.faa_code = normalize_code(*v);
@@ -422,7 +438,8 @@ BuiltAirport build_airport(const Airport& a, std::int64_t id, const AirportConte
   }
   for (const WaterRunway& w : a.water_runways) {
     for (size_t e = 0; e < 2; ++e) {
-      StoredRunway& r = add_end(w.numbers[e], w.numbers[1 - e], w.ends[e], w.ends[1 - e], w.width_m, true);
+      StoredRunway& r =
+          add_end(w.numbers[e], w.numbers[1 - e], w.ends[e], w.ends[1 - e], w.width_m, true);
       r.surface_code = 13;
       r.surface = "Water";
       r.surface_class = "W";

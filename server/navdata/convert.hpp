@@ -40,10 +40,10 @@ NavaidSet build_navaids(const std::vector<NavRecord>& records);
 /// Everything `build_airport` needs besides the airport itself.
 struct AirportContext {
   const MagneticModel* model = nullptr;
-  double declination_year = 0;          ///< decimal year, inside the model's validity
-  std::string declination_date;         ///< the same as "YYYY-MM-DD"
+  double declination_year = 0;   ///< decimal year, inside the model's validity
+  std::string declination_date;  ///< the same as "YYYY-MM-DD"
   const LocalizerIndex* localizers = nullptr;
-  std::string layout_format;            ///< e.g. "apt.dat 1000"
+  std::string layout_format;  ///< e.g. "apt.dat 1000"
 };
 
 /// One airport in stored form, with `id` already set by the caller.

@@ -20,14 +20,17 @@ double distance_m(LatLon a, LatLon b) {
   return 2 * kEarthRadiusM * std::asin(std::sqrt(std::min(1.0, s)));
 }
 
-double distance_nm(LatLon a, LatLon b) { return distance_m(a, b) / kMetresPerNm; }
+double distance_nm(LatLon a, LatLon b) {
+  return distance_m(a, b) / kMetresPerNm;
+}
 
 double initial_course_deg(LatLon from, LatLon to) {
   const double phi1 = from.lat * kRadPerDeg;
   const double phi2 = to.lat * kRadPerDeg;
   const double dlambda = (to.lon - from.lon) * kRadPerDeg;
   const double y = std::sin(dlambda) * std::cos(phi2);
-  const double x = std::cos(phi1) * std::sin(phi2) - std::sin(phi1) * std::cos(phi2) * std::cos(dlambda);
+  const double x =
+      std::cos(phi1) * std::sin(phi2) - std::sin(phi1) * std::cos(phi2) * std::cos(dlambda);
   return normalize_deg(std::atan2(y, x) / kRadPerDeg);
 }
 

@@ -1,10 +1,9 @@
 #include "navdata/importer.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <unordered_map>
 
@@ -21,10 +20,14 @@ namespace fs = std::filesystem;
 
 const char* kind_name(FileKind k) {
   switch (k) {
-    case FileKind::apt: return "apt.dat";
-    case FileKind::nav: return "nav.dat";
-    case FileKind::fix: return "fix.dat";
-    case FileKind::awy: return "awy.dat";
+    case FileKind::apt:
+      return "apt.dat";
+    case FileKind::nav:
+      return "nav.dat";
+    case FileKind::fix:
+      return "fix.dat";
+    case FileKind::awy:
+      return "awy.dat";
   }
   return "";
 }
@@ -62,7 +65,8 @@ struct Resolver {
     by_ident[std::to_string(kind) + "|" + ident].push_back(p);
   }
   std::optional<LatLon> find(int kind, const std::string& ident, const std::string& region) const {
-    if (const auto it = by_key.find(key(kind, ident, region)); it != by_key.end()) return it->second;
+    if (const auto it = by_key.find(key(kind, ident, region)); it != by_key.end())
+      return it->second;
     // Without a region match, an identifier that exists once is still unambiguous.
     if (const auto it = by_ident.find(std::to_string(kind) + "|" + ident);
         it != by_ident.end() && it->second.size() == 1) {
@@ -121,7 +125,9 @@ std::optional<std::vector<InputFile>> find_input_files(const std::vector<std::st
     }
     const auto k = kind_of(p);
     if (!k) {
-      error = text + ": not an X-Plane data file name (apt.dat, nav.dat, fix.dat, awy.dat, optionally .gz)";
+      error =
+          text +
+          ": not an X-Plane data file name (apt.dat, nav.dat, fix.dat, awy.dat, optionally .gz)";
       return std::nullopt;
     }
     if (!take(p, *k)) return std::nullopt;
@@ -158,7 +164,9 @@ ImportResult import_xplane(const ImportOptions& options, DatasetWriter& writer) 
   }
   // Read in dependency order: airways need fixes and navaids, runways need localizers.
   std::sort(files.begin(), files.end(), [](const Open& a, const Open& b) {
-    auto rank = [](FileKind k) { return k == FileKind::nav ? 0 : k == FileKind::fix ? 1 : k == FileKind::awy ? 2 : 3; };
+    auto rank = [](FileKind k) {
+      return k == FileKind::nav ? 0 : k == FileKind::fix ? 1 : k == FileKind::awy ? 2 : 3;
+    };
     return rank(a.file.kind) < rank(b.file.kind);
   });
 
@@ -166,7 +174,8 @@ ImportResult import_xplane(const ImportOptions& options, DatasetWriter& writer) 
   info.source = "X-Plane navigation data files";
   const FileHeader* cycle_source = nullptr;
   for (const Open& f : files) {
-    if (f.header.cycle && (cycle_source == nullptr || f.file.kind == FileKind::apt)) cycle_source = &f.header;
+    if (f.header.cycle && (cycle_source == nullptr || f.file.kind == FileKind::apt))
+      cycle_source = &f.header;
   }
   std::chrono::sys_days data_day = options.today;
   if (cycle_source != nullptr) {
@@ -179,16 +188,22 @@ ImportResult import_xplane(const ImportOptions& options, DatasetWriter& writer) 
   }
   const double data_year = decimal_year(data_day);
   const double used_year = model.clamp_year(data_year);
-  const std::chrono::sys_days used_day = used_year == data_year ? data_day : day_of_year_fraction(used_year);
+  const std::chrono::sys_days used_day =
+      used_year == data_year ? data_day : day_of_year_fraction(used_year);
   info.magnetic_model = model.name();
   info.declination_date = format_date(used_day);
   const std::string data_what =
-      cycle_source != nullptr ? "data cycle " + info.cycle + " (" + info.cycle_effective + ")"
-                              : "the import date " + format_date(data_day) + " (the files name no cycle)";
+      cycle_source != nullptr
+          ? "data cycle " + info.cycle + " (" + info.cycle_effective + ")"
+          : "the import date " + format_date(data_day) + " (the files name no cycle)";
   if (used_year > data_year) {
-    info.declination_note = data_what + " is older than " + model.name() + "; declinations are evaluated at the model's epoch, " + info.declination_date;
+    info.declination_note = data_what + " is older than " + model.name() +
+                            "; declinations are evaluated at the model's epoch, " +
+                            info.declination_date;
   } else if (used_year < data_year) {
-    info.declination_note = data_what + " is past the validity of " + model.name() + "; declinations are evaluated at its last day, " + info.declination_date;
+    info.declination_note = data_what + " is past the validity of " + model.name() +
+                            "; declinations are evaluated at its last day, " +
+                            info.declination_date;
   } else {
     info.declination_note = "declinations are evaluated at " + data_what;
   }
@@ -294,8 +309,9 @@ ImportResult import_xplane(const ImportOptions& options, DatasetWriter& writer) 
               [&](Airport&& a) {
                 if (a.ident.empty()) return;
                 if (!airport_idents.insert(a.ident).second) {
-                  result.report.malformed(f.file.path, a.line,
-                                          "airport " + a.ident + " appears a second time; this one is left out");
+                  result.report.malformed(
+                      f.file.path, a.line,
+                      "airport " + a.ident + " appears a second time; this one is left out");
                   return;
                 }
                 const BuiltAirport b = build_airport(a, writer.airport_id(a.ident), ctx);
@@ -320,17 +336,19 @@ ImportResult import_xplane(const ImportOptions& options, DatasetWriter& writer) 
         result.error = error;
         return result;
       }
-      files_json.push_back({{"path", f.file.path},
-                            {"kind", kind_name(f.file.kind)},
-                            {"version", f.header.version},
-                            {"cycle", f.header.cycle_text},
-                            {"build", f.header.build},
-                            {"header", f.header.text},
-                            {"lines", f.reader->line_number()},
-                            {"malformed_lines", result.report.malformed_count() - malformed_before}});
+      files_json.push_back(
+          {{"path", f.file.path},
+           {"kind", kind_name(f.file.kind)},
+           {"version", f.header.version},
+           {"cycle", f.header.cycle_text},
+           {"build", f.header.build},
+           {"header", f.header.text},
+           {"lines", f.reader->line_number()},
+           {"malformed_lines", result.report.malformed_count() - malformed_before}});
       done_before += f.reader->total_bytes();
     }
-    if (options.progress && !files.empty()) options.progress({files.back().file.path, total, total});
+    if (options.progress && !files.empty())
+      options.progress({files.back().file.path, total, total});
     counts["malformed_lines"] = result.report.malformed_count();
     counts["skipped_lines"] = result.report.skipped_count();
     info.files_json = files_json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

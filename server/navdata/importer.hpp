@@ -34,9 +34,9 @@ std::optional<std::vector<InputFile>> find_input_files(const std::vector<std::st
 
 /// How far an import has got.
 struct ImportProgress {
-  std::string file;           ///< the file being read
-  std::uint64_t done = 0;     ///< bytes read of all files
-  std::uint64_t total = 0;    ///< bytes of all files
+  std::string file;         ///< the file being read
+  std::uint64_t done = 0;   ///< bytes read of all files
+  std::uint64_t total = 0;  ///< bytes of all files
 };
 
 /// What an import needs besides the files.
@@ -51,7 +51,7 @@ struct ImportOptions {
 /// What an import did.
 struct ImportResult {
   bool ok = false;
-  std::string error;                        ///< why it failed; nothing was changed then
+  std::string error;  ///< why it failed; nothing was changed then
   DatasetInfo info;
   std::map<std::string, std::size_t> counts;
   ParseReport report;

@@ -43,7 +43,8 @@ bool LineReader::fill() {
   pos_ = 0;
   const size_t old = buf_.size();
   buf_.resize(old + kChunkBytes);
-  const int n = gzread(static_cast<gzFile>(gz_), buf_.data() + old, static_cast<unsigned>(kChunkBytes));
+  const int n =
+      gzread(static_cast<gzFile>(gz_), buf_.data() + old, static_cast<unsigned>(kChunkBytes));
   if (n < 0) {
     int errnum = 0;
     const char* msg = gzerror(static_cast<gzFile>(gz_), &errnum);
@@ -78,7 +79,8 @@ bool LineReader::next(std::string_view& line) {
       return true;
     }
     if (buf_.size() - pos_ > kMaxLineBytes) {
-      error_ = path_ + ": line " + std::to_string(line_no_ + 1) + " is longer than 1 MiB; not a text data file";
+      error_ = path_ + ": line " + std::to_string(line_no_ + 1) +
+               " is longer than 1 MiB; not a text data file";
       eof_ = true;
       return false;
     }

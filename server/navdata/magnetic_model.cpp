@@ -1,10 +1,10 @@
 #include "navdata/magnetic_model.hpp"
 
 #include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <numbers>
 #include <sstream>
 
@@ -25,7 +25,9 @@ constexpr double kReferenceRadiusKm = 6371.2;
 // Below this cos(latitude) the east component uses the polar limit of the expansion.
 constexpr double kPolarCosLimit = 1e-10;
 
-constexpr int index_of(int n, int m) { return n * kSize + m; }
+constexpr int index_of(int n, int m) {
+  return n * kSize + m;
+}
 
 bool parse_double(std::string_view token, double& out) {
   if (!token.empty() && token.front() == '+') token.remove_prefix(1);
@@ -191,8 +193,9 @@ MagneticField MagneticModel::field(double lat_deg, double lon_deg, double height
     }
     schmidt[index_of(n, 0)] = schmidt[index_of(n - 1, 0)] * (2.0 * n - 1.0) / n;
     for (int m = 1; m <= n; ++m) {
-      schmidt[index_of(n, m)] = schmidt[index_of(n, m - 1)] *
-                                std::sqrt(static_cast<double>((n - m + 1) * (m == 1 ? 2 : 1)) / (n + m));
+      schmidt[index_of(n, m)] =
+          schmidt[index_of(n, m - 1)] *
+          std::sqrt(static_cast<double>((n - m + 1) * (m == 1 ? 2 : 1)) / (n + m));
     }
   }
 

@@ -24,7 +24,8 @@ struct Tokens {
   std::string_view rest(size_t i) const {
     if (i >= count) return {};
     std::string_view r = line.substr(static_cast<size_t>(tok[i].data() - line.data()));
-    while (!r.empty() && (r.back() == ' ' || r.back() == '\t' || r.back() == '\r')) r.remove_suffix(1);
+    while (!r.empty() && (r.back() == ' ' || r.back() == '\t' || r.back() == '\r'))
+      r.remove_suffix(1);
     return r;
   }
 };
@@ -55,7 +56,8 @@ inline std::optional<double> to_double(std::string_view s) {
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   double v = 0;
   const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || ptr != s.data() + s.size() || !std::isfinite(v) || s.empty()) return std::nullopt;
+  if (ec != std::errc() || ptr != s.data() + s.size() || !std::isfinite(v) || s.empty())
+    return std::nullopt;
   return v;
 }
 

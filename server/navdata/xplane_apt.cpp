@@ -15,38 +15,38 @@ struct LayoutRow {
 
 const std::unordered_map<long, LayoutRow>& layout_rows() {
   static const std::unordered_map<long, LayoutRow> rows = {
-      {10, {10, 1, -1}},     // legacy (850) runway or taxiway segment
-      {14, {5, 1, -1}},      // viewpoint
-      {15, {4, 1, -1}},      // start-up location (old form)
-      {18, {4, 1, -1}},      // airport beacon
-      {19, {4, 1, -1}},      // windsock
-      {20, {7, 1, -1}},      // taxiway sign
-      {21, {6, 1, -1}},      // lighting object (VASI, PAPI, ...)
-      {110, {4, -1, -1}},    // pavement header
-      {111, {3, 1, -1}},     // node
-      {112, {5, 1, 3}},      // bezier node
-      {113, {3, 1, -1}},     // closing node
-      {114, {5, 1, 3}},      // closing bezier node
-      {115, {3, 1, -1}},     // end node
-      {116, {5, 1, 3}},      // end bezier node
-      {120, {1, -1, -1}},    // linear feature header
-      {130, {1, -1, -1}},    // airport boundary header
-      {1000, {1, -1, -1}},   // traffic flow
-      {1001, {5, -1, -1}},   // wind rule
-      {1002, {3, -1, -1}},   // ceiling rule
-      {1003, {3, -1, -1}},   // visibility rule
-      {1004, {3, -1, -1}},   // time rule
-      {1100, {7, -1, -1}},   // runway-in-use rule
-      {1101, {3, -1, -1}},   // VFR pattern rule
-      {1200, {1, -1, -1}},   // taxi routing header
-      {1201, {5, 1, -1}},    // taxi routing node
-      {1202, {5, -1, -1}},   // taxi routing edge
-      {1204, {3, -1, -1}},   // edge active zone
-      {1206, {4, -1, -1}},   // ground vehicle edge
-      {1300, {6, 1, -1}},    // start-up location
-      {1301, {3, -1, -1}},   // start-up location metadata
-      {1400, {6, 1, -1}},    // truck parking
-      {1401, {5, 1, -1}},    // truck destination
+      {10, {10, 1, -1}},    // legacy (850) runway or taxiway segment
+      {14, {5, 1, -1}},     // viewpoint
+      {15, {4, 1, -1}},     // start-up location (old form)
+      {18, {4, 1, -1}},     // airport beacon
+      {19, {4, 1, -1}},     // windsock
+      {20, {7, 1, -1}},     // taxiway sign
+      {21, {6, 1, -1}},     // lighting object (VASI, PAPI, ...)
+      {110, {4, -1, -1}},   // pavement header
+      {111, {3, 1, -1}},    // node
+      {112, {5, 1, 3}},     // bezier node
+      {113, {3, 1, -1}},    // closing node
+      {114, {5, 1, 3}},     // closing bezier node
+      {115, {3, 1, -1}},    // end node
+      {116, {5, 1, 3}},     // end bezier node
+      {120, {1, -1, -1}},   // linear feature header
+      {130, {1, -1, -1}},   // airport boundary header
+      {1000, {1, -1, -1}},  // traffic flow
+      {1001, {5, -1, -1}},  // wind rule
+      {1002, {3, -1, -1}},  // ceiling rule
+      {1003, {3, -1, -1}},  // visibility rule
+      {1004, {3, -1, -1}},  // time rule
+      {1100, {7, -1, -1}},  // runway-in-use rule
+      {1101, {3, -1, -1}},  // VFR pattern rule
+      {1200, {1, -1, -1}},  // taxi routing header
+      {1201, {5, 1, -1}},   // taxi routing node
+      {1202, {5, -1, -1}},  // taxi routing edge
+      {1204, {3, -1, -1}},  // edge active zone
+      {1206, {4, -1, -1}},  // ground vehicle edge
+      {1300, {6, 1, -1}},   // start-up location
+      {1301, {3, -1, -1}},  // start-up location metadata
+      {1400, {6, 1, -1}},   // truck parking
+      {1401, {5, 1, -1}},   // truck destination
   };
   return rows;
 }
@@ -93,7 +93,8 @@ std::string parse_runway(const Tokens<N>& t, Runway& r) {
     RunwayEnd& end = r.ends[e];
     end.number = std::string(t[b]);
     int tdz = 0;
-    if (!read_pos(t[b + 1], t[b + 2], end.pos)) return "runway end " + end.number + " has a bad position";
+    if (!read_pos(t[b + 1], t[b + 2], end.pos))
+      return "runway end " + end.number + " has a bad position";
     if (!read_num(t, b + 3, end.displaced_threshold_m) || !read_num(t, b + 4, end.overrun_m) ||
         !read_int(t, b + 5, end.markings) || !read_int(t, b + 6, end.approach_lights) ||
         !read_int(t, b + 7, tdz) || !read_int(t, b + 8, end.reil)) {
@@ -108,11 +109,13 @@ template <size_t N>
 std::string parse_water(const Tokens<N>& t, WaterRunway& w) {
   if (t.count < 9) return "water runway row needs 9 fields, has " + std::to_string(t.count);
   int buoys = 0;
-  if (!read_num(t, 1, w.width_m) || !read_int(t, 2, buoys)) return "water runway row has a non-numeric field";
+  if (!read_num(t, 1, w.width_m) || !read_int(t, 2, buoys))
+    return "water runway row has a non-numeric field";
   w.buoys = buoys != 0;
   for (size_t e = 0; e < 2; ++e) {
     w.numbers[e] = std::string(t[3 + 3 * e]);
-    if (!read_pos(t[4 + 3 * e], t[5 + 3 * e], w.ends[e])) return "water runway end has a bad position";
+    if (!read_pos(t[4 + 3 * e], t[5 + 3 * e], w.ends[e]))
+      return "water runway end has a bad position";
   }
   return {};
 }
@@ -122,9 +125,10 @@ std::string parse_helipad(const Tokens<N>& t, Helipad& h) {
   if (t.count < 12) return "helipad row needs 12 fields, has " + std::to_string(t.count);
   h.designator = std::string(t[1]);
   if (!read_pos(t[2], t[3], h.pos)) return "helipad has a bad position";
-  if (!read_num(t, 4, h.heading_true) || !read_num(t, 5, h.length_m) || !read_num(t, 6, h.width_m) ||
-      !read_int(t, 7, h.surface) || !read_int(t, 8, h.markings) || !read_int(t, 9, h.shoulder) ||
-      !read_num(t, 10, h.smoothness) || !read_int(t, 11, h.edge_lights)) {
+  if (!read_num(t, 4, h.heading_true) || !read_num(t, 5, h.length_m) ||
+      !read_num(t, 6, h.width_m) || !read_int(t, 7, h.surface) || !read_int(t, 8, h.markings) ||
+      !read_int(t, 9, h.shoulder) || !read_num(t, 10, h.smoothness) ||
+      !read_int(t, 11, h.edge_lights)) {
     return "helipad row has a non-numeric field";
   }
   return {};
@@ -146,8 +150,8 @@ std::string parse_frequency(const Tokens<N>& t, long code, Frequency& f) {
 template <size_t N>
 std::string check_layout(const Tokens<N>& t, const LayoutRow& row) {
   if (t.count < row.min_tokens) {
-    return "row " + std::string(t[0]) + " needs " + std::to_string(row.min_tokens) + " fields, has " +
-           std::to_string(t.count);
+    return "row " + std::string(t[0]) + " needs " + std::to_string(row.min_tokens) +
+           " fields, has " + std::to_string(t.count);
   }
   LatLon p;
   if (row.coord_a >= 0 && !read_pos(t[row.coord_a], t[row.coord_a + 1], p)) {
@@ -189,7 +193,8 @@ bool parse_apt(LineReader& reader, const FileHeader& header, ParseReport& report
     const auto code_opt = to_long(t[0]);
     const size_t line_no = reader.line_number();
     if (!code_opt) {
-      report.malformed(file, line_no, "row code is not a number: " + to_valid_utf8(t[0].substr(0, 20)));
+      report.malformed(file, line_no,
+                       "row code is not a number: " + to_valid_utf8(t[0].substr(0, 20)));
       continue;
     }
     const long code = *code_opt;
@@ -205,7 +210,9 @@ bool parse_apt(LineReader& reader, const FileHeader& header, ParseReport& report
         continue;
       }
       Airport a;
-      a.kind = code == 1 ? AirportKind::land : code == 16 ? AirportKind::seaplane_base : AirportKind::heliport;
+      a.kind = code == 1    ? AirportKind::land
+               : code == 16 ? AirportKind::seaplane_base
+                            : AirportKind::heliport;
       a.elevation_ft = elevation;
       a.ident = normalize_code(t[4]);
       a.name = to_valid_utf8(t.rest(5));
@@ -217,7 +224,8 @@ bool parse_apt(LineReader& reader, const FileHeader& header, ParseReport& report
       if (in_bad_airport) {
         report.skipped(file, line_no, "row of an airport whose header was malformed");
       } else {
-        report.malformed(file, line_no, "row " + std::to_string(code) + " before the first airport header");
+        report.malformed(file, line_no,
+                         "row " + std::to_string(code) + " before the first airport header");
       }
       continue;
     }

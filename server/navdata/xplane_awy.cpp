@@ -9,7 +9,8 @@ std::vector<std::string> split_names(std::string_view s) {
   size_t start = 0;
   while (start <= s.size()) {
     const size_t dash = s.find('-', start);
-    const std::string_view part = s.substr(start, dash == std::string_view::npos ? s.npos : dash - start);
+    const std::string_view part =
+        s.substr(start, dash == std::string_view::npos ? s.npos : dash - start);
     if (!part.empty()) out.emplace_back(part);
     if (dash == std::string_view::npos) break;
     start = dash + 1;
@@ -44,7 +45,8 @@ bool parse_awy(LineReader& reader, const FileHeader& header, ParseReport& report
     size_t k = 0;  // index of the level field
     if (!new_format) {
       if (t.count < 10) {
-        report.malformed(file, line_no, "airway row needs 10 fields, has " + std::to_string(t.count));
+        report.malformed(file, line_no,
+                         "airway row needs 10 fields, has " + std::to_string(t.count));
         continue;
       }
       const auto lat1 = to_double(t[1]);
@@ -61,7 +63,8 @@ bool parse_awy(LineReader& reader, const FileHeader& header, ParseReport& report
       k = 6;
     } else {
       if (t.count < 11) {
-        report.malformed(file, line_no, "airway row needs 11 fields, has " + std::to_string(t.count));
+        report.malformed(file, line_no,
+                         "airway row needs 11 fields, has " + std::to_string(t.count));
         continue;
       }
       const auto kind1 = to_long(t[2]);

@@ -39,8 +39,9 @@ bool parse_fix(LineReader& reader, const FileHeader& header, ParseReport& report
     const size_t line_no = reader.line_number();
     if (t.count == 1 && t[0] == "99") break;
     if (t.count < (new_format ? 5u : 3u)) {
-      report.malformed(file, line_no, new_format ? "fix row needs latitude, longitude, identifier and regions"
-                                                 : "fix row needs latitude, longitude and identifier");
+      report.malformed(file, line_no,
+                       new_format ? "fix row needs latitude, longitude, identifier and regions"
+                                  : "fix row needs latitude, longitude and identifier");
       continue;
     }
     const auto lat = to_double(t[0]);

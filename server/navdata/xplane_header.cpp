@@ -42,7 +42,8 @@ std::optional<FileHeader> read_header(LineReader& reader, std::string& error) {
     }
     return parse_header_line(reader.path(), t);
   }
-  error = reader.error().empty() ? reader.path() + ": the file has no version line" : reader.error();
+  error =
+      reader.error().empty() ? reader.path() + ": the file has no version line" : reader.error();
   return std::nullopt;
 }
 

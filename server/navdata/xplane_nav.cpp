@@ -67,7 +67,8 @@ bool parse_nav(LineReader& reader, const FileHeader& header, ParseReport& report
     const size_t line_no = reader.line_number();
     const auto type = to_long(t[0]);
     if (!type) {
-      report.malformed(file, line_no, "row type is not a number: " + to_valid_utf8(t[0].substr(0, 20)));
+      report.malformed(file, line_no,
+                       "row type is not a number: " + to_valid_utf8(t[0].substr(0, 20)));
       continue;
     }
     if (*type == 99) break;

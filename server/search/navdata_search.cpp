@@ -12,7 +12,8 @@ std::int64_t steady_ms() {
 
 }  // namespace
 
-NavdataSearch::NavdataSearch(store::NavdataStore& store, RecordRenderers renderers, std::chrono::milliseconds recheck)
+NavdataSearch::NavdataSearch(store::NavdataStore& store, RecordRenderers renderers,
+                             std::chrono::milliseconds recheck)
     : store_(store), renderers_(std::move(renderers)), recheck_(recheck) {
   index_ = std::make_shared<const SearchIndex>(store_.snapshot(), &renderers_);
   last_check_ms_ = steady_ms();
@@ -31,14 +32,17 @@ std::shared_ptr<const SearchIndex> NavdataSearch::index() {
   return index_.load(std::memory_order_acquire);
 }
 
-void NavdataSearch::refresh() { rebuild_if_changed(); }
+void NavdataSearch::refresh() {
+  rebuild_if_changed();
+}
 
 void NavdataSearch::rebuild_if_changed() {
   std::unique_lock rebuild(rebuild_mutex_, std::try_to_lock);
   if (!rebuild.owns_lock()) return;
   const std::int64_t served = index_.load(std::memory_order_acquire)->dataset_id();
   if (store_.current_dataset_id() == served) return;
-  index_.store(std::make_shared<const SearchIndex>(store_.snapshot(), &renderers_), std::memory_order_release);
+  index_.store(std::make_shared<const SearchIndex>(store_.snapshot(), &renderers_),
+               std::memory_order_release);
 }
 
 }  // namespace crewdesk::search

@@ -28,9 +28,10 @@ class NgramIndex {
            static_cast<std::uint32_t>(static_cast<unsigned char>(s[i + 2]));
   }
 
-  std::vector<std::uint64_t> pairs_;     // (key << 32 | doc) while building
-  std::vector<std::uint32_t> keys_;      // distinct keys, ascending
-  std::vector<std::uint32_t> offsets_;   // postings of keys_[i] are docs_[offsets_[i] .. offsets_[i+1])
+  std::vector<std::uint64_t> pairs_;  // (key << 32 | doc) while building
+  std::vector<std::uint32_t> keys_;   // distinct keys, ascending
+  std::vector<std::uint32_t>
+      offsets_;  // postings of keys_[i] are docs_[offsets_[i] .. offsets_[i+1])
   std::vector<std::uint32_t> docs_;
 };
 

@@ -32,8 +32,9 @@ class PrefixIndex {
   void finish() { std::sort(keys_.begin(), keys_.end()); }
   template <class Fn>
   void each_prefixed(std::string_view q, Fn fn) const {
-    auto it = std::lower_bound(keys_.begin(), keys_.end(), q,
-                               [](const Key& k, std::string_view v) { return std::string_view(k.text) < v; });
+    auto it = std::lower_bound(keys_.begin(), keys_.end(), q, [](const Key& k, std::string_view v) {
+      return std::string_view(k.text) < v;
+    });
     for (; it != keys_.end() && std::string_view(it->text).starts_with(q); ++it) fn(it->doc);
   }
 
@@ -59,7 +60,8 @@ Ranked make_ranked(const Rank& r, std::uint32_t order, std::uint32_t doc) {
 std::vector<std::uint32_t> identifier_order(const std::vector<std::string>& idents) {
   std::vector<std::uint32_t> docs(idents.size());
   for (std::uint32_t i = 0; i < docs.size(); ++i) docs[i] = i;
-  std::stable_sort(docs.begin(), docs.end(), [&](std::uint32_t a, std::uint32_t b) { return idents[a] < idents[b]; });
+  std::stable_sort(docs.begin(), docs.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return idents[a] < idents[b]; });
   std::vector<std::uint32_t> order(idents.size());
   for (std::uint32_t i = 0; i < docs.size(); ++i) order[docs[i]] = i;
   return order;
@@ -70,7 +72,8 @@ void sort_front(std::vector<Ranked>& ranked, std::size_t end) {
   if (end >= ranked.size()) {
     std::sort(ranked.begin(), ranked.end());
   } else {
-    std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(end), ranked.end());
+    std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(end),
+                      ranked.end());
   }
 }
 
@@ -118,8 +121,9 @@ struct PointList {
 };
 
 template <class T>
-Page<T> page_of(const std::vector<Ranked>& ranked, const std::vector<T>& records, const std::vector<std::string>& texts,
-                const std::vector<std::uint32_t>* map, std::size_t offset, std::size_t limit) {
+Page<T> page_of(const std::vector<Ranked>& ranked, const std::vector<T>& records,
+                const std::vector<std::string>& texts, const std::vector<std::uint32_t>* map,
+                std::size_t offset, std::size_t limit) {
   Page<T> p;
   p.total = ranked.size();
   for (std::size_t i = offset; i < ranked.size() && p.items.size() < limit; ++i) {
@@ -151,7 +155,9 @@ struct CellEntry {
   std::uint32_t index;
 };
 
-int lat_cell(double lat) { return std::clamp(static_cast<int>(std::floor((lat + 90.0) / kCellDeg)), 0, kLatCells - 1); }
+int lat_cell(double lat) {
+  return std::clamp(static_cast<int>(std::floor((lat + 90.0) / kCellDeg)), 0, kLatCells - 1);
+}
 int lon_cell(double lon) {
   int c = static_cast<int>(std::floor((lon + 180.0) / kCellDeg));
   return ((c % kLonCells) + kLonCells) % kLonCells;
@@ -177,7 +183,8 @@ struct SearchIndex::Impl {
   std::unordered_map<int, std::vector<CellEntry>> grid;
 
   void place(double lat, double lon, Kind kind, std::size_t index) {
-    grid[lat_cell(lat) * kLonCells + lon_cell(lon)].push_back({kind, static_cast<std::uint32_t>(index)});
+    grid[lat_cell(lat) * kLonCells + lon_cell(lon)].push_back(
+        {kind, static_cast<std::uint32_t>(index)});
   }
 };
 
@@ -200,14 +207,19 @@ SearchIndex::SearchIndex(store::NavdataSnapshot&& snap, const RecordRenderers* r
   m.airport_keys.reserve(m.airports.size());
   for (std::size_t i = 0; i < m.airports.size(); ++i) {
     const auto& a = m.airports[i];
-    AirportKeys k{normalize(a.ident), normalize(a.icao_code), normalize(a.iata.value_or("")),
-                  normalize(a.faa_code.value_or("")), normalize(a.name), normalize(a.city.value_or(""))};
+    AirportKeys k{normalize(a.ident),
+                  normalize(a.icao_code),
+                  normalize(a.iata.value_or("")),
+                  normalize(a.faa_code.value_or("")),
+                  normalize(a.name),
+                  normalize(a.city.value_or(""))};
     const auto doc = static_cast<std::uint32_t>(i);
     m.airport_prefix.add(k.ident, doc);
     if (k.icao_code != k.ident) m.airport_prefix.add(k.icao_code, doc);
     m.airport_prefix.add(k.iata, doc);
     m.airport_prefix.add(k.code3, doc);
-    m.airport_text.add(doc, k.ident + "\n" + k.icao_code + "\n" + k.iata + "\n" + k.code3 + "\n" + k.name + "\n" + k.city);
+    m.airport_text.add(doc, k.ident + "\n" + k.icao_code + "\n" + k.iata + "\n" + k.code3 + "\n" +
+                                k.name + "\n" + k.city);
     m.airport_keys.push_back(std::move(k));
     if (a.lat && a.lon) m.place(*a.lat, *a.lon, Kind::airport, i);
   }
@@ -229,7 +241,8 @@ SearchIndex::SearchIndex(store::NavdataSnapshot&& snap, const RecordRenderers* r
     m.place(m.ndbs[i].lat, m.ndbs[i].lon, Kind::ndb, i);
   }
   for (std::size_t i = 0; i < m.waypoints.size(); ++i) {
-    m.waypoint_list.add(normalize(m.waypoints[i].ident), normalize(m.waypoints[i].name.value_or("")));
+    m.waypoint_list.add(normalize(m.waypoints[i].ident),
+                        normalize(m.waypoints[i].name.value_or("")));
     m.place(m.waypoints[i].lat, m.waypoints[i].lon, Kind::waypoint, i);
   }
   for (std::size_t i = 0; i < m.airway_points.size(); ++i) {
@@ -248,7 +261,8 @@ SearchIndex::SearchIndex(store::NavdataSnapshot&& snap, const RecordRenderers* r
 
 SearchIndex::~SearchIndex() = default;
 
-TextResults SearchIndex::text(std::string_view q, bool all_types, std::size_t offset, std::size_t limit) const {
+TextResults SearchIndex::text(std::string_view q, bool all_types, std::size_t offset,
+                              std::size_t limit) const {
   const Impl& m = *impl_;
   TextResults r;
   if (q.empty()) return r;
@@ -266,7 +280,8 @@ TextResults SearchIndex::text(std::string_view q, bool all_types, std::size_t of
   std::vector<Ranked> ranked;
   ranked.reserve(docs.size());
   for (const std::uint32_t d : docs) {
-    if (auto rank = rank_airport(m.airport_keys[d], q)) ranked.push_back(make_ranked(*rank, m.airport_order[d], d));
+    if (auto rank = rank_airport(m.airport_keys[d], q))
+      ranked.push_back(make_ranked(*rank, m.airport_order[d], d));
   }
   sort_front(ranked, end);
   r.airports = page_of(ranked, m.airports, m.airport_texts, nullptr, offset, limit);
@@ -274,8 +289,10 @@ TextResults SearchIndex::text(std::string_view q, bool all_types, std::size_t of
   if (!all_types) return r;
   r.vors = page_of(m.vor_list.match(q, end), m.vhf, m.vhf_texts, nullptr, offset, limit);
   r.ndbs = page_of(m.ndb_list.match(q, end), m.ndbs, m.ndb_texts, nullptr, offset, limit);
-  r.airways = page_of(m.route_list.match(q, end), m.airway_points, m.airway_texts, &m.route_first, offset, limit);
-  r.waypoints = page_of(m.waypoint_list.match(q, end), m.waypoints, m.waypoint_texts, nullptr, offset, limit);
+  r.airways = page_of(m.route_list.match(q, end), m.airway_points, m.airway_texts, &m.route_first,
+                      offset, limit);
+  r.waypoints =
+      page_of(m.waypoint_list.match(q, end), m.waypoints, m.waypoint_texts, nullptr, offset, limit);
   return r;
 }
 
@@ -288,14 +305,17 @@ NearResults SearchIndex::near(LatLon center, double range_nm, std::size_t limit)
   const double lat_hi = center.lat + dlat;
   // Longitude span at the widest latitude of the circle; near a pole every longitude.
   const double widest = std::max(std::abs(lat_lo), std::abs(lat_hi));
-  const bool all_lons = widest >= 89.0 || dlat / std::cos(widest * 3.14159265358979323846 / 180.0) >= 180.0;
+  const bool all_lons =
+      widest >= 89.0 || dlat / std::cos(widest * 3.14159265358979323846 / 180.0) >= 180.0;
   const double dlon = all_lons ? 180.0 : dlat / std::cos(widest * 3.14159265358979323846 / 180.0);
 
   std::vector<std::pair<double, CellEntry>> found;
   const int c_lat_lo = lat_cell(std::max(-90.0, lat_lo));
   const int c_lat_hi = lat_cell(std::min(90.0, lat_hi));
-  int c_lon_lo = all_lons ? 0 : static_cast<int>(std::floor((center.lon - dlon + 180.0) / kCellDeg));
-  int c_lon_hi = all_lons ? kLonCells - 1 : static_cast<int>(std::floor((center.lon + dlon + 180.0) / kCellDeg));
+  int c_lon_lo =
+      all_lons ? 0 : static_cast<int>(std::floor((center.lon - dlon + 180.0) / kCellDeg));
+  int c_lon_hi = all_lons ? kLonCells - 1
+                          : static_cast<int>(std::floor((center.lon + dlon + 180.0) / kCellDeg));
   if (c_lon_hi - c_lon_lo >= kLonCells) {
     c_lon_lo = 0;
     c_lon_hi = kLonCells - 1;
@@ -308,11 +328,21 @@ NearResults SearchIndex::near(LatLon center, double range_nm, std::size_t limit)
       for (const CellEntry& e : it->second) {
         LatLon p;
         switch (e.kind) {
-          case Kind::airport: p = {*m.airports[e.index].lat, *m.airports[e.index].lon}; break;
-          case Kind::vor: p = {m.vhf[e.index].lat, m.vhf[e.index].lon}; break;
-          case Kind::ndb: p = {m.ndbs[e.index].lat, m.ndbs[e.index].lon}; break;
-          case Kind::airway: p = {m.airway_points[e.index].lat, m.airway_points[e.index].lon}; break;
-          case Kind::waypoint: p = {m.waypoints[e.index].lat, m.waypoints[e.index].lon}; break;
+          case Kind::airport:
+            p = {*m.airports[e.index].lat, *m.airports[e.index].lon};
+            break;
+          case Kind::vor:
+            p = {m.vhf[e.index].lat, m.vhf[e.index].lon};
+            break;
+          case Kind::ndb:
+            p = {m.ndbs[e.index].lat, m.ndbs[e.index].lon};
+            break;
+          case Kind::airway:
+            p = {m.airway_points[e.index].lat, m.airway_points[e.index].lon};
+            break;
+          case Kind::waypoint:
+            p = {m.waypoints[e.index].lat, m.waypoints[e.index].lon};
+            break;
         }
         const double d = navdata::distance_nm(center, p);
         if (d <= range_nm) found.push_back({d, e});
@@ -328,13 +358,16 @@ NearResults SearchIndex::near(LatLon center, double range_nm, std::size_t limit)
   for (const auto& [d, e] : found) {
     switch (e.kind) {
       case Kind::airport:
-        if (r.airports.size() < limit) r.airports.push_back({&m.airports[e.index], d, text_at(m.airport_texts, e.index)});
+        if (r.airports.size() < limit)
+          r.airports.push_back({&m.airports[e.index], d, text_at(m.airport_texts, e.index)});
         break;
       case Kind::vor:
-        if (r.vors.size() < limit) r.vors.push_back({&m.vhf[e.index], d, text_at(m.vhf_texts, e.index)});
+        if (r.vors.size() < limit)
+          r.vors.push_back({&m.vhf[e.index], d, text_at(m.vhf_texts, e.index)});
         break;
       case Kind::ndb:
-        if (r.ndbs.size() < limit) r.ndbs.push_back({&m.ndbs[e.index], d, text_at(m.ndb_texts, e.index)});
+        if (r.ndbs.size() < limit)
+          r.ndbs.push_back({&m.ndbs[e.index], d, text_at(m.ndb_texts, e.index)});
         break;
       case Kind::airway: {
         const auto& p = m.airway_points[e.index];

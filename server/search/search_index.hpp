@@ -68,7 +68,8 @@ struct NearResults {
 class SearchIndex {
  public:
   /// Builds the indexes (takes the records over); with `renderers`, also every record's text.
-  explicit SearchIndex(store::NavdataSnapshot&& snapshot, const RecordRenderers* renderers = nullptr);
+  explicit SearchIndex(store::NavdataSnapshot&& snapshot,
+                       const RecordRenderers* renderers = nullptr);
   ~SearchIndex();
   SearchIndex(const SearchIndex&) = delete;
   SearchIndex& operator=(const SearchIndex&) = delete;

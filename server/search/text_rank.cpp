@@ -11,7 +11,8 @@ size_t word_start(std::string_view text, std::string_view q) {
   while (pos != std::string_view::npos) {
     if (pos == 0) return 0;
     const char before = text[pos - 1];
-    if (before == ' ' || before == '-' || before == '/' || before == '(' || before == '.') return pos;
+    if (before == ' ' || before == '-' || before == '/' || before == '(' || before == '.')
+      return pos;
     pos = text.find(q, pos + 1);
   }
   return std::string_view::npos;
@@ -20,10 +21,12 @@ size_t word_start(std::string_view text, std::string_view q) {
 }  // namespace
 
 std::string normalize(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n')) {
+  while (!s.empty() &&
+         (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n')) {
     s.remove_prefix(1);
   }
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
+  while (!s.empty() &&
+         (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
     s.remove_suffix(1);
   }
   std::string out(s);
@@ -35,7 +38,9 @@ std::string normalize(std::string_view s) {
 
 std::optional<Rank> rank_airport(const AirportKeys& k, std::string_view q) {
   if (q.empty()) return std::nullopt;
-  auto rank = [](AirportTier t, size_t sub) { return Rank{static_cast<int>(t), static_cast<int>(sub)}; };
+  auto rank = [](AirportTier t, size_t sub) {
+    return Rank{static_cast<int>(t), static_cast<int>(sub)};
+  };
   const std::string_view idents[] = {k.ident, k.icao_code};
   const std::string_view codes[] = {k.iata, k.code3};
   for (std::string_view id : idents) {
@@ -58,20 +63,27 @@ std::optional<Rank> rank_airport(const AirportKeys& k, std::string_view q) {
   }
   if (best != std::string_view::npos) return rank(AirportTier::substring_ident, best);
   if (k.name.starts_with(q)) return rank(AirportTier::name_prefix, 0);
-  if (const size_t p = word_start(k.name, q); p != std::string_view::npos) return rank(AirportTier::name_word, p);
-  if (const size_t p = k.name.find(q); p != std::string_view::npos) return rank(AirportTier::name_substring, p);
-  if (const size_t p = k.city.find(q); p != std::string_view::npos) return rank(AirportTier::city, p);
+  if (const size_t p = word_start(k.name, q); p != std::string_view::npos)
+    return rank(AirportTier::name_word, p);
+  if (const size_t p = k.name.find(q); p != std::string_view::npos)
+    return rank(AirportTier::name_substring, p);
+  if (const size_t p = k.city.find(q); p != std::string_view::npos)
+    return rank(AirportTier::city, p);
   return std::nullopt;
 }
 
 std::optional<Rank> rank_point(std::string_view ident, std::string_view name, std::string_view q) {
   if (q.empty()) return std::nullopt;
-  auto rank = [](PointTier t, size_t sub) { return Rank{static_cast<int>(t), static_cast<int>(sub)}; };
+  auto rank = [](PointTier t, size_t sub) {
+    return Rank{static_cast<int>(t), static_cast<int>(sub)};
+  };
   if (ident == q) return rank(PointTier::exact_ident, 0);
   if (ident.starts_with(q)) return rank(PointTier::prefix_ident, ident.size());
   if (name.starts_with(q)) return rank(PointTier::name_prefix, 0);
-  if (const size_t p = word_start(name, q); p != std::string_view::npos) return rank(PointTier::name_word, p);
-  if (const size_t p = name.find(q); p != std::string_view::npos) return rank(PointTier::name_substring, p);
+  if (const size_t p = word_start(name, q); p != std::string_view::npos)
+    return rank(PointTier::name_word, p);
+  if (const size_t p = name.find(q); p != std::string_view::npos)
+    return rank(PointTier::name_substring, p);
   return std::nullopt;
 }
 

@@ -32,10 +32,10 @@ struct Rank {
 
 /// The normalised texts an airport is matched on.
 struct AirportKeys {
-  std::string ident;      ///< airport_identifier
+  std::string ident;  ///< airport_identifier
   std::string icao_code;
   std::string iata;
-  std::string code3;      ///< three-letter identifier
+  std::string code3;  ///< three-letter identifier
   std::string name;
   std::string city;
 };
@@ -44,7 +44,13 @@ struct AirportKeys {
 std::optional<Rank> rank_airport(const AirportKeys& keys, std::string_view q);
 
 /// Match tiers of a navaid, waypoint or airway, best first.
-enum class PointTier { exact_ident = 0, prefix_ident = 1, name_prefix = 2, name_word = 3, name_substring = 4 };
+enum class PointTier {
+  exact_ident = 0,
+  prefix_ident = 1,
+  name_prefix = 2,
+  name_word = 3,
+  name_substring = 4
+};
 
 /// The rank of a record with an identifier and an optional name, or nothing.
 std::optional<Rank> rank_point(std::string_view ident, std::string_view name, std::string_view q);

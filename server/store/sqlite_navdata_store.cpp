@@ -27,12 +27,14 @@ constexpr const char* kCurrent = "(SELECT id FROM nav_datasets WHERE state = 'cu
 
 // Tables that hold one data set's rows, in the order they are cleared.
 constexpr const char* kDataTables[] = {
-    "nav_airport_layouts", "nav_frequencies", "nav_helipads", "nav_runways",     "nav_airports",
-    "nav_vhf",             "nav_ndbs",        "nav_ils",      "nav_markers",     "nav_waypoints",
-    "nav_airway_points",
+    "nav_airport_layouts", "nav_frequencies", "nav_helipads",      "nav_runways",
+    "nav_airports",        "nav_vhf",         "nav_ndbs",          "nav_ils",
+    "nav_markers",         "nav_waypoints",   "nav_airway_points",
 };
 
-std::string now_iso() { return iso8601_utc(Clock().now_s()); }
+std::string now_iso() {
+  return iso8601_utc(Clock().now_s());
+}
 
 std::optional<double> opt_real(const Statement& s, int col) {
   if (s.is_null(col)) return std::nullopt;
@@ -57,8 +59,10 @@ std::optional<int> as_int(const std::optional<bool>& b) {
 // --- reading rows --------------------------------------------------------------------------
 
 constexpr const char* kAirportCols =
-    "id, ident, icao_code, name, kind, lat, lon, ref_source, elevation_ft, iata, faa_code, local_code, "
-    "region_code, country, state, city, transition_altitude_ft, transition_level_ft, ifr_capability, "
+    "id, ident, icao_code, name, kind, lat, lon, ref_source, elevation_ft, iata, faa_code, "
+    "local_code, "
+    "region_code, country, state, city, transition_altitude_ft, transition_level_ft, "
+    "ifr_capability, "
     "longest_runway_surface, longest_runway_ft, metadata";
 
 StoredAirport read_airport(const Statement& s) {
@@ -89,9 +93,12 @@ StoredAirport read_airport(const Statement& s) {
 }
 
 constexpr const char* kRunwayCols =
-    "id, airport_id, seq, ident, opposite_ident, lat, lon, true_bearing, magnetic_bearing, declination, "
-    "declination_date, length_ft, width_ft, surface_code, surface, surface_class, displaced_threshold_ft, "
-    "overrun_ft, markings, approach_lights, touchdown_lights, reil, centreline_lights, edge_lights, water, "
+    "id, airport_id, seq, ident, opposite_ident, lat, lon, true_bearing, magnetic_bearing, "
+    "declination, "
+    "declination_date, length_ft, width_ft, surface_code, surface, surface_class, "
+    "displaced_threshold_ft, "
+    "overrun_ft, markings, approach_lights, touchdown_lights, reil, centreline_lights, "
+    "edge_lights, water, "
     "llz_identifier, llz_category";
 
 StoredRunway read_runway(const Statement& s) {
@@ -127,7 +134,8 @@ StoredRunway read_runway(const Statement& s) {
 }
 
 constexpr const char* kHelipadCols =
-    "id, airport_id, seq, designator, lat, lon, heading_true, length_ft, width_ft, surface_code, surface";
+    "id, airport_id, seq, designator, lat, lon, heading_true, length_ft, width_ft, surface_code, "
+    "surface";
 
 StoredHelipad read_helipad(const Statement& s) {
   StoredHelipad h;
@@ -186,7 +194,8 @@ StoredVhf read_vhf(const Statement& s) {
 }
 
 constexpr const char* kNdbCols =
-    "id, ident, name, navaid_class, frequency_khz, lat, lon, elevation_ft, range_nm, region, terminal";
+    "id, ident, name, navaid_class, frequency_khz, lat, lon, elevation_ft, range_nm, region, "
+    "terminal";
 
 StoredNdb read_ndb(const Statement& s) {
   StoredNdb n;
@@ -205,8 +214,10 @@ StoredNdb read_ndb(const Statement& s) {
 }
 
 constexpr const char* kIlsCols =
-    "id, ident, airport_ident, runway_ident, kind, category, name, frequency_mhz, lat, lon, elevation_ft, "
-    "range_nm, course_true, gs_lat, gs_lon, gs_elevation_ft, gs_angle, dme_lat, dme_lon, dme_elevation_ft, "
+    "id, ident, airport_ident, runway_ident, kind, category, name, frequency_mhz, lat, lon, "
+    "elevation_ft, "
+    "range_nm, course_true, gs_lat, gs_lon, gs_elevation_ft, gs_angle, dme_lat, dme_lon, "
+    "dme_elevation_ft, "
     "dme_bias_nm, region";
 
 StoredIls read_ils(const Statement& s) {
@@ -252,7 +263,8 @@ StoredWaypoint read_waypoint(const Statement& s) {
 }
 
 constexpr const char* kAirwayCols =
-    "id, route_identifier, seqno, part, waypoint_identifier, waypoint_region, waypoint_kind, lat, lon, "
+    "id, route_identifier, seqno, part, waypoint_identifier, waypoint_region, waypoint_kind, lat, "
+    "lon, "
     "flightlevel, direction_restriction, minimum_altitude_ft, maximum_altitude_ft, inbound_course, "
     "outbound_course, inbound_distance_nm";
 
@@ -278,7 +290,8 @@ StoredAirwayPoint read_airway_point(const Statement& s) {
 }
 
 std::string select_sql(const char* cols, const char* table, const std::string& where) {
-  return std::string("SELECT ") + cols + " FROM " + table + " WHERE dataset_id = " + kCurrent + " AND " + where;
+  return std::string("SELECT ") + cols + " FROM " + table + " WHERE dataset_id = " + kCurrent +
+         " AND " + where;
 }
 
 template <class T, class Read, class... Args>
@@ -306,7 +319,9 @@ class ImportLock {
  public:
   explicit ImportLock(const std::filesystem::path& file) {
     fd_ = ::open(file.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
-    if (fd_ < 0) throw std::runtime_error("cannot open the import lock " + file.string() + ": " + std::strerror(errno));
+    if (fd_ < 0)
+      throw std::runtime_error("cannot open the import lock " + file.string() + ": " +
+                               std::strerror(errno));
     if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
       ::close(fd_);
       fd_ = -1;
@@ -361,13 +376,18 @@ class SqliteDatasetWriter : public DatasetWriter {
 
   void add_airport(const StoredAirport& a, const std::vector<StoredRunway>& runways,
                    const std::vector<StoredHelipad>& helipads,
-                   const std::vector<StoredFrequency>& frequencies, const StoredLayout& layout) override {
+                   const std::vector<StoredFrequency>& frequencies,
+                   const StoredLayout& layout) override {
     Connection& c = *lease_;
     c.prepare(
-         "INSERT INTO nav_airports (dataset_id, id, ident, icao_code, name, kind, lat, lon, ref_source, "
-         "elevation_ft, iata, faa_code, local_code, region_code, country, state, city, transition_altitude_ft, "
-         "transition_level_ft, ifr_capability, longest_runway_surface, longest_runway_ft, metadata) VALUES "
-         "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23)")
+         "INSERT INTO nav_airports (dataset_id, id, ident, icao_code, name, kind, lat, lon, "
+         "ref_source, "
+         "elevation_ft, iata, faa_code, local_code, region_code, country, state, city, "
+         "transition_altitude_ft, "
+         "transition_level_ft, ifr_capability, longest_runway_surface, longest_runway_ft, "
+         "metadata) VALUES "
+         "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, "
+         "?20, ?21, ?22, ?23)")
         .bind(1, dataset_)
         .bind(2, a.id)
         .bind(3, a.ident)
@@ -394,11 +414,16 @@ class SqliteDatasetWriter : public DatasetWriter {
         .run();
     for (const StoredRunway& r : runways) {
       c.prepare(
-           "INSERT INTO nav_runways (dataset_id, airport_id, seq, ident, opposite_ident, lat, lon, true_bearing, "
-           "magnetic_bearing, declination, declination_date, length_ft, width_ft, surface_code, surface, "
-           "surface_class, displaced_threshold_ft, overrun_ft, markings, approach_lights, touchdown_lights, reil, "
-           "centreline_lights, edge_lights, water, llz_identifier, llz_category) VALUES (?1, ?2, ?3, ?4, ?5, ?6, "
-           "?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27)")
+           "INSERT INTO nav_runways (dataset_id, airport_id, seq, ident, opposite_ident, lat, lon, "
+           "true_bearing, "
+           "magnetic_bearing, declination, declination_date, length_ft, width_ft, surface_code, "
+           "surface, "
+           "surface_class, displaced_threshold_ft, overrun_ft, markings, approach_lights, "
+           "touchdown_lights, reil, "
+           "centreline_lights, edge_lights, water, llz_identifier, llz_category) VALUES (?1, ?2, "
+           "?3, ?4, ?5, ?6, "
+           "?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, "
+           "?25, ?26, ?27)")
           .bind(1, dataset_)
           .bind(2, r.airport_id)
           .bind(3, r.seq)
@@ -430,7 +455,8 @@ class SqliteDatasetWriter : public DatasetWriter {
     }
     for (const StoredHelipad& h : helipads) {
       c.prepare(
-           "INSERT INTO nav_helipads (dataset_id, airport_id, seq, designator, lat, lon, heading_true, length_ft, "
+           "INSERT INTO nav_helipads (dataset_id, airport_id, seq, designator, lat, lon, "
+           "heading_true, length_ft, "
            "width_ft, surface_code, surface) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)")
           .bind(1, dataset_)
           .bind(2, h.airport_id)
@@ -447,7 +473,8 @@ class SqliteDatasetWriter : public DatasetWriter {
     }
     for (const StoredFrequency& f : frequencies) {
       c.prepare(
-           "INSERT INTO nav_frequencies (dataset_id, airport_id, seq, type, name, mhz, row_code) VALUES "
+           "INSERT INTO nav_frequencies (dataset_id, airport_id, seq, type, name, mhz, row_code) "
+           "VALUES "
            "(?1, ?2, ?3, ?4, ?5, ?6, ?7)")
           .bind(1, dataset_)
           .bind(2, f.airport_id)
@@ -463,12 +490,13 @@ class SqliteDatasetWriter : public DatasetWriter {
       std::string packed(size, '\0');
       // Level 1: the layout is the bulk of apt.dat, and speed matters more than the last bytes.
       if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
-                    reinterpret_cast<const Bytef*>(layout.text.data()), static_cast<uLong>(layout.text.size()),
-                    1) != Z_OK) {
+                    reinterpret_cast<const Bytef*>(layout.text.data()),
+                    static_cast<uLong>(layout.text.size()), 1) != Z_OK) {
         throw std::runtime_error("cannot compress the layout of airport " + a.ident);
       }
       c.prepare(
-           "INSERT INTO nav_airport_layouts (dataset_id, airport_id, format, rows, size, data) VALUES "
+           "INSERT INTO nav_airport_layouts (dataset_id, airport_id, format, rows, size, data) "
+           "VALUES "
            "(?1, ?2, ?3, ?4, ?5, ?6)")
           .bind(1, dataset_)
           .bind(2, layout.airport_id)
@@ -482,10 +510,14 @@ class SqliteDatasetWriter : public DatasetWriter {
   }
 
   void add_vhf(const StoredVhf& v) override {
-    lease_->prepare(
-            "INSERT INTO nav_vhf (dataset_id, ident, name, navaid_class, kind, frequency_mhz, lat, lon, "
-            "elevation_ft, range_nm, magnetic_variation, dme_lat, dme_lon, dme_elevation_ft, dme_bias_nm, region, "
-            "terminal) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)")
+    lease_
+        ->prepare(
+            "INSERT INTO nav_vhf (dataset_id, ident, name, navaid_class, kind, frequency_mhz, lat, "
+            "lon, "
+            "elevation_ft, range_nm, magnetic_variation, dme_lat, dme_lon, dme_elevation_ft, "
+            "dme_bias_nm, region, "
+            "terminal) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, "
+            "?16, ?17)")
         .bind(1, dataset_)
         .bind(2, v.ident)
         .bind(3, v.name)
@@ -508,8 +540,10 @@ class SqliteDatasetWriter : public DatasetWriter {
   }
 
   void add_ndb(const StoredNdb& n) override {
-    lease_->prepare(
-            "INSERT INTO nav_ndbs (dataset_id, ident, name, navaid_class, frequency_khz, lat, lon, elevation_ft, "
+    lease_
+        ->prepare(
+            "INSERT INTO nav_ndbs (dataset_id, ident, name, navaid_class, frequency_khz, lat, lon, "
+            "elevation_ft, "
             "range_nm, region, terminal) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)")
         .bind(1, dataset_)
         .bind(2, n.ident)
@@ -527,10 +561,14 @@ class SqliteDatasetWriter : public DatasetWriter {
   }
 
   void add_ils(const StoredIls& i) override {
-    lease_->prepare(
-            "INSERT INTO nav_ils (dataset_id, ident, airport_ident, runway_ident, kind, category, name, "
-            "frequency_mhz, lat, lon, elevation_ft, range_nm, course_true, gs_lat, gs_lon, gs_elevation_ft, "
-            "gs_angle, dme_lat, dme_lon, dme_elevation_ft, dme_bias_nm, region) VALUES (?1, ?2, ?3, ?4, ?5, ?6, "
+    lease_
+        ->prepare(
+            "INSERT INTO nav_ils (dataset_id, ident, airport_ident, runway_ident, kind, category, "
+            "name, "
+            "frequency_mhz, lat, lon, elevation_ft, range_nm, course_true, gs_lat, gs_lon, "
+            "gs_elevation_ft, "
+            "gs_angle, dme_lat, dme_lon, dme_elevation_ft, dme_bias_nm, region) VALUES (?1, ?2, "
+            "?3, ?4, ?5, ?6, "
             "?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22)")
         .bind(1, dataset_)
         .bind(2, i.ident)
@@ -559,8 +597,10 @@ class SqliteDatasetWriter : public DatasetWriter {
   }
 
   void add_marker(const StoredMarker& m) override {
-    lease_->prepare(
-            "INSERT INTO nav_markers (dataset_id, kind, ident, airport_ident, runway_ident, lat, lon, "
+    lease_
+        ->prepare(
+            "INSERT INTO nav_markers (dataset_id, kind, ident, airport_ident, runway_ident, lat, "
+            "lon, "
             "elevation_ft, course_true) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")
         .bind(1, dataset_)
         .bind(2, m.kind)
@@ -576,8 +616,10 @@ class SqliteDatasetWriter : public DatasetWriter {
   }
 
   void add_waypoint(const StoredWaypoint& w) override {
-    lease_->prepare(
-            "INSERT INTO nav_waypoints (dataset_id, ident, name, type, region, terminal, lat, lon) VALUES "
+    lease_
+        ->prepare(
+            "INSERT INTO nav_waypoints (dataset_id, ident, name, type, region, terminal, lat, lon) "
+            "VALUES "
             "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
         .bind(1, dataset_)
         .bind(2, w.ident)
@@ -592,10 +634,14 @@ class SqliteDatasetWriter : public DatasetWriter {
   }
 
   void add_airway_point(const StoredAirwayPoint& p) override {
-    lease_->prepare(
-            "INSERT INTO nav_airway_points (dataset_id, route_identifier, seqno, part, waypoint_identifier, "
-            "waypoint_region, waypoint_kind, lat, lon, flightlevel, direction_restriction, minimum_altitude_ft, "
-            "maximum_altitude_ft, inbound_course, outbound_course, inbound_distance_nm) VALUES (?1, ?2, ?3, ?4, "
+    lease_
+        ->prepare(
+            "INSERT INTO nav_airway_points (dataset_id, route_identifier, seqno, part, "
+            "waypoint_identifier, "
+            "waypoint_region, waypoint_kind, lat, lon, flightlevel, direction_restriction, "
+            "minimum_altitude_ft, "
+            "maximum_altitude_ft, inbound_course, outbound_course, inbound_distance_nm) VALUES "
+            "(?1, ?2, ?3, ?4, "
             "?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)")
         .bind(1, dataset_)
         .bind(2, p.route_identifier)
@@ -626,7 +672,8 @@ class SqliteDatasetWriter : public DatasetWriter {
       c.exec_script("UPDATE nav_datasets SET state = 'retired' WHERE state = 'current'");
       c.prepare(
            "UPDATE nav_datasets SET state = 'current', source = ?2, cycle = ?3, cycle_text = ?4, "
-           "cycle_effective = ?5, cycle_expiry = ?6, build = ?7, magnetic_model = ?8, declination_date = ?9, "
+           "cycle_effective = ?5, cycle_expiry = ?6, build = ?7, magnetic_model = ?8, "
+           "declination_date = ?9, "
            "declination_note = ?10, imported_at = ?11, files = ?12, counts = ?13 WHERE id = ?1")
           .bind(1, dataset_)
           .bind(2, info.source)
@@ -715,8 +762,10 @@ class SqliteNavdataStore : public NavdataStore {
   std::optional<DatasetInfo> current_dataset() override {
     auto c = pool_.acquire();
     auto s = c->prepare(
-        "SELECT id, source, cycle, cycle_text, cycle_effective, cycle_expiry, build, magnetic_model, "
-        "declination_date, declination_note, imported_at, files, counts FROM nav_datasets WHERE state = 'current'");
+        "SELECT id, source, cycle, cycle_text, cycle_effective, cycle_expiry, build, "
+        "magnetic_model, "
+        "declination_date, declination_note, imported_at, files, counts FROM nav_datasets WHERE "
+        "state = 'current'");
     if (!s.step()) return std::nullopt;
     DatasetInfo d;
     d.id = s.int64(0);
@@ -743,44 +792,51 @@ class SqliteNavdataStore : public NavdataStore {
 
   std::optional<StoredAirport> airport_by_id(std::int64_t id) override {
     auto c = pool_.acquire();
-    return query_one<StoredAirport>(*c, select_sql(kAirportCols, "nav_airports", "id = ?1"), read_airport, id);
+    return query_one<StoredAirport>(*c, select_sql(kAirportCols, "nav_airports", "id = ?1"),
+                                    read_airport, id);
   }
 
   std::optional<StoredAirport> airport_by_ident(std::string_view ident) override {
     auto c = pool_.acquire();
     // Named indexes: without statistics the planner would scan the data set's primary key.
     if (auto a = query_one<StoredAirport>(
-            *c, select_sql(kAirportCols, "nav_airports INDEXED BY nav_airports_ident", "ident = ?1"), read_airport,
-            ident)) {
+            *c,
+            select_sql(kAirportCols, "nav_airports INDEXED BY nav_airports_ident", "ident = ?1"),
+            read_airport, ident)) {
       return a;
     }
     return query_one<StoredAirport>(
-        *c, select_sql(kAirportCols, "nav_airports INDEXED BY nav_airports_icao", "icao_code = ?1 ORDER BY id LIMIT 1"),
+        *c,
+        select_sql(kAirportCols, "nav_airports INDEXED BY nav_airports_icao",
+                   "icao_code = ?1 ORDER BY id LIMIT 1"),
         read_airport, ident);
   }
 
   std::vector<StoredRunway> runways(std::int64_t airport_id) override {
     auto c = pool_.acquire();
-    return query_all<StoredRunway>(*c, select_sql(kRunwayCols, "nav_runways", "airport_id = ?1 ORDER BY seq"),
-                                   read_runway, airport_id);
+    return query_all<StoredRunway>(
+        *c, select_sql(kRunwayCols, "nav_runways", "airport_id = ?1 ORDER BY seq"), read_runway,
+        airport_id);
   }
 
   std::vector<StoredHelipad> helipads(std::int64_t airport_id) override {
     auto c = pool_.acquire();
-    return query_all<StoredHelipad>(*c, select_sql(kHelipadCols, "nav_helipads", "airport_id = ?1 ORDER BY seq"),
-                                    read_helipad, airport_id);
+    return query_all<StoredHelipad>(
+        *c, select_sql(kHelipadCols, "nav_helipads", "airport_id = ?1 ORDER BY seq"), read_helipad,
+        airport_id);
   }
 
   std::vector<StoredFrequency> frequencies(std::int64_t airport_id) override {
     auto c = pool_.acquire();
     return query_all<StoredFrequency>(
-        *c, select_sql(kFrequencyCols, "nav_frequencies", "airport_id = ?1 ORDER BY seq"), read_frequency,
-        airport_id);
+        *c, select_sql(kFrequencyCols, "nav_frequencies", "airport_id = ?1 ORDER BY seq"),
+        read_frequency, airport_id);
   }
 
   std::optional<StoredLayout> layout(std::int64_t airport_id) override {
     auto c = pool_.acquire();
-    auto s = c->prepare(select_sql("airport_id, format, rows, size, data", "nav_airport_layouts", "airport_id = ?1"));
+    auto s = c->prepare(select_sql("airport_id, format, rows, size, data", "nav_airport_layouts",
+                                   "airport_id = ?1"));
     s.bind(1, airport_id);
     if (!s.step()) return std::nullopt;
     StoredLayout l;
@@ -790,9 +846,11 @@ class SqliteNavdataStore : public NavdataStore {
     uLongf size = static_cast<uLongf>(s.int64(3));
     const std::string packed = s.text(4);
     l.text.resize(size);
-    if (uncompress(reinterpret_cast<Bytef*>(l.text.data()), &size, reinterpret_cast<const Bytef*>(packed.data()),
+    if (uncompress(reinterpret_cast<Bytef*>(l.text.data()), &size,
+                   reinterpret_cast<const Bytef*>(packed.data()),
                    static_cast<uLong>(packed.size())) != Z_OK) {
-      throw std::runtime_error("the stored layout of airport " + std::to_string(airport_id) + " is damaged");
+      throw std::runtime_error("the stored layout of airport " + std::to_string(airport_id) +
+                               " is damaged");
     }
     l.text.resize(size);
     return l;
@@ -804,7 +862,8 @@ class SqliteNavdataStore : public NavdataStore {
   }
   std::vector<StoredVhf> vhf_by_ident(std::string_view ident) override {
     auto c = pool_.acquire();
-    return query_all<StoredVhf>(*c, select_sql(kVhfCols, "nav_vhf", "ident = ?1 ORDER BY id"), read_vhf, ident);
+    return query_all<StoredVhf>(*c, select_sql(kVhfCols, "nav_vhf", "ident = ?1 ORDER BY id"),
+                                read_vhf, ident);
   }
   std::optional<StoredNdb> ndb_by_id(std::int64_t id) override {
     auto c = pool_.acquire();
@@ -812,7 +871,8 @@ class SqliteNavdataStore : public NavdataStore {
   }
   std::vector<StoredNdb> ndbs_by_ident(std::string_view ident) override {
     auto c = pool_.acquire();
-    return query_all<StoredNdb>(*c, select_sql(kNdbCols, "nav_ndbs", "ident = ?1 ORDER BY id"), read_ndb, ident);
+    return query_all<StoredNdb>(*c, select_sql(kNdbCols, "nav_ndbs", "ident = ?1 ORDER BY id"),
+                                read_ndb, ident);
   }
   std::optional<StoredIls> ils_by_id(std::int64_t id) override {
     auto c = pool_.acquire();
@@ -820,21 +880,25 @@ class SqliteNavdataStore : public NavdataStore {
   }
   std::vector<StoredIls> ils_by_ident(std::string_view ident) override {
     auto c = pool_.acquire();
-    return query_all<StoredIls>(*c, select_sql(kIlsCols, "nav_ils", "ident = ?1 ORDER BY id"), read_ils, ident);
+    return query_all<StoredIls>(*c, select_sql(kIlsCols, "nav_ils", "ident = ?1 ORDER BY id"),
+                                read_ils, ident);
   }
   std::vector<StoredIls> ils_by_airport(std::string_view airport_ident) override {
     auto c = pool_.acquire();
-    return query_all<StoredIls>(*c, select_sql(kIlsCols, "nav_ils", "airport_ident = ?1 ORDER BY runway_ident, id"),
-                                read_ils, airport_ident);
+    return query_all<StoredIls>(
+        *c, select_sql(kIlsCols, "nav_ils", "airport_ident = ?1 ORDER BY runway_ident, id"),
+        read_ils, airport_ident);
   }
   std::optional<StoredWaypoint> waypoint_by_id(std::int64_t id) override {
     auto c = pool_.acquire();
-    return query_one<StoredWaypoint>(*c, select_sql(kWaypointCols, "nav_waypoints", "id = ?1"), read_waypoint, id);
+    return query_one<StoredWaypoint>(*c, select_sql(kWaypointCols, "nav_waypoints", "id = ?1"),
+                                     read_waypoint, id);
   }
   std::vector<StoredWaypoint> waypoints_by_ident(std::string_view ident) override {
     auto c = pool_.acquire();
-    return query_all<StoredWaypoint>(*c, select_sql(kWaypointCols, "nav_waypoints", "ident = ?1 ORDER BY id"),
-                                     read_waypoint, ident);
+    return query_all<StoredWaypoint>(
+        *c, select_sql(kWaypointCols, "nav_waypoints", "ident = ?1 ORDER BY id"), read_waypoint,
+        ident);
   }
   std::optional<StoredAirwayPoint> airway_point_by_id(std::int64_t id) override {
     auto c = pool_.acquire();
@@ -844,8 +908,8 @@ class SqliteNavdataStore : public NavdataStore {
   std::vector<StoredAirwayPoint> airway_by_ident(std::string_view ident) override {
     auto c = pool_.acquire();
     return query_all<StoredAirwayPoint>(
-        *c, select_sql(kAirwayCols, "nav_airway_points", "route_identifier = ?1 ORDER BY seqno"), read_airway_point,
-        ident);
+        *c, select_sql(kAirwayCols, "nav_airway_points", "route_identifier = ?1 ORDER BY seqno"),
+        read_airway_point, ident);
   }
 
   NavdataSnapshot snapshot() override {
@@ -860,13 +924,17 @@ class SqliteNavdataStore : public NavdataStore {
         snap.dataset_id = s.step() ? s.int64(0) : 0;
       }
       if (snap.dataset_id != 0) {
-        snap.airports = query_all<StoredAirport>(*c, select_sql(kAirportCols, "nav_airports", "1 ORDER BY id"), read_airport);
-        snap.vhf = query_all<StoredVhf>(*c, select_sql(kVhfCols, "nav_vhf", "1 ORDER BY id"), read_vhf);
-        snap.ndbs = query_all<StoredNdb>(*c, select_sql(kNdbCols, "nav_ndbs", "1 ORDER BY id"), read_ndb);
-        snap.waypoints =
-            query_all<StoredWaypoint>(*c, select_sql(kWaypointCols, "nav_waypoints", "1 ORDER BY id"), read_waypoint);
+        snap.airports = query_all<StoredAirport>(
+            *c, select_sql(kAirportCols, "nav_airports", "1 ORDER BY id"), read_airport);
+        snap.vhf =
+            query_all<StoredVhf>(*c, select_sql(kVhfCols, "nav_vhf", "1 ORDER BY id"), read_vhf);
+        snap.ndbs =
+            query_all<StoredNdb>(*c, select_sql(kNdbCols, "nav_ndbs", "1 ORDER BY id"), read_ndb);
+        snap.waypoints = query_all<StoredWaypoint>(
+            *c, select_sql(kWaypointCols, "nav_waypoints", "1 ORDER BY id"), read_waypoint);
         snap.airway_points = query_all<StoredAirwayPoint>(
-            *c, select_sql(kAirwayCols, "nav_airway_points", "1 ORDER BY route_identifier, seqno"), read_airway_point);
+            *c, select_sql(kAirwayCols, "nav_airway_points", "1 ORDER BY route_identifier, seqno"),
+            read_airway_point);
       }
     } catch (...) {
       c->exec_script("ROLLBACK");
@@ -876,7 +944,9 @@ class SqliteNavdataStore : public NavdataStore {
     return snap;
   }
 
-  std::unique_ptr<DatasetWriter> writer() override { return std::make_unique<SqliteDatasetWriter>(pool_); }
+  std::unique_ptr<DatasetWriter> writer() override {
+    return std::make_unique<SqliteDatasetWriter>(pool_);
+  }
 
  private:
   Pool& pool_;

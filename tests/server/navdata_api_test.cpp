@@ -13,7 +13,9 @@ namespace {
 
 using nlohmann::json;
 
-std::string fixture(const std::string& name) { return std::string(CREWDESK_TEST_FIXTURES) + "/xplane/" + name; }
+std::string fixture(const std::string& name) {
+  return std::string(CREWDESK_TEST_FIXTURES) + "/xplane/" + name;
+}
 
 int run_server_command(const std::string& args, std::string& output) {
   const std::string command = std::string(CREWDESK_SERVER_BIN) + " " + args + " 2>&1";
@@ -29,8 +31,9 @@ class NavdataApi : public ::testing::Test {
  protected:
   void SetUp() override {
     data_ = data_dir_.path() / "data";
-    const int rc = run_server_command("import xplane " + fixture("apt.dat") + " " + fixture("nav.dat") + " " +
-                                          fixture("fix.dat") + " " + fixture("awy.dat") + " --data " + data_.string(),
+    const int rc = run_server_command("import xplane " + fixture("apt.dat") + " " +
+                                          fixture("nav.dat") + " " + fixture("fix.dat") + " " +
+                                          fixture("awy.dat") + " --data " + data_.string(),
                                       import_output_);
     ASSERT_EQ(rc, 0) << import_output_;
     server_ = std::make_unique<TestServer>([this](Settings& s) { s.data_dir = data_; });
@@ -52,15 +55,20 @@ class NavdataApi : public ::testing::Test {
 };
 
 TEST_F(NavdataApi, ImportCommandSummarisesAndNamesBrokenLines) {
-  EXPECT_NE(import_output_.find("Imported data cycle 1310 (written 2013.10, effective 2013-09-19)"), std::string::npos)
+  EXPECT_NE(import_output_.find("Imported data cycle 1310 (written 2013.10, effective 2013-09-19)"),
+            std::string::npos)
       << import_output_;
   EXPECT_NE(import_output_.find("9 airports"), std::string::npos) << import_output_;
-  EXPECT_NE(import_output_.find("11 malformed lines were left out"), std::string::npos) << import_output_;
-  EXPECT_NE(import_output_.find(fixture("apt.dat") + ":16: frequency is not a whole number: 1218O"), std::string::npos)
+  EXPECT_NE(import_output_.find("11 malformed lines were left out"), std::string::npos)
+      << import_output_;
+  EXPECT_NE(import_output_.find(fixture("apt.dat") + ":16: frequency is not a whole number: 1218O"),
+            std::string::npos)
       << import_output_;
 
   std::string output;
-  EXPECT_EQ(run_server_command("import xplane " + fixture("missing.dat") + " --data " + data_.string(), output), 1);
+  EXPECT_EQ(run_server_command(
+                "import xplane " + fixture("missing.dat") + " --data " + data_.string(), output),
+            1);
   EXPECT_NE(output.find("missing.dat: no such file"), std::string::npos) << output;
 }
 
@@ -79,7 +87,8 @@ TEST_F(NavdataApi, RunwaysCarryTheFieldsTheInterfaceReads) {
   EXPECT_EQ(r["llz_mls_gls_category"], "1");
   EXPECT_EQ(r["runway_latitude"], 47.46379733);
   EXPECT_EQ(r["magnetic_variation_date"], "2025-01-01");
-  EXPECT_FALSE(r.contains("landing_threshold_elevation")) << "the files give no threshold elevation";
+  EXPECT_FALSE(r.contains("landing_threshold_elevation"))
+      << "the files give no threshold elevation";
 
   const json egll = get("/airport/EGLL/runways")["data"];
   EXPECT_EQ(egll[0]["displaced_threshold_distance"], 1004);  // 306.02 m
@@ -105,7 +114,8 @@ TEST_F(NavdataApi, LooksUpRecordsAndAnswers404ForUnknownOnes) {
 
   const json vors = get("/info/vors/identifier/SEA")["data"];
   ASSERT_EQ(vors.size(), 1u);
-  EXPECT_EQ(get("/info/vor/" + std::to_string(vors[0]["id"].get<int>()))["data"]["vor_name"], "SEATTLE VORTAC");
+  EXPECT_EQ(get("/info/vor/" + std::to_string(vors[0]["id"].get<int>()))["data"]["vor_name"],
+            "SEATTLE VORTAC");
   EXPECT_EQ(get("/info/ilss/identifier/ISNQ")["data"][0]["gs_angle"], 3.0);
   EXPECT_EQ(get("/info/airways/identifier/V4")["data"].size(), 4u);
   EXPECT_EQ(get("/info/waypoints/identifier/SESOY")["data"][0]["waypoint_latitude"], 47.354875);
@@ -122,7 +132,8 @@ TEST_F(NavdataApi, LooksUpRecordsAndAnswers404ForUnknownOnes) {
       {"/info/vor/0", 400, "pk_id must be a positive whole number"},
       {"/info/ndb/424242", 404, "no NDB with id 424242 in the navigation data"},
       {"/info/ndbs/identifier/QQ", 404, "no NDB QQ in the navigation data"},
-      {"/info/holding/1", 404, "holding patterns are not part of the X-Plane navigation data this server imports"},
+      {"/info/holding/1", 404,
+       "holding patterns are not part of the X-Plane navigation data this server imports"},
       {"/info/holdings/identifier/ABC", 404,
        "holding patterns are not part of the X-Plane navigation data this server imports"},
   };
@@ -164,7 +175,8 @@ TEST_F(NavdataApi, SearchTextValidatesItsQuery) {
 
 TEST_F(NavdataApi, SearchTextAnswersTheFiveLists) {
   const json all = get("/search/text?keyword=sea&type=all&page=1&limit=30")["data"];
-  for (const char* list : {"airports", "vors", "ndbs", "airways", "waypoints"}) EXPECT_TRUE(all[list].is_array()) << list;
+  for (const char* list : {"airports", "vors", "ndbs", "airways", "waypoints"})
+    EXPECT_TRUE(all[list].is_array()) << list;
   ASSERT_FALSE(all["airports"].empty());
   EXPECT_EQ(all["airports"][0]["airport_identifier"], "KSEA");
   EXPECT_EQ(all["vors"][0]["vor_identifier"], "SEA");
@@ -173,7 +185,8 @@ TEST_F(NavdataApi, SearchTextAnswersTheFiveLists) {
   const json airports = get("/search/text?keyword=zs&type=airport&page=1&limit=20")["data"];
   EXPECT_EQ(airports["airports"].size(), 3u);
   EXPECT_TRUE(airports["vors"].empty());
-  EXPECT_EQ(get("/search/text?keyword=v4&type=all")["data"]["airways"][0]["route_identifier"], "V4");
+  EXPECT_EQ(get("/search/text?keyword=v4&type=all")["data"]["airways"][0]["route_identifier"],
+            "V4");
 }
 
 TEST_F(NavdataApi, PositionSearchIsNearestFirstWithinTheRange) {
@@ -184,13 +197,18 @@ TEST_F(NavdataApi, PositionSearchIsNearestFirstWithinTheRange) {
   EXPECT_LT(near["airports"][0]["distance_nm"].get<double>(), 1.0);
   EXPECT_EQ(near["ndbs"][0]["ndb_identifier"], "BF");
   EXPECT_EQ(near["airways"].size(), 3u);  // J1, V4, V495 meet at SEA
-  EXPECT_EQ(get("/map/search/by-location?lat=47.44&lon=-122.30&range=1")["data"]["ndbs"].size(), 0u);
-  EXPECT_EQ(get("/map/search/by-location?lat=47.44&lon=-122.30&range=9999")["data"]["range"], 250.0);
+  EXPECT_EQ(get("/map/search/by-location?lat=47.44&lon=-122.30&range=1")["data"]["ndbs"].size(),
+            0u);
+  EXPECT_EQ(get("/map/search/by-location?lat=47.44&lon=-122.30&range=9999")["data"]["range"],
+            250.0);
 
   const struct {
     const char* query;
     const char* field;
-  } cases[] = {{"lon=1", "lat"}, {"lat=91&lon=0", "lat"}, {"lat=1&lon=east", "lon"}, {"lat=1&lon=0&range=0", "range"}};
+  } cases[] = {{"lon=1", "lat"},
+               {"lat=91&lon=0", "lat"},
+               {"lat=1&lon=east", "lon"},
+               {"lat=1&lon=0&range=0", "range"}};
   for (const auto& c : cases) {
     const json body = get(std::string("/map/search/by-location?") + c.query);
     EXPECT_EQ(status_, 400) << c.query;
@@ -221,7 +239,8 @@ TEST_F(NavdataApi, HistoryEntriesCarryTheAirportSnapshot) {
   server_->create_user("pilot", "correct horse battery");
   const json session = server_->session("pilot", "correct horse battery");
   const auto auth = server_->bearer(session["access_token"].get<std::string>());
-  auto added = client_->post("/crewdesk-api/user/history/add", {{"item_type", "airport"}, {"item_id", zspd["id"]}}, auth);
+  auto added = client_->post("/crewdesk-api/user/history/add",
+                             {{"item_type", "airport"}, {"item_id", zspd["id"]}}, auth);
   ASSERT_EQ(added.status, 200) << added.body;
   const json history = client_->get("/crewdesk-api/user/history", auth).json()["data"]["history"];
   ASSERT_EQ(history.size(), 1u);
@@ -231,9 +250,14 @@ TEST_F(NavdataApi, HistoryEntriesCarryTheAirportSnapshot) {
 
 TEST_F(NavdataApi, AnImportWhileServingIsPickedUp) {
   std::string output;
-  ASSERT_EQ(run_server_command("import xplane " + fixture("v1100") + " --data " + data_.string(), output), 0) << output;
+  ASSERT_EQ(
+      run_server_command("import xplane " + fixture("v1100") + " --data " + data_.string(), output),
+      0)
+      << output;
   server_->app().services().navdata->search.refresh();
-  EXPECT_EQ(get("/search/text?keyword=pvg&type=airport")["data"]["airports"][0]["airport_identifier"], "ZSPD");
+  EXPECT_EQ(
+      get("/search/text?keyword=pvg&type=airport")["data"]["airports"][0]["airport_identifier"],
+      "ZSPD");
   EXPECT_EQ(get("/airport/KSEA/runways")["code"], 404);
   EXPECT_EQ(get("/info/airac")["data"]["database"]["airac_name"], "2501");
 }

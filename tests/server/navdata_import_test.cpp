@@ -21,7 +21,9 @@ namespace fs = std::filesystem;
 using navdata::FileKind;
 using navdata::InputFile;
 
-std::string fixture(const std::string& name) { return std::string(CREWDESK_TEST_FIXTURES) + "/xplane/" + name; }
+std::string fixture(const std::string& name) {
+  return std::string(CREWDESK_TEST_FIXTURES) + "/xplane/" + name;
+}
 
 std::vector<InputFile> create_fixture_files() {
   return {{fixture("apt.dat"), FileKind::apt},
@@ -38,7 +40,8 @@ std::vector<InputFile> create_v1100_files() {
 }
 
 // A gzip copy of `source` cut in the middle: reading it fails after part of the data.
-std::string create_truncated_gzip(const fs::path& dir, const std::string& source, const std::string& name) {
+std::string create_truncated_gzip(const fs::path& dir, const std::string& source,
+                                  const std::string& name) {
   std::ifstream in(source, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const fs::path whole = dir / ("whole-" + name);
@@ -91,7 +94,8 @@ TEST_F(NavdataImport, StoresTheRecordsAndReportsBrokenLinesByFileAndLine) {
   EXPECT_EQ(r.report.malformed_count(), 11u);
   bool saw_nav_line = false;
   for (const auto& m : r.report.first_malformed()) {
-    saw_nav_line |= m.file == fixture("nav.dat") && m.line == 9 && m.reason == "navaid row has a non-numeric field";
+    saw_nav_line |= m.file == fixture("nav.dat") && m.line == 9 &&
+                    m.reason == "navaid row has a non-numeric field";
   }
   EXPECT_TRUE(saw_nav_line);
 
@@ -100,7 +104,8 @@ TEST_F(NavdataImport, StoresTheRecordsAndReportsBrokenLinesByFileAndLine) {
   EXPECT_EQ(d->cycle, "1310");
   EXPECT_EQ(d->cycle_text, "2013.10");
   EXPECT_EQ(d->declination_date, "2025-01-01");  // older than the model: its epoch, and it says so
-  EXPECT_NE(d->declination_note.find("older than WMM-2025"), std::string::npos) << d->declination_note;
+  EXPECT_NE(d->declination_note.find("older than WMM-2025"), std::string::npos)
+      << d->declination_note;
 
   const auto ksea = nav_->airport_by_ident("KSEA");
   ASSERT_TRUE(ksea.has_value());
@@ -132,7 +137,8 @@ TEST_F(NavdataImport, ReadsTheXPlane11Layout) {
   const auto r = import(create_v1100_files());
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.report.malformed_count(), 1u);  // NOWHR is in no file
-  EXPECT_EQ(r.report.first_malformed()[0].reason, "airway fix NOWHR (K1) is in none of the navaid and fix files");
+  EXPECT_EQ(r.report.first_malformed()[0].reason,
+            "airway fix NOWHR (K1) is in none of the navaid and fix files");
   EXPECT_EQ(nav_->current_dataset()->cycle, "2501");
   EXPECT_EQ(nav_->current_dataset()->declination_date, "2025-01-23");
 
@@ -236,7 +242,8 @@ TEST(NavdataInputFiles, FindsFilesByNameAndRefusesWhatItCannotRead) {
       {{}, "no files given"},
       {{fixture("nope.dat")}, "no such file"},
       {{fixture("apt.dat"), fixture("v1100/apt.dat")}, "more than one apt.dat given"},
-      {{std::string(CREWDESK_TEST_FIXTURES) + "/xplane/../weather"}, "no apt.dat, nav.dat, fix.dat or awy.dat"},
+      {{std::string(CREWDESK_TEST_FIXTURES) + "/xplane/../weather"},
+       "no apt.dat, nav.dat, fix.dat or awy.dat"},
   };
   for (const auto& c : cases) {
     EXPECT_FALSE(navdata::find_input_files(c.paths, error).has_value());

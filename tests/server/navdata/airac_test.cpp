@@ -1,13 +1,15 @@
-#include <gtest/gtest.h>
-
 #include "navdata/airac.hpp"
+
+#include <gtest/gtest.h>
 
 namespace crewdesk::navdata {
 namespace {
 
 using std::chrono::sys_days;
 
-sys_days day(const char* text) { return *parse_date(text); }
+sys_days day(const char* text) {
+  return *parse_date(text);
+}
 
 TEST(AiracCalendar, FindsTheCycleInForceOnADate) {
   const struct {
@@ -41,9 +43,9 @@ TEST(AiracCalendar, ReadsCycleNames) {
     const char* text;
     const char* effective;  // nullptr: not a cycle
   } cases[] = {
-      {"2013.10", "2013-09-19"}, {"1310", "2013-09-19"}, {"2501", "2025-01-23"}, {"2020.14", "2020-12-31"},
-      {"2021.14", nullptr},      {"2500", nullptr},      {"25.01", nullptr},     {"abcd", nullptr},
-      {"", nullptr},
+      {"2013.10", "2013-09-19"}, {"1310", "2013-09-19"}, {"2501", "2025-01-23"},
+      {"2020.14", "2020-12-31"}, {"2021.14", nullptr},   {"2500", nullptr},
+      {"25.01", nullptr},        {"abcd", nullptr},      {"", nullptr},
   };
   for (const auto& c : cases) {
     const auto cycle = parse_airac_cycle(c.text);

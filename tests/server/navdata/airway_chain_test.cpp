@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
-
 #include "navdata/airway_chain.hpp"
+
+#include <gtest/gtest.h>
 
 namespace crewdesk::navdata {
 namespace {
 
-AirwaySegment create_segment(std::string a, LatLon pa, std::string b, LatLon pb, std::vector<std::string> names,
-                             char direction = 'N', int level = 1) {
+AirwaySegment create_segment(std::string a, LatLon pa, std::string b, LatLon pb,
+                             std::vector<std::string> names, char direction = 'N', int level = 1) {
   AirwaySegment s;
   s.from = {std::move(a), {}, 11, pa};
   s.to = {std::move(b), {}, 11, pb};
@@ -18,7 +18,8 @@ AirwaySegment create_segment(std::string a, LatLon pa, std::string b, LatLon pb,
   return s;
 }
 
-std::vector<std::string> fixes_of(const std::vector<StoredAirwayPoint>& points, const std::string& route) {
+std::vector<std::string> fixes_of(const std::vector<StoredAirwayPoint>& points,
+                                  const std::string& route) {
   std::vector<std::string> out;
   for (const auto& p : points) {
     if (p.route_identifier == route) out.push_back(p.waypoint_identifier);
@@ -29,8 +30,7 @@ std::vector<std::string> fixes_of(const std::vector<StoredAirwayPoint>& points, 
 TEST(AirwayChain, OrdersSegmentsGivenInAnyOrderAndDirection) {
   const LatLon a{0, 0}, b{0, 1}, c{0, 2}, d{0, 3};
   const std::vector<AirwaySegment> segs = {
-      create_segment("CCC", c, "BBB", b, {"A1"}),
-      create_segment("AAA", a, "BBB", b, {"A1", "B2"}),
+      create_segment("CCC", c, "BBB", b, {"A1"}), create_segment("AAA", a, "BBB", b, {"A1", "B2"}),
       create_segment("CCC", c, "DDD", d, {"A1"}),
       create_segment("BBB", b, "AAA", a, {"A1"}),  // the same segment listed the other way
   };
@@ -70,8 +70,9 @@ TEST(AirwayChain, KeepsOneWayRestrictionsRelativeToTheWalk) {
 TEST(AirwayChain, SplitsRoutesThatDoNotJoinAndSkipsUnresolvedFixes) {
   AirwaySegment unresolved = create_segment("XXX", {5, 5}, "YYY", {5, 6}, {"R9"});
   unresolved.to.pos.reset();
-  const auto points = chain_airways({create_segment("AAA", {0, 0}, "BBB", {0, 1}, {"R9"}),
-                                     create_segment("CCC", {10, 0}, "DDD", {10, 1}, {"R9"}), unresolved});
+  const auto points =
+      chain_airways({create_segment("AAA", {0, 0}, "BBB", {0, 1}, {"R9"}),
+                     create_segment("CCC", {10, 0}, "DDD", {10, 1}, {"R9"}), unresolved});
   ASSERT_EQ(points.size(), 4u);
   EXPECT_EQ(points[0].part, 0);
   EXPECT_EQ(points[2].part, 1);

@@ -1,6 +1,7 @@
+#include "navdata/convert.hpp"
+
 #include <gtest/gtest.h>
 
-#include "navdata/convert.hpp"
 #include "navdata/geo.hpp"
 #include "navdata/text.hpp"
 
@@ -32,14 +33,16 @@ TEST(Convert, NamesRunwayEndsTheArincWay) {
   const struct {
     const char* in;
     const char* out;
-  } cases[] = {{"16L", "RW16L"}, {"9", "RW09"}, {"4R", "RW04R"}, {"36", "RW36"}, {"h1", "RWH1"}, {" 08t ", "RW08T"}};
+  } cases[] = {{"16L", "RW16L"}, {"9", "RW09"},  {"4R", "RW04R"},
+               {"36", "RW36"},   {"h1", "RWH1"}, {" 08t ", "RW08T"}};
   for (const auto& c : cases) EXPECT_EQ(runway_ident(c.in), c.out) << c.in;
 }
 
 TEST(Convert, GivesRunwayEndsTrueAndMagneticBearingsAndDimensions) {
   // KSEA 16L/34R as the FlightGear data has it.
-  const Airport ap = create_airport_with_runway("KSEA", create_end("16L", 47.46379733, -122.30775222, 0),
-                                                create_end("34R", 47.43117533, -122.30804122, 100.0));
+  const Airport ap =
+      create_airport_with_runway("KSEA", create_end("16L", 47.46379733, -122.30775222, 0),
+                                 create_end("34R", 47.43117533, -122.30804122, 100.0));
   AirportContext ctx;
   ctx.model = &MagneticModel::builtin();
   ctx.declination_year = 2025.0;
@@ -81,9 +84,11 @@ TEST(Convert, LeavesAbsentWhatTheDataDoesNotGive) {
 }
 
 TEST(Convert, ReadsMetadataRows) {
-  Airport ap = create_airport_with_runway("K00", create_end("02", 40.0, -70.0), create_end("20", 40.01, -70.0));
-  ap.metadata = {{"icao_code", "kxyz"}, {"iata_code", "XYZ"}, {"transition_alt", "18000"},
-                 {"transition_level", "FL180"}, {"datum_lat", "40.005"}, {"datum_lon", "-70.001"}};
+  Airport ap = create_airport_with_runway("K00", create_end("02", 40.0, -70.0),
+                                          create_end("20", 40.01, -70.0));
+  ap.metadata = {{"icao_code", "kxyz"},       {"iata_code", "XYZ"},
+                 {"transition_alt", "18000"}, {"transition_level", "FL180"},
+                 {"datum_lat", "40.005"},     {"datum_lon", "-70.001"}};
   const BuiltAirport b = build_airport(ap, 1, AirportContext{});
   EXPECT_EQ(b.airport.icao_code, "KXYZ");
   EXPECT_EQ(b.airport.iata, "XYZ");
@@ -106,8 +111,8 @@ TEST(Convert, KeepsStoredTextValidUtf8) {
 }
 
 TEST(Convert, PairsNavaidPartsAndNamesFrequencies) {
-  auto rec = [](int type, double lat, double lon, long freq, double param, std::string ident, std::string terminal,
-                std::string runway, std::string name) {
+  auto rec = [](int type, double lat, double lon, long freq, double param, std::string ident,
+                std::string terminal, std::string runway, std::string name) {
     NavRecord r;
     r.type = type;
     r.pos = {lat, lon};
@@ -143,9 +148,11 @@ TEST(Convert, PairsNavaidPartsAndNamesFrequencies) {
     int code;
     const char* name;
     const char* type;
-  } freqs[] = {{50, "ATIS", "ATIS"}, {50, "AWOS 3", "AWOS"}, {1051, "UNICOM", "UNIC"}, {52, "DEL", "CLD"},
-               {53, "GND", "GND"},   {1054, "TWR", "TWR"},   {55, "APP", "APP"},       {56, "DEP", "DEP"}};
-  for (const auto& f : freqs) EXPECT_EQ(frequency_type(Frequency{f.code, 120.0, f.name}), f.type) << f.code;
+  } freqs[] = {{50, "ATIS", "ATIS"}, {50, "AWOS 3", "AWOS"}, {1051, "UNICOM", "UNIC"},
+               {52, "DEL", "CLD"},   {53, "GND", "GND"},     {1054, "TWR", "TWR"},
+               {55, "APP", "APP"},   {56, "DEP", "DEP"}};
+  for (const auto& f : freqs)
+    EXPECT_EQ(frequency_type(Frequency{f.code, 120.0, f.name}), f.type) << f.code;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-#include <gtest/gtest.h>
-#include <cmath>
-
 #include "navdata/magnetic_model.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace crewdesk::navdata {
 namespace {
@@ -33,7 +34,8 @@ TEST(MagneticModel, ReproducesThePublishedTestValues) {
   constexpr double kNt = 0.05 + 1e-6;
   constexpr double kDeg = 0.005 + 1e-6;
   for (const WmmCase& c : kWmm2025TestValues) {
-    SCOPED_TRACE(testing::Message() << c.year << " " << c.height_km << " km " << c.lat << "," << c.lon);
+    SCOPED_TRACE(testing::Message()
+                 << c.year << " " << c.height_km << " km " << c.lat << "," << c.lon);
     const MagneticField f = model.field(c.lat, c.lon, c.height_km, c.year);
     EXPECT_NEAR(f.north_nt, c.x, kNt);
     EXPECT_NEAR(f.east_nt, c.y, kNt);
@@ -78,9 +80,12 @@ TEST(MagneticModel, RejectsBrokenCoefficientFiles) {
   } cases[] = {
       {"", "empty coefficient file"},
       {"abc WMM\n", "line 1: expected the header \"EPOCH NAME DATE\""},
-      {"2025.0 WMM-X 01/01/2025\n  1  0  -29351.8  0.0  12.0\n", "line 2: expected n m g h g_dot h_dot"},
-      {"2025.0 WMM-X 01/01/2025\n 13  0  1.0  0.0  0.0  0.0\n", "line 2: degree or order out of range"},
-      {"2025.0 WMM-X 01/01/2025\n  1  0  -29351.8  0.0  12.0  0.0\n9999\n", "coefficient n=1 m=1 is missing"},
+      {"2025.0 WMM-X 01/01/2025\n  1  0  -29351.8  0.0  12.0\n",
+       "line 2: expected n m g h g_dot h_dot"},
+      {"2025.0 WMM-X 01/01/2025\n 13  0  1.0  0.0  0.0  0.0\n",
+       "line 2: degree or order out of range"},
+      {"2025.0 WMM-X 01/01/2025\n  1  0  -29351.8  0.0  12.0  0.0\n9999\n",
+       "coefficient n=1 m=1 is missing"},
   };
   for (const auto& c : cases) {
     std::string error;

@@ -1,6 +1,7 @@
+#include "search/search_index.hpp"
+
 #include <gtest/gtest.h>
 
-#include "search/search_index.hpp"
 #include "store/navdata_store.h"
 
 namespace crewdesk::search {
@@ -11,8 +12,9 @@ using navdata::StoredAirwayPoint;
 using navdata::StoredVhf;
 using navdata::StoredWaypoint;
 
-StoredAirport create_airport(std::int64_t id, std::string ident, std::string name, double lat, double lon,
-                             std::optional<std::string> iata = {}, std::optional<std::string> city = {}) {
+StoredAirport create_airport(std::int64_t id, std::string ident, std::string name, double lat,
+                             double lon, std::optional<std::string> iata = {},
+                             std::optional<std::string> city = {}) {
   StoredAirport a;
   a.id = id;
   a.ident = ident;
@@ -48,8 +50,8 @@ StoredWaypoint create_waypoint(std::int64_t id, std::string ident, double lat, d
   return w;
 }
 
-StoredAirwayPoint create_airway_point(std::int64_t id, std::string route, int seqno, std::string fix, double lat,
-                                      double lon) {
+StoredAirwayPoint create_airway_point(std::int64_t id, std::string route, int seqno,
+                                      std::string fix, double lat, double lon) {
   StoredAirwayPoint p;
   p.id = id;
   p.route_identifier = std::move(route);
@@ -73,8 +75,10 @@ SearchIndex create_index() {
       create_airport(6, "K00", "Local Strip", 40.0, -70.0, std::nullopt, "Seaside"),
       create_airport(7, "ZSPDX", "Pudong Heliport", 31.15, 121.81),
   };
-  s.vhf = {create_vor(10, "SEA", "SEATTLE VORTAC", 47.435, -122.31), create_vor(11, "SEAT", "SEATON VOR", 50.7, -3.1)};
-  s.waypoints = {create_waypoint(20, "SESOY", 47.35, -122.13), create_waypoint(21, "SEA01", 47.5, -122.3)};
+  s.vhf = {create_vor(10, "SEA", "SEATTLE VORTAC", 47.435, -122.31),
+           create_vor(11, "SEAT", "SEATON VOR", 50.7, -3.1)};
+  s.waypoints = {create_waypoint(20, "SESOY", 47.35, -122.13),
+                 create_waypoint(21, "SEA01", 47.5, -122.3)};
   s.airway_points = {create_airway_point(30, "V4", 10, "SEA", 47.435, -122.31),
                      create_airway_point(31, "V4", 20, "SESOY", 47.35, -122.13),
                      create_airway_point(32, "V495", 10, "SEA", 47.435, -122.31)};
@@ -87,22 +91,23 @@ TEST(TextSearch, RanksAirportsByTier) {
     const char* query;
     std::vector<const char*> first;  // expected leading airports, in order
   } cases[] = {
-      {"ZSPD", {"ZSPD", "ZSPDX"}},        // exact identifier, then the longer prefix
-      {"PVG", {"ZSPD", "XPVG"}},          // exact IATA before an identifier that contains it
-      {"ZSP", {"ZSPD", "ZSPDX"}},         // prefixes: the shorter identifier first
-      {"SEA", {"KSEA", "SEAL"}},          // exact IATA before an identifier prefix
-      {"SHANGHAI", {"ZSPD", "ZSSS"}},     // equal name prefixes: by identifier
-      {"HONGQIAO", {"ZSSS"}},             // a word of the name
+      {"ZSPD", {"ZSPD", "ZSPDX"}},     // exact identifier, then the longer prefix
+      {"PVG", {"ZSPD", "XPVG"}},       // exact IATA before an identifier that contains it
+      {"ZSP", {"ZSPD", "ZSPDX"}},      // prefixes: the shorter identifier first
+      {"SEA", {"KSEA", "SEAL"}},       // exact IATA before an identifier prefix
+      {"SHANGHAI", {"ZSPD", "ZSSS"}},  // equal name prefixes: by identifier
+      {"HONGQIAO", {"ZSSS"}},          // a word of the name
       {"TACOMA", {"KSEA"}},
-      {"SEASIDE", {"K00"}},               // the city
-      {"PUDONG", {"ZSPDX", "ZSPD"}},      // name prefix before a later word
+      {"SEASIDE", {"K00"}},           // the city
+      {"PUDONG", {"ZSPDX", "ZSPD"}},  // name prefix before a later word
       {"K00", {"K00"}},
       {"ZS", {"ZSPD", "ZSSS", "ZSPDX"}},  // short queries: identifiers only, shorter first
   };
   for (const auto& c : cases) {
     const auto r = index.text(normalize(c.query), false, 0, 20);
     ASSERT_GE(r.airports.items.size(), c.first.size()) << c.query;
-    for (size_t i = 0; i < c.first.size(); ++i) EXPECT_EQ(r.airports.items[i]->ident, c.first[i]) << c.query << " #" << i;
+    for (size_t i = 0; i < c.first.size(); ++i)
+      EXPECT_EQ(r.airports.items[i]->ident, c.first[i]) << c.query << " #" << i;
     EXPECT_TRUE(r.vors.items.empty()) << "type airport searches airports only";
   }
 }
@@ -122,7 +127,9 @@ TEST(TextSearch, FindsNavaidsWaypointsAndAirwaysForTypeAll) {
   };
   for (const auto& c : cases) {
     const auto r = index.text(normalize(c.query), true, 0, 20);
-    auto first = [](const auto& page) { return page.items.empty() ? std::string() : std::string(page.items[0]->ident); };
+    auto first = [](const auto& page) {
+      return page.items.empty() ? std::string() : std::string(page.items[0]->ident);
+    };
     EXPECT_EQ(first(r.vors), c.vor ? c.vor : "") << c.query;
     EXPECT_EQ(first(r.waypoints), c.waypoint ? c.waypoint : "") << c.query;
     const std::string airway = r.airways.items.empty() ? "" : r.airways.items[0]->route_identifier;
@@ -164,8 +171,10 @@ TEST(PositionSearch, ReturnsWhatIsInRangeNearestFirst) {
 
 TEST(PositionSearch, CrossesTheAntimeridianAndThePoles) {
   store::NavdataSnapshot s;
-  s.airports = {create_airport(1, "EAST", "East", 0.0, 179.9), create_airport(2, "WEST", "West", 0.0, -179.9),
-                create_airport(3, "POLE", "Pole", 89.9, 10.0), create_airport(4, "FAR", "Far side", 89.9, -170.0)};
+  s.airports = {create_airport(1, "EAST", "East", 0.0, 179.9),
+                create_airport(2, "WEST", "West", 0.0, -179.9),
+                create_airport(3, "POLE", "Pole", 89.9, 10.0),
+                create_airport(4, "FAR", "Far side", 89.9, -170.0)};
   const SearchIndex index(std::move(s));
   const auto date_line = index.near({0.0, 180.0}, 10.0, 50);
   EXPECT_EQ(date_line.airports.size(), 2u);

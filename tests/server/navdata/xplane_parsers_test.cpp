@@ -1,3 +1,5 @@
+#include "navdata/xplane_parsers.hpp"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -5,14 +7,14 @@
 #include <fstream>
 #include <map>
 
-#include "navdata/xplane_parsers.hpp"
-
 namespace crewdesk::navdata {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string fixture(const std::string& name) { return std::string(CREWDESK_XPLANE_FIXTURES) + "/" + name; }
+std::string fixture(const std::string& name) {
+  return std::string(CREWDESK_XPLANE_FIXTURES) + "/" + name;
+}
 
 std::string read_all(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -23,9 +25,9 @@ std::string read_all(const std::string& path) {
 struct TempDir {
   fs::path path;
   TempDir() {
-    path = fs::temp_directory_path() /
-           ("crewdesk-xp-" + std::to_string(::getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+    path =
+        fs::temp_directory_path() / ("crewdesk-xp-" + std::to_string(::getpid()) + "-" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(path);
   }
   ~TempDir() { fs::remove_all(path); }
@@ -58,8 +60,9 @@ AptResult read_apt(const std::string& path) {
   auto header = read_header(*reader, r.error);
   if (!header) return r;
   r.header = *header;
-  r.ok = parse_apt(*reader, *header, r.report, [&](Airport&& a) { r.airports[a.ident] = std::move(a); }, {},
-                   r.error);
+  r.ok = parse_apt(
+      *reader, *header, r.report, [&](Airport&& a) { r.airports[a.ident] = std::move(a); }, {},
+      r.error);
   return r;
 }
 
@@ -110,7 +113,8 @@ TEST(XPlaneApt, KeepsRunwaysFrequenciesHelipadsAndLayout) {
   ASSERT_EQ(egll.helipads.size(), 1u);
   EXPECT_EQ(egll.helipads[0].designator, "H1");
   EXPECT_EQ(egll.layout_rows, 10u);  // the row with a latitude of 91 is left out
-  EXPECT_NE(egll.layout.find("15   51.47210697 -000.44745192 325.78 Stand 118\n"), std::string::npos);
+  EXPECT_NE(egll.layout.find("15   51.47210697 -000.44745192 325.78 Stand 118\n"),
+            std::string::npos);
 
   EXPECT_EQ(r.airports.at("6MA8").kind, AirportKind::seaplane_base);
   EXPECT_EQ(r.airports.at("6MA8").water_runways.size(), 2u);
@@ -154,7 +158,8 @@ TEST(XPlaneApt, RefusesOldVersionsAndFilesWithoutAVersionLine) {
     std::string content;
     const char* error_part;
   } cases[] = {
-      {"I\n850 Version - data cycle 2008.01\n1 0 0 0 KXYZ Old\n99\n", "apt.dat version 850 is not supported"},
+      {"I\n850 Version - data cycle 2008.01\n1 0 0 0 KXYZ Old\n99\n",
+       "apt.dat version 850 is not supported"},
       {"I\nnot a version line\n", "expected the version line"},
       {"", "the file has no version line"},
       {"I\n1100 Version\n" + std::string(3 << 20, 'x'), "line 3 is longer than 1 MiB"},
@@ -167,7 +172,8 @@ TEST(XPlaneApt, RefusesOldVersionsAndFilesWithoutAVersionLine) {
 }
 
 template <class Rec, class Fn>
-std::vector<Rec> read_records(const std::string& path, Fn parse, ParseReport& report, FileHeader& header) {
+std::vector<Rec> read_records(const std::string& path, Fn parse, ParseReport& report,
+                              FileHeader& header) {
   std::string error;
   auto reader = LineReader::open(path, error);
   EXPECT_TRUE(reader) << error;
@@ -199,7 +205,8 @@ TEST(XPlaneNav, ReadsNavaidsOfBothLayouts) {
   EXPECT_TRUE(old_rows[12].runway.empty());
 
   ParseReport report2;
-  const auto new_rows = read_records<NavRecord>(fixture("v1100/earth_nav.dat"), parse_nav, report2, header);
+  const auto new_rows =
+      read_records<NavRecord>(fixture("v1100/earth_nav.dat"), parse_nav, report2, header);
   EXPECT_EQ(header.version, 1150);
   EXPECT_EQ(report2.malformed_count(), 0u);
   EXPECT_EQ(report2.skipped_by_kind().at("nav.dat FPAP/GLS/threshold row (type 14-16)"), 1u);
@@ -221,7 +228,8 @@ TEST(XPlaneFix, ReadsFixesOfBothLayouts) {
   EXPECT_EQ(old_rows[0].ident, "CIDUG");
 
   ParseReport report2;
-  const auto new_rows = read_records<FixRecord>(fixture("v1100/earth_fix.dat"), parse_fix, report2, header);
+  const auto new_rows =
+      read_records<FixRecord>(fixture("v1100/earth_fix.dat"), parse_fix, report2, header);
   ASSERT_EQ(new_rows.size(), 3u);
   EXPECT_EQ(new_rows[0].type, "W E");
   EXPECT_EQ(new_rows[2].type, "A");
@@ -241,7 +249,8 @@ TEST(XPlaneAwy, ReadsSegmentsOfBothLayouts) {
   ASSERT_TRUE(old_rows[0].to.pos.has_value());
 
   ParseReport report2;
-  const auto new_rows = read_records<AirwaySegment>(fixture("v1100/earth_awy.dat"), parse_awy, report2, header);
+  const auto new_rows =
+      read_records<AirwaySegment>(fixture("v1100/earth_awy.dat"), parse_awy, report2, header);
   ASSERT_EQ(new_rows.size(), 4u);
   EXPECT_EQ(new_rows[1].direction, 'F');
   EXPECT_EQ(new_rows[0].from.kind, 3);
