@@ -1,4 +1,6 @@
-/** The airports panel (panel id `airports`); its content arrives with its own work. */
+import { RegisteredPrimaryPanelShell } from '../common/panels/RegisteredPrimaryPanelShell';
+
+/** The airports panel (panel id `airports`); its content arrives with the airports work. */
 export function AirportsPanel() {
-  return null;
+  return <RegisteredPrimaryPanelShell panelId="airports" />;
 }

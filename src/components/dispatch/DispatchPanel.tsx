@@ -1,4 +1,6 @@
-/** The dispatch panel (panel id `dispatch`); its content arrives with its own work. */
+import { RegisteredPrimaryPanelShell } from '../common/panels/RegisteredPrimaryPanelShell';
+
+/** The dispatch panel (panel id `dispatch`); its content arrives with the dispatch work. */
 export function DispatchPanel() {
-  return null;
+  return <RegisteredPrimaryPanelShell panelId="dispatch" />;
 }

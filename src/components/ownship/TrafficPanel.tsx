@@ -1,4 +1,6 @@
-/** The traffic and ATC panel (panel id `traffic`); its content arrives with its own work. */
+import { RegisteredPrimaryPanelShell } from '../common/panels/RegisteredPrimaryPanelShell';
+
+/** The traffic and ATC panel (panel id `traffic`, sharing its store with `ownship`); its content arrives with the traffic work. */
 export function TrafficPanel() {
-  return null;
+  return <RegisteredPrimaryPanelShell panelId="traffic" />;
 }

@@ -1,4 +1,6 @@
-/** The search panel (panel id `search`); its content arrives with its own work. */
+import { RegisteredPrimaryPanelShell } from '../common/panels/RegisteredPrimaryPanelShell';
+
+/** The search panel (panel id `search`); its content arrives with the search work. */
 export function SearchPanel() {
-  return null;
+  return <RegisteredPrimaryPanelShell panelId="search" />;
 }

@@ -1,0 +1,64 @@
+import { PRIMARY_PANEL_REGISTRY } from '../../../../configs/ui/primaryPanelRegistry';
+import { useTranslation } from '../../../../i18n';
+import { NavIcon } from './NavIcon';
+import './navigation.css';
+
+/** The narrow-screen dock floating above the bottom edge. */
+export function MobileFloatingNavigation({
+  activeNavId,
+  hidden,
+  fullScreenOpen,
+  onPick,
+  onCloseAll,
+}: {
+  activeNavId: string | null;
+  /** Hidden while a sheet covers it, or while a full-screen sheet is scrolled down. */
+  hidden: boolean;
+  fullScreenOpen: boolean;
+  onPick(navId: string): void;
+  onCloseAll(): void;
+}) {
+  const { t } = useTranslation();
+  return (
+    <nav
+      className="nv-mobile-nav"
+      data-hidden={hidden ? 'true' : 'false'}
+      aria-label={t('nav.mainNavigation')}
+      aria-hidden={hidden}
+      inert={hidden}
+      data-nv-mobile-nav
+    >
+      {fullScreenOpen ? null : (
+        <div className="nv-mobile-nav__assist">
+          <button type="button" className="nv-mobile-nav__search" onClick={() => onPick('search')} data-nv-nav-item="search">
+            <NavIcon name="search" size={18} />
+            <span>{t('nav.search')}</span>
+          </button>
+        </div>
+      )}
+      <div className="nv-mobile-nav__row">
+        <div className="nv-mobile-nav__items">
+          {PRIMARY_PANEL_REGISTRY.filter((entry) => entry.showInMobileDock).map((entry) => (
+            <button
+              key={entry.navId}
+              type="button"
+              className="nv-mobile-nav__item"
+              data-active={activeNavId === entry.navId ? 'true' : 'false'}
+              aria-pressed={activeNavId === entry.navId}
+              data-nv-nav-item={entry.navId}
+              onClick={() => onPick(entry.navId)}
+            >
+              <NavIcon name={entry.icon} />
+              <span className="nv-mobile-nav__label">{t(entry.shortLabelKey ?? entry.labelKey)}</span>
+            </button>
+          ))}
+        </div>
+        {fullScreenOpen ? (
+          <button type="button" className="nv-mobile-nav__close" aria-label={t('nav.closePanels')} onClick={onCloseAll} data-nv-nav-close>
+            <NavIcon name="close" />
+          </button>
+        ) : null}
+      </div>
+    </nav>
+  );
+}

@@ -1,0 +1,76 @@
+import type { ReactNode } from 'react';
+import { getPrimaryPanelRegistration, type PrimaryPanelId } from '../../../configs/ui/primaryPanelRegistry';
+import { useIsTabletUp } from '../../../hooks/useMediaQuery';
+import { useTranslation } from '../../../i18n';
+import { useStore } from '../../../store/createStore';
+import { getPrimaryPanelStore } from '../../../store/primaryPanelStoreRegistry';
+import { FloatingPanel } from '../mobile/FloatingPanel/FloatingPanel';
+import type { FloatingPanelSnapName } from '../mobile/FloatingPanel/floatingPanelPhysics';
+import { PrimaryPanelHeader } from './PrimaryPanelHeader';
+import { PrimarySidePanelShell } from './PrimarySidePanelShell';
+
+/** Stacking of a narrow-screen sheet: above the map controls, or under the dock while full-screen. */
+const SHEET_Z_INDEX = 900;
+const FULLSCREEN_SHEET_Z_INDEX = 45;
+
+/**
+ * Every primary panel draws its content inside this shell: a side panel on wide screens, a
+ * bottom sheet on narrow ones, with title and ids from the registry.
+ */
+export function RegisteredPrimaryPanelShell({
+  panelId,
+  leftSlot,
+  rightSlot,
+  initialSnap = '70',
+  snapPoints,
+  children,
+}: {
+  panelId: PrimaryPanelId;
+  leftSlot?: ReactNode;
+  rightSlot?: ReactNode;
+  initialSnap?: FloatingPanelSnapName;
+  snapPoints?: readonly number[];
+  children?: ReactNode;
+}) {
+  const registration = getPrimaryPanelRegistration(panelId);
+  const store = getPrimaryPanelStore(panelId);
+  const desktopOpen = useStore(store, (state) => state.desktopOpen);
+  const mobileOpen = useStore(store, (state) => state.mobileOpen);
+  const mobileFullScreen = useStore(store, (state) => state.mobileFullScreen);
+  const isTabletUp = useIsTabletUp();
+  const { t } = useTranslation();
+  const title = t(registration.titleKey);
+
+  if (isTabletUp) {
+    return (
+      <PrimarySidePanelShell panelId={panelId} open={desktopOpen} title={title} leftSlot={leftSlot} rightSlot={rightSlot}>
+        {children}
+      </PrimarySidePanelShell>
+    );
+  }
+  return (
+    <FloatingPanel
+      id={registration.mobilePanelId}
+      open={mobileOpen}
+      onClose={() => store.setState({ mobileOpen: false, desktopOpen: false, mobileFullScreen: false })}
+      initialSnap={mobileFullScreen ? '100' : initialSnap}
+      snapPoints={snapPoints}
+      fullScreen={mobileFullScreen}
+      showBackdrop={!mobileFullScreen}
+      baseZIndex={mobileFullScreen ? FULLSCREEN_SHEET_Z_INDEX : SHEET_Z_INDEX}
+      label={title}
+      header={
+        <PrimaryPanelHeader
+          title={title}
+          leftSlot={leftSlot}
+          rightSlot={rightSlot}
+          narrow
+          fullScreen={mobileFullScreen}
+          onToggleFullScreen={() => store.getState().setMobileFullScreen(!mobileFullScreen)}
+        />
+      }
+    >
+      {children}
+    </FloatingPanel>
+  );
+}
