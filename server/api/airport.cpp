@@ -14,20 +14,28 @@ navdata::StoredAirport find_airport(Call& call) {
   return *std::move(a);
 }
 
+// The list as JSON text, records written straight into it.
+template <class Rows, class ToText>
+ApiResponse list_answer(const Rows& rows, ToText to_text, const std::string& airport_ident) {
+  std::string text = "[";
+  for (const auto& row : rows) {
+    if (text.size() > 1) text += ',';
+    text += to_text(row, airport_ident);
+  }
+  text += ']';
+  ApiResponse res = ok();
+  res.data_json = std::move(text);
+  return res;
+}
+
 ApiResponse runways(Call& call) {
   const auto a = find_airport(call);
-  json list = json::array();
-  for (const auto& r : navdata_of(call).store.runways(a.id))
-    list.push_back(runway_json(r, a.ident));
-  return ok(std::move(list));
+  return list_answer(navdata_of(call).store.runways(a.id), runway_text, a.ident);
 }
 
 ApiResponse frequencies(Call& call) {
   const auto a = find_airport(call);
-  json list = json::array();
-  for (const auto& f : navdata_of(call).store.frequencies(a.id))
-    list.push_back(frequency_json(f, a.ident));
-  return ok(std::move(list));
+  return list_answer(navdata_of(call).store.frequencies(a.id), frequency_text, a.ident);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 #include "store/sqlite/sqlite.h"
 
@@ -111,43 +112,152 @@ json airport_json(const StoredAirport& a) {
   return j;
 }
 
+namespace {
+
+// Writes the members of one record into a JSON value.
+class JsonOut {
+ public:
+  template <class T>
+  void set(const char* key, const T& v) {
+    j_[key] = v;
+  }
+  json take() { return std::move(j_); }
+
+ private:
+  json j_ = json::object();
+};
+
+// Writes the members of one record straight as JSON text: the runway and frequency answers
+// are built per request, and this skips the intermediate JSON tree.
+class TextOut {
+ public:
+  void set(const char* key, const std::string& v) {
+    open(key);
+    text_ += '"';
+    for (const char c : v) {
+      const auto u = static_cast<unsigned char>(c);
+      if (c == '"' || c == '\\') {
+        text_ += '\\';
+        text_ += c;
+      } else if (u < 0x20) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\u%04x", u);
+        text_ += buf;
+      } else {
+        text_ += c;
+      }
+    }
+    text_ += '"';
+  }
+  void set(const char* key, const char* v) { set(key, std::string(v)); }
+  void set(const char* key, bool v) {
+    open(key);
+    text_ += v ? "true" : "false";
+  }
+  void set(const char* key, double v) {
+    open(key);
+    if (!std::isfinite(v)) {
+      text_ += "null";
+      return;
+    }
+    char buf[32];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    text_.append(buf, ec == std::errc() ? end : buf);
+  }
+  void set(const char* key, std::int64_t v) {
+    open(key);
+    text_ += std::to_string(v);
+  }
+  void set(const char* key, int v) { set(key, static_cast<std::int64_t>(v)); }
+  std::string take() {
+    text_ += text_.empty() ? "{}" : "}";
+    return std::move(text_);
+  }
+
+ private:
+  void open(const char* key) {
+    text_ += text_.empty() ? "{\"" : ",\"";
+    text_ += key;
+    text_ += "\":";
+  }
+  std::string text_;
+};
+
+template <class Out, class T>
+void put_opt(Out& out, const char* key, const std::optional<T>& v) {
+  if (v) out.set(key, *v);
+}
+
+template <class Out>
+void put_round(Out& out, const char* key, const std::optional<double>& v, int digits) {
+  if (v) out.set(key, round_to(*v, digits));
+}
+
+template <class Out>
+void write_runway(Out& out, const navdata::StoredRunway& r, const std::string& airport_ident) {
+  out.set("id", r.id);
+  out.set("airport_identifier", airport_ident);
+  out.set("runway_identifier", r.ident);
+  out.set("runway_latitude", r.lat);
+  out.set("runway_longitude", r.lon);
+  if (!r.opposite_ident.empty()) out.set("opposite_runway_identifier", r.opposite_ident);
+  put_round(out, "runway_true_bearing", r.true_bearing, 2);
+  put_round(out, "runway_magnetic_bearing", r.magnetic_bearing, 2);
+  put_round(out, "magnetic_variation", r.declination, 2);
+  if (!r.declination_date.empty()) out.set("magnetic_variation_date", r.declination_date);
+  put_round(out, "runway_length", r.length_ft, 0);
+  put_round(out, "runway_width", r.width_ft, 0);
+  put_round(out, "displaced_threshold_distance", r.displaced_threshold_ft, 0);
+  put_round(out, "overrun_length", r.overrun_ft, 0);
+  put_opt(out, "surface", r.surface);
+  put_opt(out, "surface_code", r.surface_class);
+  put_opt(out, "xplane_surface_type", r.surface_code);
+  put_opt(out, "llz_identifier", r.llz_identifier);
+  put_opt(out, "llz_mls_gls_category", r.llz_category);
+  put_opt(out, "approach_lighting", r.approach_lights);
+  put_opt(out, "touchdown_zone_lights", r.touchdown_lights);
+  put_opt(out, "centerline_lights", r.centreline_lights);
+  put_opt(out, "edge_lighting", r.edge_lights);
+  put_opt(out, "reil", r.reil);
+  put_opt(out, "markings", r.markings);
+  out.set("water_runway", r.water);
+}
+
+template <class Out>
+void write_frequency(Out& out, const navdata::StoredFrequency& f,
+                     const std::string& airport_ident) {
+  out.set("pk_id", f.id);
+  out.set("airport_identifier", airport_ident);
+  out.set("communication_type", f.type);
+  out.set("callsign", f.name);
+  out.set("communication_frequency", round_to(f.mhz, 3));
+  out.set("frequency_units", "V");
+}
+
+}  // namespace
+
 json runway_json(const navdata::StoredRunway& r, const std::string& airport_ident) {
-  json j = {{"id", r.id},
-            {"airport_identifier", airport_ident},
-            {"runway_identifier", r.ident},
-            {"runway_latitude", r.lat},
-            {"runway_longitude", r.lon}};
-  put_text(j, "opposite_runway_identifier", r.opposite_ident);
-  put_rounded(j, "runway_true_bearing", r.true_bearing, 2);
-  put_rounded(j, "runway_magnetic_bearing", r.magnetic_bearing, 2);
-  put_rounded(j, "magnetic_variation", r.declination, 2);
-  put_text(j, "magnetic_variation_date", r.declination_date);
-  put_rounded(j, "runway_length", r.length_ft, 0);
-  put_rounded(j, "runway_width", r.width_ft, 0);
-  put_rounded(j, "displaced_threshold_distance", r.displaced_threshold_ft, 0);
-  put_rounded(j, "overrun_length", r.overrun_ft, 0);
-  put(j, "surface", r.surface);
-  put(j, "surface_code", r.surface_class);
-  put(j, "xplane_surface_type", r.surface_code);
-  put(j, "llz_identifier", r.llz_identifier);
-  put(j, "llz_mls_gls_category", r.llz_category);
-  put(j, "approach_lighting", r.approach_lights);
-  put(j, "touchdown_zone_lights", r.touchdown_lights);
-  put(j, "centerline_lights", r.centreline_lights);
-  put(j, "edge_lighting", r.edge_lights);
-  put(j, "reil", r.reil);
-  put(j, "markings", r.markings);
-  j["water_runway"] = r.water;
-  return j;
+  JsonOut out;
+  write_runway(out, r, airport_ident);
+  return out.take();
+}
+
+std::string runway_text(const navdata::StoredRunway& r, const std::string& airport_ident) {
+  TextOut out;
+  write_runway(out, r, airport_ident);
+  return out.take();
 }
 
 json frequency_json(const navdata::StoredFrequency& f, const std::string& airport_ident) {
-  return {{"pk_id", f.id},
-          {"airport_identifier", airport_ident},
-          {"communication_type", f.type},
-          {"callsign", f.name},
-          {"communication_frequency", round_to(f.mhz, 3)},
-          {"frequency_units", "V"}};
+  JsonOut out;
+  write_frequency(out, f, airport_ident);
+  return out.take();
+}
+
+std::string frequency_text(const navdata::StoredFrequency& f, const std::string& airport_ident) {
+  TextOut out;
+  write_frequency(out, f, airport_ident);
+  return out.take();
 }
 
 json vor_json(const navdata::StoredVhf& v) {

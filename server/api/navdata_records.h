@@ -48,8 +48,12 @@ NavdataServices& navdata_of(const Call& call);
 nlohmann::json airport_json(const navdata::StoredAirport& a);
 /// A runway end record.
 nlohmann::json runway_json(const navdata::StoredRunway& r, const std::string& airport_ident);
+/// The same runway end record as JSON text.
+std::string runway_text(const navdata::StoredRunway& r, const std::string& airport_ident);
 /// A frequency record.
 nlohmann::json frequency_json(const navdata::StoredFrequency& f, const std::string& airport_ident);
+/// The same frequency record as JSON text.
+std::string frequency_text(const navdata::StoredFrequency& f, const std::string& airport_ident);
 /// A VHF navaid record (the `vors` list).
 nlohmann::json vor_json(const navdata::StoredVhf& v);
 /// An NDB record.

@@ -262,5 +262,36 @@ TEST_F(NavdataApi, AnImportWhileServingIsPickedUp) {
   EXPECT_EQ(get("/info/airac")["data"]["database"]["airac_name"], "2501");
 }
 
+TEST(NavdataRecords, TextFormsEqualTheJsonForms) {
+  navdata::StoredRunway r;
+  r.id = 5;
+  r.ident = "RW09L";
+  r.opposite_ident = "RW27R";
+  r.lat = 51.47747035;
+  r.lon = -0.48962591;
+  r.true_bearing = 89.6361;
+  r.magnetic_bearing = 88.6;
+  r.declination = 1.0361;
+  r.declination_date = "2025-01-01";
+  r.length_ft = 12799.6;
+  r.width_ft = 164.0;
+  r.surface = "Asphalt";
+  r.surface_class = "H";
+  r.surface_code = 1;
+  r.llz_identifier = "ILL";
+  r.touchdown_lights = true;
+  r.centreline_lights = false;
+  r.edge_lights = 3;
+  EXPECT_EQ(json::parse(api::runway_text(r, "EGLL")), api::runway_json(r, "EGLL"));
+
+  navdata::StoredFrequency f;
+  f.id = 9;
+  f.type = "TWR";
+  f.name = "Tower \"North\" \\ 2\x01 \xc3\xa9";
+  f.mhz = 118.7;
+  const std::string text = api::frequency_text(f, "EGLL");
+  EXPECT_EQ(json::parse(text), api::frequency_json(f, "EGLL")) << text;
+}
+
 }  // namespace
 }  // namespace crewdesk::testing
