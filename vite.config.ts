@@ -3,6 +3,7 @@ import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vite';
+import { svgPngPlugin } from './scripts/vite/svgPngPlugin.ts';
 
 const repoRoot = fileURLToPath(new URL('.', import.meta.url));
 
@@ -79,7 +80,7 @@ export default defineConfig(({ command }) => ({
   root: repoRoot,
   base: '/',
   publicDir: 'public',
-  plugins: [react()],
+  plugins: [react(), svgPngPlugin()],
   resolve: {
     // The WebAssembly modules built by `make wasm`; Vite bundles each .wasm into /assets/.
     alias: { '@crewdesk/wasm': fileURLToPath(new URL('./build/wasm', import.meta.url)) },

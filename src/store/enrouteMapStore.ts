@@ -1,31 +1,181 @@
+import type { Map as MapLibreMap } from 'maplibre-gl';
+import { isMapPresetKey, type LayerGroupKey, type MapPresetKey } from '../configs/map/enrouteMapLayers';
+import { registerUserBoundReset } from '../services/api/auth/userBoundResets';
+import {
+  ANDROID_GLASS_MIGRATION_KEY,
+  MAP_PREFERENCES_STORAGE_KEY,
+  PERSISTED_PREFERENCE_FIELDS,
+  migrateAndroidLiquidGlass,
+  normaliseLiquidGlassStrength,
+  normaliseTrafficRefreshInterval,
+  parseMapPreferences,
+  serialiseMapPreferences,
+  type EnrouteMapPreferences,
+  type LiquidGlassStrength,
+  type TrafficIconTheme,
+} from '../services/map/enrouteMapPreferences';
+import type { AirportCategories, AirportCategory, AirwayBand } from '../services/map/mapLayerVisibility';
+import { safeStorage } from '../utils/dom/safeStorage';
 import type { AppTheme } from './appThemeStore';
-import { createStore } from './createStore';
+import { createStore, type Store } from './createStore';
 
-/** Strength of the glass surfaces. */
-export type LiquidGlassStrength = 'weak' | 'medium' | 'strong';
+export type { LiquidGlassStrength, TrafficIconTheme } from '../services/map/enrouteMapPreferences';
 
-/**
- * The map preferences the start-up synchronises. The enroute map brings the full store with
- * its persistence; until then these are the defaults.
- */
-export interface EnrouteMapState {
-  theme: AppTheme;
-  liquidGlassEnabled: boolean;
-  liquidGlassStrength: LiquidGlassStrength;
+/** An online traffic record (its fields belong to the traffic feed). */
+export type OnlinePilotRecord = Readonly<Record<string, unknown>>;
+
+/** The enroute map: the map handle, its load state and the user's map preferences. */
+export interface EnrouteMapState extends EnrouteMapPreferences {
+  map: MapLibreMap | null;
+  mapStyleLoaded: boolean;
+  atcEnabled: boolean;
+  locateEnabled: boolean;
+  measureEnabled: boolean;
+  pilots: readonly OnlinePilotRecord[];
+  ownshipCallsign: string | null;
+  setMap(map: MapLibreMap | null): void;
+  setMapStyleLoaded(loaded: boolean): void;
   setTheme(theme: AppTheme): void;
+  toggleTheme(): void;
+  /** Also clears the overrides and restores all categories and the "preset" band. */
+  setPreset(preset: MapPresetKey): void;
+  setLayerGroupOverride(group: LayerGroupKey, visible: boolean): void;
+  /** Clears overrides, categories and band as `setPreset` does; the preset stays. */
+  resetOverrides(): void;
+  setAirportCategory(category: AirportCategory, on: boolean): void;
+  selectAllAirportCategories(): void;
+  setAirwayBand(band: AirwayBand): void;
+  setLiquidGlassEnabled(enabled: boolean): void;
+  setLiquidGlassStrength(strength: LiquidGlassStrength | string): void;
+  setTrafficEnabled(enabled: boolean): void;
+  toggleTrafficEnabled(): void;
+  setAtcEnabled(enabled: boolean): void;
+  toggleAtcEnabled(): void;
+  setOwnshipHaloEnabled(enabled: boolean): void;
+  setShowChartTraffic(show: boolean): void;
+  setShowTrafficLabel(show: boolean): void;
+  setLocateEnabled(enabled: boolean): void;
+  toggleLocateEnabled(): void;
+  setMeasureEnabled(enabled: boolean): void;
+  toggleMeasureEnabled(): void;
+  setTrafficIconTheme(theme: TrafficIconTheme): void;
+  setPilots(pilots: readonly OnlinePilotRecord[] | null): void;
+  setOwnshipCallsign(callsign: string | null): void;
+  setTrafficRefreshInterval(intervalMs: number): void;
+}
+
+/** Key-value storage as the store uses it. */
+export interface PreferenceStorage {
+  read(key: string): string | null;
+  write(key: string, value: string): void;
+}
+
+/** What a store is built from; tests pass their own. */
+export interface EnrouteMapStoreOptions {
+  storage?: PreferenceStorage;
+  /** The platform's colour scheme, used when no preferences are stored. */
+  systemTheme?: AppTheme;
+  userAgent?: string;
+}
+
+const ALL_CATEGORIES: AirportCategories = { ifr: true, vfr: true, water: true };
+
+function platformTheme(): AppTheme {
+  if (typeof window === 'undefined' || typeof window.matchMedia !== 'function') return 'light';
+  return window.matchMedia('(prefers-color-scheme: dark)').matches ? 'dark' : 'light';
+}
+
+/** Runs the Android glass migration once and returns the preferences text to read. */
+function storedPreferencesText(storage: PreferenceStorage, userAgent: string): string | null {
+  const text = storage.read(MAP_PREFERENCES_STORAGE_KEY);
+  if (!/android/i.test(userAgent) || storage.read(ANDROID_GLASS_MIGRATION_KEY) === '1') return text;
+  const migrated = migrateAndroidLiquidGlass(text);
+  storage.write(MAP_PREFERENCES_STORAGE_KEY, migrated);
+  storage.write(ANDROID_GLASS_MIGRATION_KEY, '1');
+  return migrated;
+}
+
+/** A fresh enroute map store over `storage`; it stores its preferences whenever one changes. */
+export function createEnrouteMapStore(options: EnrouteMapStoreOptions = {}): Store<EnrouteMapState> {
+  const storage = options.storage ?? safeStorage;
+  const userAgent = options.userAgent ?? (typeof navigator === 'undefined' ? '' : navigator.userAgent);
+  const initial = parseMapPreferences(storedPreferencesText(storage, userAgent), options.systemTheme ?? platformTheme());
+
+  const store = createStore<EnrouteMapState>((set, get) => ({
+    ...initial,
+    map: null,
+    mapStyleLoaded: false,
+    atcEnabled: true,
+    locateEnabled: true,
+    measureEnabled: false,
+    pilots: [],
+    ownshipCallsign: null,
+    setMap: (map) => set({ map }),
+    setMapStyleLoaded: (mapStyleLoaded) => set({ mapStyleLoaded }),
+    setTheme: (theme) => set({ theme: theme === 'dark' ? 'dark' : 'light' }),
+    toggleTheme: () => set({ theme: get().theme === 'dark' ? 'light' : 'dark' }),
+    setPreset: (preset) =>
+      set({
+        preset: isMapPresetKey(preset) ? preset : 'ifr_high',
+        overrides: {},
+        airportCategories: ALL_CATEGORIES,
+        airwayBand: 'preset',
+      }),
+    setLayerGroupOverride: (group, visible) => set({ overrides: { ...get().overrides, [group]: visible } }),
+    resetOverrides: () => set({ overrides: {}, airportCategories: ALL_CATEGORIES, airwayBand: 'preset' }),
+    setAirportCategory: (category, on) => set({ airportCategories: { ...get().airportCategories, [category]: on } }),
+    selectAllAirportCategories: () => set({ airportCategories: ALL_CATEGORIES }),
+    setAirwayBand: (airwayBand) => set({ airwayBand }),
+    setLiquidGlassEnabled: (liquidGlassEnabled) => set({ liquidGlassEnabled }),
+    setLiquidGlassStrength: (strength) => set({ liquidGlassStrength: normaliseLiquidGlassStrength(strength) }),
+    setTrafficEnabled: (trafficEnabled) => set({ trafficEnabled }),
+    toggleTrafficEnabled: () => set({ trafficEnabled: !get().trafficEnabled }),
+    setAtcEnabled: (atcEnabled) => set({ atcEnabled }),
+    toggleAtcEnabled: () => set({ atcEnabled: !get().atcEnabled }),
+    setOwnshipHaloEnabled: (ownshipHaloEnabled) => set({ ownshipHaloEnabled }),
+    setShowChartTraffic: (showChartTraffic) => set({ showChartTraffic }),
+    setShowTrafficLabel: (showTrafficLabel) => set({ showTrafficLabel }),
+    setLocateEnabled: (locateEnabled) => set({ locateEnabled }),
+    toggleLocateEnabled: () => set({ locateEnabled: !get().locateEnabled }),
+    setMeasureEnabled: (measureEnabled) => set({ measureEnabled }),
+    toggleMeasureEnabled: () => set({ measureEnabled: !get().measureEnabled }),
+    setTrafficIconTheme: (theme) => set({ trafficIconTheme: theme === 'simulation' ? 'simulation' : 'classic' }),
+    setPilots: (pilots) => set({ pilots: pilots ?? [] }),
+    setOwnshipCallsign: (ownshipCallsign) => set({ ownshipCallsign }),
+    setTrafficRefreshInterval: (intervalMs) => set({ trafficRefreshInterval: normaliseTrafficRefreshInterval(intervalMs) }),
+  }));
+
+  let persisted = store.getState();
+  store.subscribe(() => {
+    const state = store.getState();
+    if (PERSISTED_PREFERENCE_FIELDS.every((field) => Object.is(state[field], persisted[field]))) return;
+    persisted = state;
+    storage.write(MAP_PREFERENCES_STORAGE_KEY, serialiseMapPreferences(state));
+  });
+  return store;
 }
 
 /** The application's enroute map store. */
-export const enrouteMapStore = createStore<EnrouteMapState>((set) => ({
-  theme: 'light',
-  liquidGlassEnabled: true,
-  liquidGlassStrength: 'medium',
-  setTheme: (theme) => set({ theme }),
-}));
+export const enrouteMapStore = createEnrouteMapStore();
+
+registerUserBoundReset('enrouteMap', () => enrouteMapStore.setState({ pilots: [], ownshipCallsign: null }));
 
 /** Writes the glass preferences to the root attributes the styles key on. */
 export function applyLiquidGlassAttributes(state: EnrouteMapState = enrouteMapStore.getState()): void {
+  if (typeof document === 'undefined') return;
   const root = document.documentElement;
   root.setAttribute('data-nv-liquid-glass', state.liquidGlassEnabled ? 'on' : 'off');
   root.setAttribute('data-nv-liquid-glass-strength', state.liquidGlassStrength);
+}
+
+/** Writes the glass attributes now and after every change of the glass preferences; returns the unsubscribe. */
+export function followLiquidGlassAttributes(store: Store<EnrouteMapState> = enrouteMapStore): () => void {
+  applyLiquidGlassAttributes(store.getState());
+  let last = store.getState();
+  return store.subscribe(() => {
+    const state = store.getState();
+    if (state.liquidGlassEnabled === last.liquidGlassEnabled && state.liquidGlassStrength === last.liquidGlassStrength) return;
+    last = state;
+    applyLiquidGlassAttributes(state);
+  });
 }

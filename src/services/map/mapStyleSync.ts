@@ -1,0 +1,339 @@
+import type { Map as MapLibreMap, TerrainSpecification } from 'maplibre-gl';
+import {
+  AIRPORT_LAYER_ID,
+  AIRWAY_LAYER_IDS,
+  DEM_LAYER_IDS,
+  LAYER_GROUPS,
+  LAYER_GROUP_KEYS,
+  PARK_OUTLINE_LAYER_ID,
+  isIfrPreset,
+  isTerrainPreset,
+  isVfrPreset,
+  type MapPresetKey,
+} from '../../configs/map/enrouteMapLayers';
+import { IFR_PAINT_TABLES, THEME_PAINT_TABLES, VFR_PAINT_TABLES, type PaintTable } from '../../configs/map/enrouteMapPaint';
+import type { AppTheme } from '../../store/appThemeStore';
+import {
+  airportCategoryFilter,
+  airwayFilterExpression,
+  airwayFilterKind,
+  isLayerGroupVisible,
+  type AirportCategories,
+  type AirwayBand,
+  type LayerGroupOverrides,
+} from './mapLayerVisibility';
+
+/** What the synchroniser applies. */
+export interface StyleSyncInputs {
+  theme: AppTheme;
+  preset: MapPresetKey;
+  overrides: LayerGroupOverrides;
+  airportCategories: AirportCategories;
+  airwayBand: AirwayBand;
+}
+
+/** The inputs as comparable texts. */
+export interface StyleSyncSignature {
+  theme: string;
+  preset: MapPresetKey;
+  overrides: string;
+  categories: string;
+  band: string;
+}
+
+/** What differs from the signature applied last; everything, when nothing was applied yet. */
+export interface StyleSyncChanges {
+  theme: boolean;
+  preset: boolean;
+  overrides: boolean;
+  categories: boolean;
+  band: boolean;
+  previousPreset: MapPresetKey | null;
+}
+
+/** The overrides as "key:value" in key order joined by "|"; "{}" when there are none. */
+export function overridesSignature(overrides: LayerGroupOverrides): string {
+  const keys = Object.keys(overrides).sort() as (keyof LayerGroupOverrides)[];
+  if (keys.length === 0) return '{}';
+  return keys.map((key) => `${key}:${String(overrides[key])}`).join('|');
+}
+
+/** The signature of a set of inputs. */
+export function styleSyncSignature(inputs: StyleSyncInputs): StyleSyncSignature {
+  const { ifr, vfr, water } = inputs.airportCategories;
+  return {
+    theme: inputs.theme,
+    preset: inputs.preset,
+    overrides: overridesSignature(inputs.overrides),
+    categories: [ifr, vfr, water].join('|'),
+    band: inputs.airwayBand,
+  };
+}
+
+/** The parts of `next` that differ from `previous`. */
+export function diffStyleSyncSignatures(previous: StyleSyncSignature | null, next: StyleSyncSignature): StyleSyncChanges {
+  return {
+    theme: previous?.theme !== next.theme,
+    preset: previous?.preset !== next.preset,
+    overrides: previous?.overrides !== next.overrides,
+    categories: previous?.categories !== next.categories,
+    band: previous?.band !== next.band,
+    previousPreset: previous?.preset ?? null,
+  };
+}
+
+/** True when nothing differs. */
+export function isUnchanged(changes: StyleSyncChanges): boolean {
+  return !changes.theme && !changes.preset && !changes.overrides && !changes.categories && !changes.band;
+}
+
+/** The part of the map handle the synchroniser uses. */
+export type StyleSyncMap = Pick<
+  MapLibreMap,
+  | 'getLayer'
+  | 'getSource'
+  | 'setLayoutProperty'
+  | 'setPaintProperty'
+  | 'setFilter'
+  | 'getTerrain'
+  | 'setTerrain'
+  | 'triggerRepaint'
+  | 'refreshTiles'
+  | 'getCenter'
+  | 'getZoom'
+  | 'getBearing'
+  | 'getPitch'
+  | 'jumpTo'
+>;
+
+/** Deferred work of a repaint; tests run it by hand. */
+export interface RepaintScheduler {
+  frame(callback: () => void): void;
+  after(ms: number, callback: () => void): void;
+}
+
+const browserScheduler: RepaintScheduler = {
+  frame: (callback) => requestAnimationFrame(callback),
+  after: (ms, callback) => void setTimeout(callback, ms),
+};
+
+/** The terrain settings a style asks for, with the defaults the enroute map uses. */
+export function resolveTerrain(block: Partial<TerrainSpecification> | null | undefined): TerrainSpecification {
+  return { source: block?.source ?? 'dem', exaggeration: block?.exaggeration ?? 0.01 };
+}
+
+const PAINT_PREFIXES: Readonly<Record<string, readonly string[]>> = {
+  background: ['background-'],
+  fill: ['fill-'],
+  line: ['line-'],
+  symbol: ['icon-', 'text-'],
+  raster: ['raster-'],
+  hillshade: ['hillshade-'],
+  'color-relief': ['color-relief-'],
+  'fill-extrusion': ['fill-extrusion-'],
+  circle: ['circle-'],
+  heatmap: ['heatmap-'],
+};
+
+/** True when `property` belongs to layers of `type` ("fill-color" is no property of fill-extrusion layers). */
+export function paintPropertyFitsLayerType(type: string, property: string): boolean {
+  if (type === 'fill' && property.startsWith('fill-extrusion-')) return false;
+  return (PAINT_PREFIXES[type] ?? []).some((prefix) => property.startsWith(prefix));
+}
+
+function layerType(map: StyleSyncMap, id: string): string | null {
+  try {
+    return map.getLayer(id)?.type ?? null;
+  } catch {
+    return null;
+  }
+}
+
+/** Each call on its own: what the renderer refuses is skipped. */
+function attemptCall(call: () => unknown): void {
+  try {
+    call();
+  } catch {
+    // A layer, property or value the style does not take; the rest goes on.
+  }
+}
+
+function setVisibility(map: StyleSyncMap, id: string, visible: boolean): void {
+  if (layerType(map, id) === null) return;
+  attemptCall(() => map.setLayoutProperty(id, 'visibility', visible ? 'visible' : 'none'));
+}
+
+function setPaint(map: StyleSyncMap, id: string, property: string, value: unknown): void {
+  const type = layerType(map, id);
+  if (type === null || !paintPropertyFitsLayerType(type, property)) return;
+  type PaintName = Parameters<StyleSyncMap['setPaintProperty']>[1];
+  type PaintValue = Parameters<StyleSyncMap['setPaintProperty']>[2];
+  attemptCall(() => map.setPaintProperty(id, property as PaintName, value as PaintValue));
+}
+
+function setFilter(map: StyleSyncMap, id: string, filter: Parameters<StyleSyncMap['setFilter']>[1]): void {
+  if (layerType(map, id) === null) return;
+  attemptCall(() => map.setFilter(id, filter));
+}
+
+function applyPaintTable(map: StyleSyncMap, table: PaintTable): void {
+  for (const [id, properties] of Object.entries(table)) {
+    if (layerType(map, id) === null) continue;
+    for (const [property, value] of Object.entries(properties)) setPaint(map, id, property, value);
+  }
+}
+
+function terrainOn(map: StyleSyncMap): boolean {
+  try {
+    return map.getTerrain() !== null;
+  } catch {
+    return false;
+  }
+}
+
+function switchTerrainOff(map: StyleSyncMap): void {
+  if (terrainOn(map)) attemptCall(() => map.setTerrain(null));
+}
+
+function switchTerrainOn(map: StyleSyncMap, terrain: TerrainSpecification): void {
+  try {
+    if (!map.getSource(terrain.source)) return;
+  } catch {
+    return;
+  }
+  attemptCall(() => map.setTerrain(terrain));
+}
+
+/** Hides the relief, hillshade and natural-earth layers and zeroes what would draw them. */
+function hideDemLayers(map: StyleSyncMap): void {
+  for (const id of Object.values(DEM_LAYER_IDS)) setVisibility(map, id, false);
+  setPaint(map, DEM_LAYER_IDS.naturalEarth, 'raster-opacity', 0);
+  setPaint(map, DEM_LAYER_IDS.colorRelief, 'color-relief-opacity', 0);
+  setPaint(map, DEM_LAYER_IDS.hillshade, 'hillshade-exaggeration', 0);
+}
+
+type TerrainRenderCache = { terrain?: { clearRerenderCache?: () => void } | null };
+
+/**
+ * Redraws the terrain from scratch: its render cache dropped and its tiles reloaded now, on the
+ * next frame (with the camera re-applied) and again after 50 and 180 ms, since the renderer
+ * keeps stale terrain targets for a moment after a switch.
+ */
+export function refreshTerrain(map: StyleSyncMap, sourceId: string, scheduler: RepaintScheduler = browserScheduler): void {
+  const reload = () =>
+    attemptCall(() => {
+      (map as unknown as TerrainRenderCache).terrain?.clearRerenderCache?.();
+      if (map.getSource(sourceId)) map.refreshTiles(sourceId);
+      map.triggerRepaint();
+    });
+  reload();
+  scheduler.frame(() => {
+    reload();
+    attemptCall(() =>
+      map.jumpTo({ center: map.getCenter(), zoom: map.getZoom(), bearing: map.getBearing(), pitch: map.getPitch() }),
+    );
+  });
+  scheduler.after(50, reload);
+  scheduler.after(180, reload);
+}
+
+/** Asks for a repaint now and on the next frame. */
+export function requestRepaint(map: StyleSyncMap, scheduler: RepaintScheduler = browserScheduler): void {
+  attemptCall(() => map.triggerRepaint());
+  scheduler.frame(() => attemptCall(() => map.triggerRepaint()));
+}
+
+/** Applies what changed to a map whose style is loaded. */
+export function applyStyleSync(
+  map: StyleSyncMap,
+  inputs: StyleSyncInputs,
+  changes: StyleSyncChanges,
+  terrainBlock: Partial<TerrainSpecification> | null | undefined,
+  scheduler: RepaintScheduler = browserScheduler,
+): void {
+  const { preset, overrides, theme } = inputs;
+  const previousWasTerrain = isTerrainPreset(changes.previousPreset);
+  const terrain = resolveTerrain(terrainBlock);
+
+  if (changes.preset && previousWasTerrain) {
+    switchTerrainOff(map);
+    hideDemLayers(map);
+  }
+
+  if (changes.preset || changes.overrides) {
+    for (const group of LAYER_GROUP_KEYS) {
+      const visible = isLayerGroupVisible(group, preset, overrides);
+      for (const id of LAYER_GROUPS[group]) setVisibility(map, id, visible);
+    }
+  }
+
+  const airwaysVisible = isLayerGroupVisible('airways', preset, overrides);
+  if (changes.preset || changes.overrides || changes.band) {
+    const kind = airwaysVisible ? airwayFilterKind(inputs.airwayBand, preset) : null;
+    const filter = kind ? airwayFilterExpression(kind) : null;
+    for (const id of AIRWAY_LAYER_IDS) setFilter(map, id, filter);
+  }
+
+  if (changes.preset || changes.overrides || changes.categories) {
+    const airportsVisible = isLayerGroupVisible('airports', preset, overrides);
+    setFilter(map, AIRPORT_LAYER_ID, airportsVisible ? airportCategoryFilter(inputs.airportCategories) : null);
+  }
+
+  if (changes.theme || changes.preset) {
+    const wasOn = terrainOn(map);
+    const nowTerrain = isTerrainPreset(preset);
+    if (wasOn || nowTerrain) switchTerrainOff(map);
+    applyPaintTable(map, THEME_PAINT_TABLES[theme]);
+    if (isIfrPreset(preset)) {
+      applyPaintTable(map, IFR_PAINT_TABLES[theme]);
+      setPaint(map, 'landcover_wetland', 'fill-pattern', null);
+      setPaint(map, 'road_area_pattern', 'fill-pattern', null);
+      setVisibility(map, PARK_OUTLINE_LAYER_ID, false);
+    } else if (isVfrPreset(preset)) {
+      applyPaintTable(map, VFR_PAINT_TABLES[theme]);
+    }
+    if (previousWasTerrain && !nowTerrain) hideDemLayers(map);
+    if (nowTerrain) switchTerrainOn(map, terrain);
+    else switchTerrainOff(map);
+    if (wasOn || terrainOn(map) || previousWasTerrain) refreshTerrain(map, terrain.source, scheduler);
+    else requestRepaint(map, scheduler);
+    return;
+  }
+
+  if (changes.overrides) {
+    if (isTerrainPreset(preset)) refreshTerrain(map, terrain.source, scheduler);
+    else requestRepaint(map, scheduler);
+  }
+}
+
+/** Applies the store to maps, touching only what changed since the last time for the same map. */
+export interface MapStyleSynchroniser {
+  /** Applies `inputs`; returns what it found changed (null when nothing was done). */
+  sync(map: StyleSyncMap, inputs: StyleSyncInputs): StyleSyncChanges | null;
+  /** Forgets what was applied to `map` (after a style load everything is applied again). */
+  reset(map: StyleSyncMap): void;
+  /** Remembers the terrain block of the style document `map` was given. */
+  setTerrainBlock(map: StyleSyncMap, block: Partial<TerrainSpecification> | null | undefined): void;
+}
+
+/** A synchroniser; the enroute map has one. */
+export function createMapStyleSynchroniser(scheduler: RepaintScheduler = browserScheduler): MapStyleSynchroniser {
+  const applied = new WeakMap<StyleSyncMap, StyleSyncSignature>();
+  const terrainBlocks = new WeakMap<StyleSyncMap, Partial<TerrainSpecification> | null>();
+  return {
+    sync(map, inputs) {
+      const signature = styleSyncSignature(inputs);
+      const changes = diffStyleSyncSignatures(applied.get(map) ?? null, signature);
+      if (isUnchanged(changes)) return null;
+      applyStyleSync(map, inputs, changes, terrainBlocks.get(map), scheduler);
+      applied.set(map, signature);
+      return changes;
+    },
+    reset(map) {
+      applied.delete(map);
+    },
+    setTerrainBlock(map, block) {
+      terrainBlocks.set(map, block ?? null);
+    },
+  };
+}
