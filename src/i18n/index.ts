@@ -1,5 +1,8 @@
 import { useMemo, useSyncExternalStore } from 'react';
 import { appLocaleStore } from '../store/appLocaleStore';
+import enUSAirports from './locales/airports/en-US';
+import jaJPAirports from './locales/airports/ja-JP';
+import zhCNAirports from './locales/airports/zh-CN';
 import enUS from './locales/en-US';
 import enUSExt from './locales/en-US.ext';
 import jaJP from './locales/ja-JP';
@@ -10,11 +13,11 @@ import type { AppLocale, LocaleTree } from './localeTypes';
 import { mergeLocale } from './mergeLocale';
 import { createTextEngine, type TextEngine, type TFunction } from './textEngine';
 
-/** Each language's merged resource: base table plus extension. */
+/** Each language's merged resource: base table, the airport texts, then the extension. */
 export const localeResources: Readonly<Record<AppLocale, LocaleTree>> = {
-  'zh-CN': mergeLocale(zhCN, zhCNExt),
-  'en-US': mergeLocale(enUS, enUSExt),
-  'ja-JP': mergeLocale(jaJP, jaJPExt),
+  'zh-CN': mergeLocale(mergeLocale(zhCN, zhCNAirports), zhCNExt),
+  'en-US': mergeLocale(mergeLocale(enUS, enUSAirports), enUSExt),
+  'ja-JP': mergeLocale(mergeLocale(jaJP, jaJPAirports), jaJPExt),
 };
 
 /** The interface's one text engine, starting in the start-up language. */
