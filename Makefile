@@ -16,7 +16,7 @@ WASM_BUILD := build/wasm-cmake
 EMSDK_ENV  := NODE_PATH=/usr/share/nodejs
 
 WEB_INPUTS := $(shell find src public -type f 2>/dev/null) index.html vite.config.ts $(wildcard tsconfig*.json scripts/vite/*.ts) \
-              package-lock.json config/build.json config/local.json
+              package-lock.json config/build.json config/local.json $(wildcard build/wasm/*/*)
 
 .PHONY: bootstrap build wasm web native run test bench clean
 
