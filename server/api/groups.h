@@ -24,6 +24,9 @@ void register_map_search_routes(RouteTable& routes);
 /// "/weather/...": decoded METAR and TAF by station, observations in a box, AIRMET/SIGMET.
 void register_weather_routes(RouteTable& routes);
 
+/// "/map/maplibre": the style document of the enroute map.
+void register_map_routes(RouteTable& routes);
+
 /// Every group, as the server offers them.
 RouteTable build_routes(const Settings& settings);
 

@@ -12,6 +12,7 @@ RouteTable build_routes(const Settings& settings) {
   register_airport_routes(routes);
   register_search_routes(routes);
   register_map_search_routes(routes);
+  register_map_routes(routes);
   if (settings.bench_ceiling) register_bench_routes(routes);
   return routes;
 }

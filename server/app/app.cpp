@@ -17,6 +17,7 @@
 #include "http/cors.h"
 #include "http/static_files.h"
 #include "http/url.h"
+#include "mapstyle/map_component.hpp"
 #include "store/sqlite_store.h"
 #include "store/weather_store.h"
 #include "weather/live_source.hpp"
@@ -82,6 +83,7 @@ struct Application::Parts {
   std::unique_ptr<weather::LiveSource> weather_live;
   std::unique_ptr<weather::StationLocator> weather_stations;
   std::unique_ptr<weather::WeatherService> weather;
+  std::unique_ptr<mapstyle::MapComponent> map;
 };
 
 Application::Application(Settings settings)
@@ -125,6 +127,8 @@ Application::Application(Settings settings)
                                                         p.weather_live.get(),
                                                         [this] { return clock_.now_s(); });
   p.services->weather = p.weather.get();
+  p.map = std::make_unique<mapstyle::MapComponent>(settings_, p.store->pool(), p.navdata->services().store);
+  p.services->map = p.map.get();
   p.api = std::make_unique<api::ApiDispatcher>(*p.services, api::build_routes(settings_));
   p.cors = std::make_unique<http::CorsPolicy>(settings_.cors_origins);
   p.web = std::make_unique<http::StaticDirectory>(settings_.web_dir, true);
@@ -196,6 +200,8 @@ http::Response Application::handle(http::Request& req, const http::Peer& peer) {
     else
       res = api::envelope_response(404, "registration is not offered on this server", nullptr,
                                    req.version());
+  } else if (auto map_res = p.map->handle(req, segs, target->query)) {
+    res = std::move(*map_res);
   } else if (req.method() != bhttp::verb::get && req.method() != bhttp::verb::head) {
     res = api::envelope_response(405, "only GET and HEAD are allowed here", nullptr, req.version());
     res.set(bhttp::field::allow, "GET, HEAD");

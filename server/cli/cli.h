@@ -27,6 +27,9 @@ void register_import_command(CLI::App& app, Runner& run);
 /// `import weather FILE... --data DIR` (METAR/TAF report files).
 void register_import_weather_command(CLI::App& app, Runner& run);
 
+/// `import basemap|elevation|sectors` (the map's data).
+void register_import_map_commands(CLI::App& app, Runner& run);
+
 /// Settings from `--config` (when given), then `--data` over them, finalized.
 Settings resolve_settings(const std::string& config_file, const std::string& data_dir);
 

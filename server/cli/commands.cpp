@@ -8,6 +8,7 @@ const std::vector<Registrar>& commands() {
       register_user_command,
       register_import_command,
       register_import_weather_command,
+      register_import_map_commands,
   };
   return list;
 }

@@ -207,6 +207,13 @@ void apply(Settings& s, const json& doc, const fs::path& base) {
       throw SettingsError(e.what());
     }
   });
+  r.on("map", [&](const json& v, const std::string&) {
+    try {
+      mapstyle::apply_map_settings(s.map, v);
+    } catch (const std::invalid_argument& e) {
+      throw SettingsError(e.what());
+    }
+  });
   r.finish();
 }
 

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "mapstyle/map_settings.hpp"
 #include "weather/settings.hpp"
 
 namespace crewdesk {
@@ -87,6 +88,8 @@ struct Settings {
   bool log_requests = true;
   /// Report sources, staleness and cache of the weather group.
   weather::WeatherSettings weather;
+  /// Tiles, glyphs, elevation and imagery of the map.
+  mapstyle::MapSettings map;
 
   /// True when TLS certificate and key are both set.
   bool tls_enabled() const { return !tls_certificate.empty() && !tls_private_key.empty(); }

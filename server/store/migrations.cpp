@@ -1,5 +1,6 @@
 #include "store/migrations.h"
 
+#include "store/map_migrations.h"
 #include "store/navdata_migrations.h"
 #include "store/weather_migrations.h"
 
@@ -94,6 +95,7 @@ const std::vector<Migration>& migrations() {
     };
     // Navigation data (version 4 on).
     for (const Migration& m : navdata_migrations()) l.push_back(m);
+    l.push_back({5, "map data", kMapDataSql});
     return l;
   }();
   return list;

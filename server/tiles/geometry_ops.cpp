@@ -1,0 +1,168 @@
+#include "tiles/geometry_ops.hpp"
+
+#include <cmath>
+
+namespace crewdesk::tiles {
+namespace {
+
+// Liang-Barsky: the part of segment a-b inside the box as parameters t0..t1.
+bool clip_segment(const Vec2& a, const Vec2& b, const ClipBox& box, double& t0, double& t1) {
+  t0 = 0, t1 = 1;
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {a.x - box.min_x, box.max_x - a.x, a.y - box.min_y, box.max_y - a.y};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double r = q[i] / p[i];
+    if (p[i] < 0) {
+      if (r > t1) return false;
+      if (r > t0) t0 = r;
+    } else {
+      if (r < t0) return false;
+      if (r < t1) t1 = r;
+    }
+  }
+  return true;
+}
+
+Vec2 lerp(const Vec2& a, const Vec2& b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
+
+// One Sutherland-Hodgman pass against the half plane where `inside` holds.
+template <class Inside, class Cross>
+std::vector<Vec2> clip_edge(const std::vector<Vec2>& in, Inside inside, Cross cross) {
+  std::vector<Vec2> out;
+  if (in.empty()) return out;
+  out.reserve(in.size() + 4);
+  Vec2 prev = in.back();
+  bool prev_in = inside(prev);
+  for (const auto& cur : in) {
+    const bool cur_in = inside(cur);
+    if (cur_in != prev_in) out.push_back(cross(prev, cur));
+    if (cur_in) out.push_back(cur);
+    prev = cur;
+    prev_in = cur_in;
+  }
+  return out;
+}
+
+void dp(const std::vector<Vec2>& pts, std::size_t first, std::size_t last, double tol2, std::vector<bool>& keep) {
+  // Iterative with an explicit stack: rings of big coastlines are deep enough to matter.
+  std::vector<std::pair<std::size_t, std::size_t>> stack{{first, last}};
+  while (!stack.empty()) {
+    auto [a, b] = stack.back();
+    stack.pop_back();
+    if (b <= a + 1) continue;
+    const Vec2& p = pts[a];
+    const Vec2& q = pts[b];
+    const double dx = q.x - p.x, dy = q.y - p.y;
+    const double len2 = dx * dx + dy * dy;
+    double best = -1;
+    std::size_t index = a;
+    for (std::size_t i = a + 1; i < b; ++i) {
+      double ex, ey;
+      if (len2 == 0) {
+        ex = pts[i].x - p.x, ey = pts[i].y - p.y;
+      } else {
+        double t = ((pts[i].x - p.x) * dx + (pts[i].y - p.y) * dy) / len2;
+        t = t < 0 ? 0 : (t > 1 ? 1 : t);
+        ex = pts[i].x - (p.x + t * dx), ey = pts[i].y - (p.y + t * dy);
+      }
+      const double d2 = ex * ex + ey * ey;
+      if (d2 > best) best = d2, index = i;
+    }
+    if (best > tol2) {
+      keep[index] = true;
+      stack.emplace_back(a, index);
+      stack.emplace_back(index, b);
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::vector<Vec2>> clip_line(const std::vector<Vec2>& line, const ClipBox& box) {
+  std::vector<std::vector<Vec2>> out;
+  std::vector<Vec2> current;
+  for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+    double t0, t1;
+    if (!clip_segment(line[i], line[i + 1], box, t0, t1)) {
+      if (current.size() >= 2) out.push_back(std::move(current));
+      current.clear();
+      continue;
+    }
+    const Vec2 a = t0 > 0 ? lerp(line[i], line[i + 1], t0) : line[i];
+    const Vec2 b = t1 < 1 ? lerp(line[i], line[i + 1], t1) : line[i + 1];
+    if (current.empty() || !(current.back() == a)) {
+      if (current.size() >= 2) out.push_back(std::move(current));
+      current.clear();
+      current.push_back(a);
+    }
+    current.push_back(b);
+    if (t1 < 1) {
+      if (current.size() >= 2) out.push_back(std::move(current));
+      current.clear();
+    }
+  }
+  if (current.size() >= 2) out.push_back(std::move(current));
+  return out;
+}
+
+std::vector<Vec2> clip_ring(const std::vector<Vec2>& ring, const ClipBox& box) {
+  bool inside_all = true;
+  for (const auto& p : ring)
+    if (p.x < box.min_x || p.x > box.max_x || p.y < box.min_y || p.y > box.max_y) {
+      inside_all = false;
+      break;
+    }
+  if (inside_all) return ring;
+  auto r = clip_edge(ring, [&](const Vec2& p) { return p.x >= box.min_x; },
+                     [&](const Vec2& a, const Vec2& b) { return lerp(a, b, (box.min_x - a.x) / (b.x - a.x)); });
+  r = clip_edge(r, [&](const Vec2& p) { return p.x <= box.max_x; },
+                [&](const Vec2& a, const Vec2& b) { return lerp(a, b, (box.max_x - a.x) / (b.x - a.x)); });
+  r = clip_edge(r, [&](const Vec2& p) { return p.y >= box.min_y; },
+                [&](const Vec2& a, const Vec2& b) { return lerp(a, b, (box.min_y - a.y) / (b.y - a.y)); });
+  r = clip_edge(r, [&](const Vec2& p) { return p.y <= box.max_y; },
+                [&](const Vec2& a, const Vec2& b) { return lerp(a, b, (box.max_y - a.y) / (b.y - a.y)); });
+  if (r.size() < 3) r.clear();
+  return r;
+}
+
+std::vector<Vec2> simplify(const std::vector<Vec2>& pts, double tolerance) {
+  if (pts.size() <= 2 || tolerance <= 0) return pts;
+  std::vector<bool> keep(pts.size(), false);
+  keep.front() = keep.back() = true;
+  dp(pts, 0, pts.size() - 1, tolerance * tolerance, keep);
+  std::vector<Vec2> out;
+  for (std::size_t i = 0; i < pts.size(); ++i)
+    if (keep[i]) out.push_back(pts[i]);
+  return out;
+}
+
+double signed_area(const std::vector<TilePoint>& ring) {
+  double sum = 0;
+  for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
+    sum += static_cast<double>(ring[j].x) * ring[i].y - static_cast<double>(ring[i].x) * ring[j].y;
+  return sum / 2;
+}
+
+double line_length(const std::vector<Vec2>& line) {
+  double len = 0;
+  for (std::size_t i = 1; i < line.size(); ++i) len += std::hypot(line[i].x - line[i - 1].x, line[i].y - line[i - 1].y);
+  return len;
+}
+
+std::vector<TilePoint> round_points(const std::vector<Vec2>& pts, bool ring) {
+  std::vector<TilePoint> out;
+  out.reserve(pts.size());
+  for (const auto& p : pts) {
+    TilePoint t{static_cast<std::int32_t>(std::lround(p.x)), static_cast<std::int32_t>(std::lround(p.y))};
+    if (out.empty() || !(out.back() == t)) out.push_back(t);
+  }
+  if (ring && out.size() > 1 && out.front() == out.back()) out.pop_back();
+  return out;
+}
+
+}  // namespace crewdesk::tiles
