@@ -1,10 +1,6 @@
 #include "basemap/natural_earth.hpp"
 
-#include <boost/geometry.hpp>
-#include <boost/geometry/geometries/box.hpp>
-#include <boost/geometry/geometries/multi_polygon.hpp>
-#include <boost/geometry/geometries/point_xy.hpp>
-#include <boost/geometry/geometries/polygon.hpp>
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -18,11 +14,6 @@
 namespace crewdesk::basemap {
 namespace {
 
-namespace bg = boost::geometry;
-using BPoint = bg::model::d2::point_xy<double>;
-using BPolygon = bg::model::polygon<BPoint>;
-using BMulti = bg::model::multi_polygon<BPolygon>;
-using BBox = bg::model::box<BPoint>;
 using nlohmann::json;
 
 constexpr int kDeepestZoom = tiles::kMaxTileZoom;
@@ -40,36 +31,124 @@ nlohmann::json read_json(const std::filesystem::path& file) {
   }
 }
 
-tiles::WorldPoint world(const Position& p) { return tiles::lonlat_to_world(p.lon, p.lat); }
+using Ring = std::vector<tiles::WorldPoint>;
 
-BPolygon to_boost(const Polygon& poly) {
-  BPolygon out;
-  for (std::size_t r = 0; r < poly.size(); ++r) {
-    auto& ring = r == 0 ? out.outer() : out.inners().emplace_back();
-    for (const auto& p : poly[r]) {
-      const auto w = world(p);
-      ring.push_back(BPoint(w.x, w.y));
-    }
+// Sutherland-Hodgman against one edge; works on any ring, valid or not, which matters:
+// quantised Natural Earth rings touch and cross themselves here and there.
+template <class Inside, class Cross>
+Ring clip_edge(const Ring& in, Inside inside, Cross cross) {
+  Ring out;
+  if (in.empty()) return out;
+  tiles::WorldPoint prev = in.back();
+  bool prev_in = inside(prev);
+  for (const auto& cur : in) {
+    const bool cur_in = inside(cur);
+    if (cur_in != prev_in) out.push_back(cross(prev, cur));
+    if (cur_in) out.push_back(cur);
+    prev = cur;
+    prev_in = cur_in;
   }
-  bg::correct(out);
   return out;
+}
+
+Ring clip_ring(const Ring& r, const tiles::Box& b) {
+  auto at_x = [](const tiles::WorldPoint& a, const tiles::WorldPoint& c, double x) {
+    return tiles::WorldPoint{x, a.y + (c.y - a.y) * (x - a.x) / (c.x - a.x)};
+  };
+  auto at_y = [](const tiles::WorldPoint& a, const tiles::WorldPoint& c, double y) {
+    return tiles::WorldPoint{a.x + (c.x - a.x) * (y - a.y) / (c.y - a.y), y};
+  };
+  Ring o = clip_edge(r, [&](auto& p) { return p.x >= b.min_x; }, [&](auto& a, auto& c) { return at_x(a, c, b.min_x); });
+  o = clip_edge(o, [&](auto& p) { return p.x <= b.max_x; }, [&](auto& a, auto& c) { return at_x(a, c, b.max_x); });
+  o = clip_edge(o, [&](auto& p) { return p.y >= b.min_y; }, [&](auto& a, auto& c) { return at_y(a, c, b.min_y); });
+  o = clip_edge(o, [&](auto& p) { return p.y <= b.max_y; }, [&](auto& a, auto& c) { return at_y(a, c, b.max_y); });
+  return o.size() >= 3 ? o : Ring{};
+}
+
+double ring_area(const Ring& r) {
+  double s = 0;
+  for (std::size_t i = 0, j = r.size() - 1; i < r.size(); j = i++) s += r[j].x * r[i].y - r[i].x * r[j].y;
+  return s / 2;
+}
+
+// Latitudes beyond the Mercator square are cut off in degrees first, so that the polar
+// parts of Antarctica become an edge instead of a row of clamped points.
+std::vector<Position> clip_latitudes(const std::vector<Position>& in) {
+  const double lim = tiles::kMaxMercatorLatitude;
+  auto pass = [&](const std::vector<Position>& r, bool south) {
+    std::vector<Position> out;
+    if (r.empty()) return out;
+    Position prev = r.back();
+    auto inside = [&](const Position& p) { return south ? p.lat >= -lim : p.lat <= lim; };
+    for (const auto& c : r) {
+      if (inside(c) != inside(prev)) {
+        const double l = south ? -lim : lim;
+        out.push_back({prev.lon + (c.lon - prev.lon) * (l - prev.lat) / (c.lat - prev.lat), l});
+      }
+      if (inside(c)) out.push_back(c);
+      prev = c;
+    }
+    return out;
+  };
+  return pass(pass(in, true), false);
+}
+
+std::vector<Ring> world_polygon(const Polygon& poly) {
+  std::vector<Ring> out;
+  for (const auto& ring : poly) {
+    Ring r;
+    for (const auto& p : clip_latitudes(ring)) r.push_back(tiles::lonlat_to_world(p.lon, p.lat));
+    if (r.size() > 1 && r.front() == r.back()) r.pop_back();
+    if (r.size() < 3) {
+      if (out.empty()) return out;
+      continue;
+    }
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+// Cuts a land polygon into the cells of `cell_zoom` (quadrant by quadrant), so that a tile
+// reads only the land near it.
+void cut_land(const std::vector<Ring>& rings, const tiles::Box& box, int zoom, int cell_zoom,
+              std::vector<std::vector<Ring>>& out) {
+  if (rings.empty()) return;
+  tiles::Box extent;
+  for (const auto& p : rings[0]) extent.expand(p);
+  const double cell = std::ldexp(1.0, -cell_zoom);
+  const bool one_cell = std::floor(extent.min_x / cell) == std::floor(extent.max_x / cell) &&
+                        std::floor(extent.min_y / cell) == std::floor(extent.max_y / cell);
+  if (zoom >= cell_zoom || one_cell) {
+    out.push_back(rings);
+    return;
+  }
+  const double mx = (box.min_x + box.max_x) / 2, my = (box.min_y + box.max_y) / 2;
+  const tiles::Box quads[4] = {{box.min_x, box.min_y, mx, my},
+                               {mx, box.min_y, box.max_x, my},
+                               {box.min_x, my, mx, box.max_y},
+                               {mx, my, box.max_x, box.max_y}};
+  for (const auto& q : quads) {
+    if (!q.intersects(extent)) continue;
+    std::vector<Ring> part;
+    Ring outer = clip_ring(rings[0], q);
+    if (outer.empty() || std::abs(ring_area(outer)) == 0) continue;
+    part.push_back(std::move(outer));
+    for (std::size_t i = 1; i < rings.size(); ++i) {
+      Ring hole = clip_ring(rings[i], q);
+      if (!hole.empty()) part.push_back(std::move(hole));
+    }
+    cut_land(part, q, zoom + 1, cell_zoom, out);
+  }
 }
 
 store::BasemapRow row_of(const tiles::Feature& f, const char* layer, int min_zoom, int max_zoom, const json& props) {
   return store::BasemapRow{layer, min_zoom, max_zoom, props.dump(), encode_geometry(f)};
 }
 
-tiles::Feature polygon_feature(const BPolygon& p) {
+tiles::Feature polygon_feature(std::vector<Ring> rings) {
   tiles::Feature f;
   f.type = tiles::GeomType::polygon;
-  auto ring_of = [](const auto& ring) {
-    std::vector<tiles::WorldPoint> pts;
-    for (const auto& q : ring) pts.push_back({q.x(), q.y()});
-    if (pts.size() > 1 && pts.front() == pts.back()) pts.pop_back();
-    return pts;
-  };
-  f.parts.push_back(ring_of(p.outer()));
-  for (const auto& in : p.inners()) f.parts.push_back(ring_of(in));
+  f.parts = std::move(rings);
   return f;
 }
 
@@ -77,53 +156,9 @@ tiles::Feature line_feature(const std::vector<Position>& line) {
   tiles::Feature f;
   f.type = tiles::GeomType::line;
   std::vector<tiles::WorldPoint> pts;
-  for (const auto& p : line) pts.push_back(world(p));
+  for (const auto& p : line) pts.push_back(tiles::lonlat_to_world(p.lon, p.lat));
   f.parts.push_back(std::move(pts));
   return f;
-}
-
-BPolygon box_polygon(const BBox& b) {
-  BPolygon p;
-  bg::convert(b, p);
-  bg::correct(p);
-  return p;
-}
-
-// Cuts the ocean (the box minus the land) into pieces no larger than the cells of
-// `cell_zoom`; a quadrant without land stays one piece.
-void cut_ocean(const BBox& box, const BMulti& land, int zoom, int cell_zoom, std::vector<BPolygon>& out) {
-  if (land.empty()) {
-    out.push_back(box_polygon(box));
-    return;
-  }
-  if (zoom >= cell_zoom) {
-    BMulti ocean;
-    bg::difference(box_polygon(box), land, ocean);
-    for (auto& p : ocean) out.push_back(std::move(p));
-    return;
-  }
-  const double mx = (box.min_corner().x() + box.max_corner().x()) / 2;
-  const double my = (box.min_corner().y() + box.max_corner().y()) / 2;
-  const BBox quads[4] = {
-      BBox(box.min_corner(), BPoint(mx, my)),
-      BBox(BPoint(mx, box.min_corner().y()), BPoint(box.max_corner().x(), my)),
-      BBox(BPoint(box.min_corner().x(), my), BPoint(mx, box.max_corner().y())),
-      BBox(BPoint(mx, my), box.max_corner()),
-  };
-  for (const auto& q : quads) {
-    BMulti part;
-    for (const auto& poly : land) {
-      BBox env;
-      bg::envelope(poly, env);
-      if (!bg::intersects(env, q)) continue;
-      BMulti clipped;
-      bg::intersection(q, poly, clipped);
-      for (auto& c : clipped) part.push_back(std::move(c));
-    }
-    // A quadrant that is all land has no ocean piece.
-    if (!part.empty() && bg::area(part) >= bg::area(q) * (1 - 1e-12)) continue;
-    cut_ocean(q, part, zoom + 1, cell_zoom, out);
-  }
 }
 
 }  // namespace
@@ -151,23 +186,18 @@ Converted convert_natural_earth(const NaturalEarthFiles& files, const std::funct
     progress("reading " + res.file);
     const json doc = read_json(files.world_atlas / res.file);
     const Topology topo(doc);
-    BMulti land;
+    std::vector<std::vector<Ring>> pieces;
     for (const auto& g : topo.object("land"))
-      for (const auto& p : g.polygons) {
-        BPolygon bp = to_boost(p);
-        if (bg::area(bp) > 0) land.push_back(std::move(bp));
-      }
-    std::vector<BPolygon> ocean;
-    cut_ocean(BBox(BPoint(0, 0), BPoint(1, 1)), land, 0, res.cell_zoom, ocean);
-    for (const auto& p : ocean)
-      out.rows.push_back(row_of(polygon_feature(p), "water", res.min_zoom, res.max_zoom, {{"class", "ocean"}}));
+      for (const auto& p : g.polygons) cut_land(world_polygon(p), tiles::Box{0, 0, 1, 1}, 0, res.cell_zoom, pieces);
+    for (auto& piece : pieces)
+      out.rows.push_back(row_of(polygon_feature(std::move(piece)), "land", res.min_zoom, res.max_zoom, json::object()));
     const auto countries = topo.object("countries");
     std::size_t borders = 0;
     for (const auto& line : shared_arcs(topo, countries)) {
       out.rows.push_back(row_of(line_feature(line), "boundary", res.min_zoom, res.max_zoom, {{"admin_level", 2}}));
       ++borders;
     }
-    progress(res.file + ": " + std::to_string(ocean.size()) + " ocean pieces, " + std::to_string(borders) +
+    progress(res.file + ": " + std::to_string(pieces.size()) + " land pieces, " + std::to_string(borders) +
              " border lines");
   }
   std::string sources = "world-atlas 2.0.2 (Natural Earth 1:110m, 1:50m, 1:10m countries and land)";
@@ -179,7 +209,7 @@ Converted convert_natural_earth(const NaturalEarthFiles& files, const std::funct
     std::size_t lakes = 0, rivers = 0, states = 0;
     for (const auto& g : topo.object("lakes"))
       for (const auto& p : g.polygons) {
-        out.rows.push_back(row_of(polygon_feature(to_boost(p)), "water", kLakeZoom, kDeepestZoom, {{"class", "lake"}}));
+        out.rows.push_back(row_of(polygon_feature(world_polygon(p)), "water", kLakeZoom, kDeepestZoom, {{"class", "lake"}}));
         ++lakes;
       }
     for (const auto& g : topo.object("rivers"))

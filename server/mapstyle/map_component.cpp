@@ -209,6 +209,14 @@ json MapComponent::navdata_sectors() {
 
 std::optional<http::Response> MapComponent::handle(const http::Request& req, const std::vector<std::string>& segs,
                                                    const http::QueryParams& query) {
+  auto res = answer(req, segs, query);
+  // Public map data without credentials: any page may draw it (the API keeps its own list).
+  if (res) res->set(bhttp::field::access_control_allow_origin, "*");
+  return res;
+}
+
+std::optional<http::Response> MapComponent::answer(const http::Request& req, const std::vector<std::string>& segs,
+                                                   const http::QueryParams& query) {
   if (segs.empty()) return std::nullopt;
   const std::string& head = segs[0];
   if (head != "tiles" && head != "glyphs" && head != "navdata") return std::nullopt;

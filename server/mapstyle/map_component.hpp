@@ -60,6 +60,8 @@ class MapComponent {
   store::MapStore& store() { return *store_; }
 
  private:
+  std::optional<http::Response> answer(const http::Request& req, const std::vector<std::string>& segments,
+                                       const http::QueryParams& query);
   const Settings& settings_;
   std::unique_ptr<store::MapStore> store_;
   std::unique_ptr<tiles::TileService> tiles_;

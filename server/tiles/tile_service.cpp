@@ -7,6 +7,7 @@
 #include "basemap/geometry_codec.hpp"
 #include "core/log.h"
 #include "tiles/airport_layers.hpp"
+#include "tiles/geometry_ops.hpp"
 #include "tiles/navdata_layers.hpp"
 
 namespace crewdesk::tiles {
@@ -57,6 +58,51 @@ std::vector<Property> props_from_json(const std::string& text) {
 LayerQuery index_query(std::shared_ptr<const LayerIndex> index) {
   return [index](const TileId& t, const Box& box, std::vector<const Feature*>& out, std::deque<Feature>&) {
     index->query(t.z, box, out);
+  };
+}
+
+// The tile's water: one polygon, the buffered tile with the land as holes (inset by a unit so
+// that no hole touches the outer ring), plus lakes and the lakes of the land (its holes).
+LayerQuery water_query(std::shared_ptr<const LayerIndex> land, std::shared_ptr<const LayerIndex> lakes, bool any) {
+  return [land, lakes, any](const TileId& t, const Box& box, std::vector<const Feature*>& out, std::deque<Feature>& scratch) {
+    if (!any) return;
+    std::vector<const Feature*> pieces;
+    land->query(t.z, box, pieces);
+    const double unit = 1.0 / (t.scale() * kTileExtent);
+    const Box inner{box.min_x + unit, box.min_y + unit, box.max_x - unit, box.max_y - unit};
+    const ClipBox clip{inner.min_x, inner.min_y, inner.max_x, inner.max_y};
+    auto clipped = [&](const std::vector<WorldPoint>& ring) {
+      std::vector<Vec2> v;
+      v.reserve(ring.size());
+      for (const auto& p : ring) v.push_back({p.x, p.y});
+      std::vector<WorldPoint> w;
+      for (const auto& p : clip_ring(v, clip)) w.push_back({p.x, p.y});
+      return w;
+    };
+    Feature& water = scratch.emplace_back();
+    water.type = GeomType::polygon;
+    water.props = {{"class", std::string("ocean")}};
+    water.parts.push_back({{box.min_x, box.min_y}, {box.max_x, box.min_y}, {box.max_x, box.max_y}, {box.min_x, box.max_y}});
+    for (const Feature* f : pieces) {
+      for (std::size_t i = 0; i < f->parts.size(); ++i) {
+        auto ring = clipped(f->parts[i]);
+        if (ring.empty()) continue;
+        if (i == 0) {
+          water.parts.push_back(std::move(ring));
+        } else {
+          Feature& lake = scratch.emplace_back();
+          lake.type = GeomType::polygon;
+          lake.props = {{"class", std::string("lake")}};
+          lake.parts.push_back(std::move(ring));
+          lake.rank = 1;
+          out.push_back(&lake);
+        }
+      }
+    }
+    water.update_bbox();
+    water.rank = -1;
+    out.push_back(&water);
+    lakes->query(t.z, box, out);
   };
 }
 
@@ -199,9 +245,13 @@ std::shared_ptr<const TileService::SourceData> TileService::data(std::string_vie
     }
     const auto info = map_.basemap_info();
     d->attribution = info ? "Natural Earth (public domain)" : "No base map converted";
-    add_layer(*d, "water", share(LayerIndex(std::move(by_layer["water"]))),
-              {kBasemapPolygonLimit, kMinWaterAreaPx, 0, 0.5}, fields({{"class", "String"}}),
-              "ocean (the world minus Natural Earth land) and lakes");
+    auto land = share(LayerIndex(std::move(by_layer["land"])));
+    auto lakes = share(LayerIndex(std::move(by_layer["water"])));
+    d->layers.push_back(LayerDef{"water", water_query(land, lakes, info.has_value()),
+                                 {kBasemapPolygonLimit, kMinWaterAreaPx, 0, 0.5}});
+    d->counts["water"] = info ? land->size() + lakes->size() : 0;
+    d->vector_layers.push_back({{"id", "water"}, {"fields", fields({{"class", "String"}})},
+                                {"description", "ocean (each tile minus the Natural Earth land) and lakes"}});
     add_layer(*d, "boundary", share(LayerIndex(std::move(by_layer["boundary"]))), {kBasemapLineLimit, 0, 0, 0.5},
               fields({{"admin_level", "Number"}}), "country borders (2) and state or province lines (4)");
     add_layer(*d, "waterway", share(LayerIndex(std::move(by_layer["waterway"]))),
