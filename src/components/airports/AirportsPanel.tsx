@@ -1,6 +1,77 @@
+import { useEffect, useRef } from 'react';
+import { useAirportPanelData } from '../../hooks/airport/useAirportPanelData';
+import { useIsTabletUp } from '../../hooks/useMediaQuery';
+import { useTranslation } from '../../i18n';
+import { airportsPanelStore } from '../../store/airportsPanelStore';
+import { useStore } from '../../store/createStore';
 import { RegisteredPrimaryPanelShell } from '../common/panels/RegisteredPrimaryPanelShell';
+import { AirportDetailView } from './AirportDetailView';
+import { AirportSearchView } from './AirportSearchView';
+import './AirportsPanel.css';
 
-/** The airports panel (panel id `airports`); its content arrives with the airports work. */
+/** Snap points of the narrow-screen sheet while the procedure tab shares the screen with the map. */
+const PROCEDURE_SNAP_POINTS = [0.32, 0.45, 0.72, 1] as const;
+
+function BackIcon() {
+  return (
+    <svg width="18" height="18" viewBox="0 0 24 24" aria-hidden="true">
+      <path d="M15 5l-7 7 7 7" fill="none" stroke="currentColor" strokeWidth="2.2" strokeLinecap="round" strokeLinejoin="round" />
+    </svg>
+  );
+}
+
+/** The airports panel (panel id `airports`): search and history, or the selected airport's detail. */
 export function AirportsPanel() {
-  return <RegisteredPrimaryPanelShell panelId="airports" />;
+  const { t } = useTranslation();
+  const isTabletUp = useIsTabletUp();
+  const { loadHistory } = useAirportPanelData();
+  const open = useStore(airportsPanelStore, (state) => state.desktopOpen || state.mobileOpen);
+  const page = useStore(airportsPanelStore, (state) => state.page);
+  const activeTab = useStore(airportsPanelStore, (state) => state.activeTab);
+  const selectedAirport = useStore(airportsPanelStore, (state) => state.selectedAirport);
+  const historyLoadedForOpening = useRef(false);
+
+  useEffect(() => {
+    if (open && !historyLoadedForOpening.current) {
+      historyLoadedForOpening.current = true;
+      loadHistory();
+    }
+    if (!open) historyLoadedForOpening.current = false;
+  }, [open, loadHistory]);
+
+  const showDetail = page === 'detail' && selectedAirport !== null;
+  const procedureLayout = !isTabletUp && showDetail && activeTab === 'procedure';
+  const leftSlot = showDetail ? (
+    <button
+      type="button"
+      className="nv-panel-header__button"
+      onClick={() => airportsPanelStore.getState().setPage('search')}
+      aria-label={t('airports.common.backToSearch')}
+      title={t('airports.common.backToSearch')}
+      data-nv-back-to-search
+    >
+      <BackIcon />
+    </button>
+  ) : isTabletUp ? (
+    <button
+      type="button"
+      className="nv-panel-header__button"
+      onClick={() => airportsPanelStore.getState().setDesktopOpen(false)}
+      aria-label={t('common.back')}
+      title={t('common.back')}
+    >
+      <BackIcon />
+    </button>
+  ) : undefined;
+
+  return (
+    <RegisteredPrimaryPanelShell
+      panelId="airports"
+      leftSlot={leftSlot}
+      initialSnap={procedureLayout ? '40' : '70'}
+      snapPoints={procedureLayout ? PROCEDURE_SNAP_POINTS : undefined}
+    >
+      {showDetail ? <AirportDetailView airport={selectedAirport} /> : <AirportSearchView />}
+    </RegisteredPrimaryPanelShell>
+  );
 }

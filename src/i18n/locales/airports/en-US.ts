@@ -34,7 +34,6 @@ const enUSAirports = {
       placeholder: 'Search ICAO / airport name',
       searching: 'Searching',
       noResults: 'No airports found',
-      minLength: 'Type at least 3 characters',
       history: 'Search history',
       manage: 'Manage',
       cancelManage: 'Cancel',
@@ -102,7 +101,6 @@ const enUSAirports = {
       stale: 'Old report',
       staleHint: 'This report is older than the usual update interval; conditions may have changed',
       updateFailed: 'Could not update: {{message}}',
-      refresh: 'Refresh weather',
       fields: {
         temp: 'Temperature',
         dewpoint: 'Dew point',

@@ -34,7 +34,6 @@ const jaJPAirports = {
       placeholder: 'ICAO コード / 空港名で検索',
       searching: '検索中',
       noResults: '該当する空港がありません',
-      minLength: '3 文字以上入力してください',
       history: '検索履歴',
       manage: '管理',
       cancelManage: 'キャンセル',
@@ -102,7 +101,6 @@ const jaJPAirports = {
       stale: '古い通報',
       staleHint: 'この通報は通常の更新間隔より古く、現在の状況とは異なる可能性があります',
       updateFailed: '更新できませんでした：{{message}}',
-      refresh: '気象を更新',
       fields: {
         temp: '気温',
         dewpoint: '露点温度',

@@ -34,7 +34,6 @@ const zhCNAirports = {
       placeholder: '搜索 ICAO 代码 / 机场名称',
       searching: '正在搜索',
       noResults: '未找到机场',
-      minLength: '请至少输入 3 个字符',
       history: '搜索历史',
       manage: '管理',
       cancelManage: '取消',
@@ -102,7 +101,6 @@ const zhCNAirports = {
       stale: '旧报文',
       staleHint: '此报文已超过正常更新间隔，实际天气可能已有变化',
       updateFailed: '更新失败：{{message}}',
-      refresh: '刷新天气',
       fields: {
         temp: '气温',
         dewpoint: '露点',
