@@ -1,0 +1,314 @@
+// The map through the real server: the style document (validated against the MapLibre style
+// specification), TileJSON, tiles with their addresses, ETags and layers, glyphs, elevation
+// tiles from an imported grid, and the navigation-data service with imported sectors.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <fstream>
+#include <set>
+
+#include "elevation/elevation_grid.hpp"
+#include "map_mvt_decoder.hpp"
+#include "support/test_server.h"
+#include "tiles/geo.hpp"
+
+namespace crewdesk::testing {
+namespace {
+
+using nlohmann::json;
+
+std::string fixture(const std::string& name) { return std::string(CREWDESK_TEST_FIXTURES) + "/" + name; }
+// The repository, where node finds the style specification package.
+std::string repo_root() { return std::string(CREWDESK_TEST_FIXTURES) + "/../.."; }
+
+int run_command(const std::string& command, std::string& output) {
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return -1;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, pipe)) output += buf;
+  const int status = ::pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int run_server(const std::string& args, std::string& output) {
+  return run_command(std::string(CREWDESK_SERVER_BIN) + " " + args, output);
+}
+
+// The tile holding a position.
+tiles::TileId tile_at(double lon, double lat, int z) {
+  const auto w = tiles::lonlat_to_world(lon, lat);
+  const double n = std::ldexp(1.0, z);
+  return {z, static_cast<std::uint32_t>(w.x * n), static_cast<std::uint32_t>(w.y * n)};
+}
+
+std::string path_of(const std::string& source, const tiles::TileId& t, const char* ext = ".pbf") {
+  return "/tiles/" + source + "/" + std::to_string(t.z) + "/" + std::to_string(t.x) + "/" + std::to_string(t.y) + ext;
+}
+
+// Inflates a PNG written with filter 0 rows (as the server writes them) into RGB rows.
+std::vector<std::uint8_t> png_pixels(const std::string& png, int& width) {
+  std::string idat;
+  std::size_t pos = 8;
+  width = 0;
+  while (pos + 8 <= png.size()) {
+    const auto len = (std::uint32_t(std::uint8_t(png[pos])) << 24) | (std::uint32_t(std::uint8_t(png[pos + 1])) << 16) |
+                     (std::uint32_t(std::uint8_t(png[pos + 2])) << 8) | std::uint8_t(png[pos + 3]);
+    const std::string type = png.substr(pos + 4, 4);
+    if (type == "IHDR") width = (std::uint8_t(png[pos + 10]) << 8) | std::uint8_t(png[pos + 11]);
+    if (type == "IDAT") idat += png.substr(pos + 8, len);
+    pos += 12 + len;
+  }
+  std::vector<std::uint8_t> raw(static_cast<std::size_t>(width) * (width * 3 + 1));
+  uLongf size = raw.size();
+  if (uncompress(raw.data(), &size, reinterpret_cast<const Bytef*>(idat.data()), idat.size()) != Z_OK) return {};
+  std::vector<std::uint8_t> rgb;
+  for (int y = 0; y < width; ++y) {
+    EXPECT_EQ(raw[y * (width * 3 + 1)], 0) << "filter type of row " << y;
+    rgb.insert(rgb.end(), raw.begin() + y * (width * 3 + 1) + 1, raw.begin() + (y + 1) * (width * 3 + 1));
+  }
+  return rgb;
+}
+
+class MapApi : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    data_ = dir_.path() / "data";
+    std::string out;
+    const std::string x = fixture("xplane/");
+    ASSERT_EQ(run_server("import xplane " + fixture("map/xplane/apt.dat") + " " + x + "nav.dat " + x + "fix.dat " + x +
+                             "awy.dat --data " + data_.string(),
+                         out),
+              0)
+        << out;
+    ASSERT_EQ(run_server("import basemap " + fixture("map/natural_earth") + " --data " + data_.string(), out), 0) << out;
+    start();
+  }
+
+  void start() {
+    client_.reset();
+    server_.reset();
+    server_ = std::make_unique<TestServer>([this](Settings& s) { s.data_dir = data_; });
+    client_ = server_->client();
+  }
+
+  HttpResult get(const std::string& target, Headers headers = {}) { return client_->get(target, headers); }
+
+  json style() {
+    const auto res = get("/crewdesk-api/map/maplibre", server_->client_headers());
+    EXPECT_EQ(res.status, 200) << res.body;
+    return res.json()["data"];
+  }
+
+  TempDir dir_;
+  std::filesystem::path data_;
+  std::unique_ptr<TestServer> server_;
+  std::unique_ptr<HttpClient> client_;
+};
+
+TEST_F(MapApi, StyleDocumentValidatesAndNamesTheFilledLayers) {
+  EXPECT_EQ(get("/crewdesk-api/map/maplibre").status, 403) << "the style needs the client key";
+  const json s = style();
+  const auto file = dir_.path() / "style.json";
+  std::ofstream(file) << s.dump();
+  std::string out;
+  EXPECT_EQ(run_command("cd " + repo_root() + " && node tests/server/map_style_validate.mjs " +
+                            file.string(),
+                        out),
+            0)
+      << out;
+
+  const std::string base = "http://127.0.0.1:" + std::to_string(server_->port());
+  EXPECT_EQ(s["version"], 8);
+  EXPECT_EQ(s["glyphs"], base + "/glyphs/{fontstack}/{range}.pbf");
+  EXPECT_FALSE(s.contains("sprite")) << "the interface registers its own images";
+  EXPECT_TRUE(s["sources"]["navdata"]["url"].get<std::string>().starts_with(base + "/tiles/navdata.json?v="));
+  EXPECT_FALSE(s["sources"].contains("dem")) << "no elevation imported";
+  EXPECT_FALSE(s["sources"].contains("satellite-imagery"));
+  std::set<std::string> ids;
+  for (const auto& l : s["layers"]) ids.insert(l["id"].get<std::string>());
+  for (const char* id : {"background", "water", "boundary_2", "aeroway_runway", "aeroway_fill", "amm-airport",
+                         "amm-airport-outline", "amm-apron", "amm-taxiway", "amm-runway", "amm-runway-centerline",
+                         "amm-taxiway-line", "amm-park-line", "amm-taxiway-label", "amm-park-label", "amm-gate",
+                         "amm-parking-position", "efb-airports", "efb-airways", "efb-airways-label",
+                         "efb-airways-label-arraw", "efb-vors", "efb-vors-compass-rose", "efb-enroute-ndbs",
+                         "efb-terminal-ndbs", "efb-enroute-waypoints", "efb-terminal-waypoints"})
+    EXPECT_TRUE(ids.count(id)) << id;
+  for (const char* id : {"natural_earth", "dem-hillshade", "dem-color-relief", "satellite-imagery", "building",
+                         "efb-grid-mora-outline", "efb-fir-uir-line", "amm-hangars"})
+    EXPECT_FALSE(ids.count(id)) << id << " has no data and is left out";
+  for (const auto& l : s["layers"]) {
+    if (l["id"] == "efb-airports") EXPECT_EQ(l["layout"]["icon-image"], json::array({"get", "icon-type"}));
+    if (l["id"] == "background") EXPECT_EQ(l["paint"]["background-color"], "#f8f4f0");
+    if (l["id"] == "efb-airways") EXPECT_EQ(l["paint"]["line-opacity"], 0.85);
+  }
+  EXPECT_NE(s["metadata"]["crewdesk:attribution"].dump().find("Natural Earth"), std::string::npos);
+  EXPECT_NE(s["metadata"]["crewdesk:attribution"].dump().find("X-Plane format data"), std::string::npos);
+}
+
+TEST_F(MapApi, TileJsonDescribesEverySource) {
+  for (const char* source : {"basemap", "navdata", "airport"}) {
+    const auto res = get(std::string("/tiles/") + source + ".json");
+    ASSERT_EQ(res.status, 200) << source;
+    const json tj = res.json();
+    EXPECT_EQ(tj["tilejson"], "3.0.0");
+    EXPECT_TRUE(tj["tiles"][0].get<std::string>().find("/tiles/" + std::string(source) + "/{z}/{x}/{y}.pbf?v=") !=
+                std::string::npos);
+    EXPECT_FALSE(tj["vector_layers"].empty());
+    EXPECT_FALSE(tj["attribution"].get<std::string>().empty());
+    EXPECT_EQ(res.header("access-control-allow-origin"), "*");
+  }
+  EXPECT_NE(get("/tiles/navdata.json").json()["attribution"].get<std::string>().find("FlightGear 2013.10"),
+            std::string::npos);
+  EXPECT_EQ(get("/tiles/nothing.json").status, 404);
+}
+
+TEST_F(MapApi, TileAddressesAreChecked) {
+  const std::pair<const char*, int> cases[] = {
+      {"/tiles/navdata/6/10/20.pbf", 200},  {"/tiles/navdata/4/16/0.pbf", 404},  {"/tiles/navdata/23/0/0.pbf", 404},
+      {"/tiles/navdata/a/1/1.pbf", 400},    {"/tiles/navdata/5/-1/1.pbf", 400}, {"/tiles/navdata/2/1/1.pbf", 404},
+      {"/tiles/navdata/13/0/0.pbf", 404},   {"/tiles/nope/5/1/1.pbf", 404},    {"/tiles/navdata/5/1/1.png", 404},
+  };
+  for (const auto& [path, status] : cases) EXPECT_EQ(get(path).status, status) << path;
+  EXPECT_EQ(client_->post("/tiles/navdata/6/10/20.pbf", json::object()).status, 405);
+}
+
+TEST_F(MapApi, TilesCarryTheLayersWithETags) {
+  // The invented airfield at zoom 8: a hard runway without a localizer.
+  const auto t = tile_at(8.515, 47.5, 8);
+  const auto res = get(path_of("navdata", t) + "?v=1");
+  ASSERT_EQ(res.status, 200);
+  EXPECT_EQ(res.header("content-type"), "application/vnd.mapbox-vector-tile");
+  EXPECT_EQ(res.header("cache-control"), "public, max-age=604800");
+  const auto tile = decode_mvt(res.body);
+  ASSERT_TRUE(tile.count("airports"));
+  ASSERT_EQ(tile.at("airports").features.size(), 1u);
+  EXPECT_EQ(tile.at("airports").features[0].text("ident"), "XMAP");
+  EXPECT_EQ(tile.at("airports").features[0].text("icon-type"), "airport.hard_vfr");
+  // BF (NOLLA), an NDB of nav.dat near Seattle.
+  const auto seattle = decode_mvt(get(path_of("navdata", tile_at(-122.31, 47.55, 8))).body);
+  ASSERT_TRUE(seattle.count("ndbs"));
+  EXPECT_EQ(seattle.at("ndbs").features.at(0).text("ident"), "BF");
+  EXPECT_EQ(seattle.at("ndbs").features.at(0).text("icon-type"), "navaid.ndb");
+
+  const std::string etag = res.header("etag");
+  ASSERT_FALSE(etag.empty());
+  EXPECT_EQ(get(path_of("navdata", t) + "?v=1", {{"If-None-Match", etag}}).status, 304);
+  EXPECT_EQ(get(path_of("navdata", t), {{"If-None-Match", "\"other\""}}).status, 200);
+  EXPECT_EQ(get(path_of("navdata", t)).header("cache-control"), "no-cache") << "an unversioned URL revalidates";
+
+  // The invented airfield at zoom 14: pavement with its hole, stands, the named taxi route.
+  const auto airport = decode_mvt(get(path_of("airport", tile_at(8.51, 47.50, 14))).body);
+  for (const char* layer : {"runways", "runway_areas", "pavement", "boundary", "markings", "taxiways", "stands", "stand_areas"})
+    EXPECT_TRUE(airport.count(layer)) << layer;
+  if (airport.count("taxiways")) EXPECT_EQ(airport.at("taxiways").features.at(0).text("name"), "A");
+
+  // The tiny base map: water around the land square, the border between the two countries.
+  const auto basemap = decode_mvt(get(path_of("basemap", tile_at(0, 45, 3))).body);
+  ASSERT_TRUE(basemap.count("water"));
+  ASSERT_TRUE(basemap.count("boundary"));
+  const auto& water = basemap.at("water").features.at(0);
+  EXPECT_GE(water.parts.size(), 2u) << "the tile's water has the land as a hole";
+  EXPECT_LT(ring_area(water.parts[1]), 0);
+}
+
+TEST_F(MapApi, GlyphRanges) {
+  const auto ok = get("/glyphs/DejaVu%20Sans%20Book/0-255.pbf");
+  if (ok.status == 404) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+  EXPECT_EQ(ok.status, 200);
+  EXPECT_EQ(ok.header("content-type"), "application/x-protobuf");
+  EXPECT_FALSE(ok.body.empty());
+  EXPECT_EQ(get("/glyphs/DejaVu%20Sans%20Book/1-256.pbf").status, 400);
+  EXPECT_EQ(get("/glyphs/Missing%20Font/0-255.pbf").status, 404);
+}
+
+TEST_F(MapApi, ElevationTilesFromAnImportedGrid) {
+  const auto t = tile_at(8.75, 46.75, 2);
+  EXPECT_EQ(get(path_of("elevation", t, ".png")).status, 404) << "no grid: the client falls back to 0 m";
+
+  const auto grid = dir_.path() / "alps.asc";
+  {
+    std::ofstream g(grid);
+    // 16 x 16 cells of a quarter degree over 7-11 E, 45-49 N; fine enough for zoom 3.
+    g << "ncols 16\nnrows 16\nxllcorner 7.0\nyllcorner 45.0\ncellsize 0.25\nNODATA_value -9999\n";
+    for (int r = 0; r < 16; ++r) {
+      for (int c = 0; c < 16; ++c) g << "1234.5 ";
+      g << "\n";
+    }
+  }
+  std::string out;
+  ASSERT_EQ(run_server("import elevation " + grid.string() + " --data " + data_.string(), out), 0) << out;
+  start();
+  const auto res = get(path_of("elevation", t, ".png"));
+  ASSERT_EQ(res.status, 200) << res.body;
+  EXPECT_EQ(res.header("content-type"), "image/png");
+  int width = 0;
+  const auto rgb = png_pixels(res.body, width);
+  ASSERT_EQ(width, 256);
+  // The pixel over 9 E, 47 N, inside the grid; and one far outside it.
+  const auto box = t.box();
+  auto pixel = [&](double lon, double lat) {
+    const auto w = tiles::lonlat_to_world(lon, lat);
+    const int px = static_cast<int>((w.x - box.min_x) / box.width() * 256);
+    const int py = static_cast<int>((w.y - box.min_y) / box.height() * 256);
+    return elevation::terrarium_decode(&rgb[(py * 256 + px) * 3]);
+  };
+  EXPECT_NEAR(pixel(9.0, 47.0), 1234.5, 1.0 / 256);
+  EXPECT_NEAR(pixel(30.0, 60.0), 0, 1.0 / 256);
+  EXPECT_EQ(get(path_of("elevation", tile_at(8.75, 46.75, 12), ".png")).status, 404) << "deeper than the grid";
+  EXPECT_EQ(get(path_of("elevation", tile_at(-100, 40, 2), ".png")).status, 404) << "outside the grid";
+  const json s = style();
+  EXPECT_EQ(s["sources"]["dem"]["encoding"], "terrarium");
+  std::set<std::string> ids;
+  for (const auto& l : s["layers"]) ids.insert(l["id"].get<std::string>());
+  EXPECT_TRUE(ids.count("dem-hillshade") && ids.count("dem-color-relief"));
+  const auto file = dir_.path() / "style-dem.json";
+  std::ofstream(file) << s.dump();
+  out.clear();
+  EXPECT_EQ(run_command("cd " + repo_root() + " && node tests/server/map_style_validate.mjs " +
+                            file.string(),
+                        out),
+            0)
+      << out;
+
+  const auto bad = dir_.path() / "bad.asc";
+  std::ofstream(bad) << "ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2\n3\n";
+  out.clear();
+  EXPECT_EQ(run_server("import elevation " + bad.string() + " --data " + data_.string(), out), 1);
+  EXPECT_NE(out.find("found 3 values, expected ncols x nrows = 4"), std::string::npos) << out;
+  EXPECT_EQ(get(path_of("elevation", t, ".png")).status, 200) << "a failed import leaves the grid as it was";
+}
+
+TEST_F(MapApi, NavdataServiceServesImportedSectors) {
+  json v = get("/navdata/version.json?t=1").json();
+  EXPECT_EQ(v["version_id"], "no sectors imported");
+  EXPECT_EQ(get("/navdata/app.json?remote_version=x").json(), json::array());
+
+  std::string out;
+  ASSERT_EQ(run_server("import sectors " + fixture("map/sectors/FIRBoundaries.dat") + " --names " +
+                           fixture("map/sectors/VATSpy.dat") + " --data " + data_.string(),
+                       out),
+            0)
+      << out;
+  v = get("/navdata/version.json").json();
+  const std::string bundle = v["bundle_id"];
+  EXPECT_TRUE(bundle.starts_with("crewdesk-sectors-")) << bundle;
+  EXPECT_EQ(v["version_id"], "2 sectors from FIRBoundaries.dat");
+  const json sectors = get("/navdata/app.json?remote_version=" + bundle).json();
+  ASSERT_EQ(sectors.size(), 2u);
+  EXPECT_EQ(sectors[0]["icao"], "XAL_CTR") << "named by the callsign prefix";
+  EXPECT_EQ(sectors[0]["name"], "Alpha Control (invented)");
+  const json& geometry = sectors[0]["geojson"]["features"][0]["geometry"];
+  EXPECT_EQ(geometry["type"], "Polygon");
+  EXPECT_EQ(geometry["coordinates"][0].size(), 5u) << "the ring is closed";
+  EXPECT_EQ(geometry["coordinates"][0][1], json::array({10, 45})) << "longitude first";
+  EXPECT_EQ(sectors[1]["icao"], "XOCE_FSS") << "an oceanic FIR";
+
+  out.clear();
+  EXPECT_EQ(run_server("import sectors " + fixture("map/sectors/broken.dat") + " --data " + data_.string(), out), 1);
+  EXPECT_NE(out.find("broken.dat:3: expected a point lat|lon in degrees"), std::string::npos) << out;
+  EXPECT_EQ(get("/navdata/version.json").json()["bundle_id"], bundle) << "the failed import changed nothing";
+}
+
+}  // namespace
+}  // namespace crewdesk::testing
