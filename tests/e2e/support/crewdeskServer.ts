@@ -30,6 +30,8 @@ export interface CrewDeskServer {
 export interface CrewDeskServerOptions {
   /** Access token lifetime; short lifetimes exercise the silent refresh. */
   accessTokenTtlSeconds?: number;
+  /** Files imported into the data directory before the server starts (`import xplane`, `import weather`). */
+  imports?: { xplane?: readonly string[]; weather?: readonly string[] };
 }
 
 const LOCAL_SETTINGS = path.join(repoRoot, 'config', 'local.json');
@@ -103,6 +105,10 @@ export async function startCrewDeskServer(options: CrewDeskServerOptions = {}): 
   );
   const account = { username: 'e2e-pilot', password: ' e2e pass phrase ' };
   await run(binary, ['user', 'add', account.username, '--config', config, '--password-stdin'], `${account.password}\n`);
+  for (const kind of ['xplane', 'weather'] as const) {
+    const files = options.imports?.[kind] ?? [];
+    if (files.length > 0) await run(binary, ['import', kind, ...files, '--config', config], '');
+  }
 
   const child = spawn(binary, ['serve', '--config', config], { stdio: ['ignore', 'ignore', 'pipe'] });
   let stderr = '';
