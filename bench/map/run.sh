@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The map benchmarks.
+#   bench/map/run.sh BUILD_DIR SERVER_BIN
+# 1. Tile generation without the cache over a zoom 4-14 sample of the world data (the
+#    FlightGear navigation data, cycle 2013.10, and the Natural Earth base map): median and
+#    p99 per tile (target: p99 under 30 ms).
+# 2. The same tiles served under wrk on loopback (64 connections), as a ratio to the same
+#    server's fixed-envelope ceiling endpoint measured in the same run.
+# MAP_BENCH_SECONDS sets each wrk run's length (default 20).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${1:-build/native}
+server=${2:-build/bin/crewdesk-server}
+duration=${MAP_BENCH_SECONDS:-20}
+navdata=${CREWDESK_NAVDATA_DIR:-build/navdata}
+harness=$build/bench/map/crewdesk-bench-map
+[[ -x $server && -x $harness ]] || { echo "not built: $server or $harness"; exit 1; }
+
+work=$(mktemp -d)
+server_pid=
+cleanup() {
+  if [[ -n $server_pid ]]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+scripts/fetch-navdata "$navdata"
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+cat > "$work/settings.json" <<JSON
+{"listen": "127.0.0.1:$port", "bench_ceiling": true, "log_requests": false,
+ "secrets_file": "$work/secrets.json", "data_dir": "$work/data", "map": {"auto_basemap": false}}
+JSON
+"$server" import xplane "$navdata" --config "$work/settings.json" > /dev/null
+"$server" import basemap --config "$work/settings.json" | tail -1
+
+echo "-- tile generation (no cache), zoom 4-14"
+"$harness" "$work/data" 60 "$work/paths.txt" 2>/dev/null
+
+echo
+echo "-- the sampled tiles under wrk (64 connections, ${duration} s each)"
+if ! command -v wrk >/dev/null; then
+  echo "skipped: wrk is not installed"
+  exit 0
+fi
+"$server" serve --config "$work/settings.json" 2> "$work/server.log" &
+server_pid=$!
+base="http://127.0.0.1:$port"
+for _ in $(seq 100); do curl -sf "$base/crewdesk-api/health" > /dev/null && break; sleep 0.1; done
+key=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["clientAccessKey"])' "$work/secrets.json")
+# The sources are built on the first tile request; wait for that before measuring.
+curl -sf "$base/tiles/navdata/6/33/22.pbf" > /dev/null; curl -sf "$base/tiles/airport/12/2145/1385.pbf" > /dev/null
+
+p99_ms() { awk '$1 == "99%" { v = $2; if (v ~ /us$/) { sub(/us$/, "", v); v /= 1000 } else if (v ~ /ms$/) { sub(/ms$/, "", v) } else if (v ~ /s$/) { sub(/s$/, "", v); v *= 1000 } print v }'; }
+rps() { awk '/^Requests\/sec:/ { print $2 }'; }
+ceiling=$(wrk -t4 -c64 -d"${duration}s" --latency -H "x-beta-api-key: $key" "$base/crewdesk-api/bench/ceiling")
+tiles=$(MAP_BENCH_PATHS="$work/paths.txt" wrk -t4 -c64 -d"${duration}s" --latency -s bench/map/tiles.lua "$base")
+bad=$(awk '/Non-2xx/ { print $NF }' <<<"$tiles")
+[[ -z $bad ]] || echo "warning: $bad non-2xx answers during the tile run"
+c99=$(p99_ms <<<"$ceiling"); t99=$(p99_ms <<<"$tiles"); crps=$(rps <<<"$ceiling"); trps=$(rps <<<"$tiles")
+echo "ceiling: $crps req/s, p99 $c99 ms"
+echo "tiles:   $trps req/s, p99 $t99 ms"
+awk -v t="$trps" -v c="$crps" -v t99="$t99" -v c99="$c99" 'BEGIN {
+  printf "tiles: %.0f %% of the ceiling, p99 %.2fx the ceiling\n", 100 * t / c, t99 / c99 }'
