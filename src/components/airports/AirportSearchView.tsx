@@ -3,7 +3,7 @@ import { createPortal } from 'react-dom';
 import { useIsTabletUp } from '../../hooks/useMediaQuery';
 import { useAirportPanelData } from '../../hooks/airport/useAirportPanelData';
 import { useTranslation } from '../../i18n';
-import { MIN_SEARCH_LENGTH } from '../../services/airport/airportPanelData';
+import { firstResultToOpen, MIN_SEARCH_LENGTH } from '../../services/airport/airportPanelData';
 import { airportsPanelStore } from '../../store/airportsPanelStore';
 import { useStore } from '../../store/createStore';
 import type { AirportHistoryItem } from '../../types/airport';
@@ -25,7 +25,6 @@ export function AirportSearchView() {
   const query = useStore(airportsPanelStore, (state) => state.query);
   const searching = useStore(airportsPanelStore, (state) => state.searching);
   const results = useStore(airportsPanelStore, (state) => state.searchResults);
-  const resultsKeyword = useStore(airportsPanelStore, (state) => state.searchResultsKeyword);
   const history = useStore(airportsPanelStore, (state) => state.history);
   const loadingHistory = useStore(airportsPanelStore, (state) => state.loadingHistory);
   const selectedIds = useStore(airportsPanelStore, (state) => state.selectedHistoryIds);
@@ -43,9 +42,8 @@ export function AirportSearchView() {
 
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
     if (event.key !== 'Enter') return;
-    const first = results[0];
-    if (searching || trimmed.length < MIN_SEARCH_LENGTH || !first || resultsKeyword !== trimmed) return;
-    openAirport(first);
+    const first = firstResultToOpen(airportsPanelStore.getState());
+    if (first) openAirport(first);
   };
 
   const allSelected = history.length > 0 && history.every((item) => selectedIds.includes(item.historyId));

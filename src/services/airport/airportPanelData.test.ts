@@ -5,6 +5,7 @@ import type { AirportRecord } from '../../types/airport';
 import {
   createAirportSearch,
   deleteAirportHistory,
+  firstResultToOpen,
   loadAirportHistory,
   openAirport,
   parseHistoryEntries,
@@ -104,6 +105,19 @@ describe('airport search', () => {
     await vi.advanceTimersByTimeAsync(300);
     expect(state()).toMatchObject({ searching: false, searchResultsKeyword: 'ZSAM' });
     expect(state().searchResults).toHaveLength(1);
+  });
+});
+
+describe('firstResultToOpen', () => {
+  const zsam = createAirport('ZSAM');
+  it.each([
+    { name: 'the first result of what is typed', query: ' ZSAM ', searching: false, keyword: 'ZSAM', results: [zsam], expected: zsam },
+    { name: 'nothing while a search runs', query: 'ZSAM', searching: true, keyword: 'ZSAM', results: [zsam], expected: null },
+    { name: 'nothing before the answer for the new text', query: 'ZSAMX', searching: false, keyword: 'ZSAM', results: [zsam], expected: null },
+    { name: 'nothing below three characters', query: 'ZS', searching: false, keyword: 'ZS', results: [zsam], expected: null },
+    { name: 'nothing without results', query: 'ZSAM', searching: false, keyword: 'ZSAM', results: [], expected: null },
+  ])('$name', ({ query, searching, keyword, results, expected }) => {
+    expect(firstResultToOpen({ query, searching, searchResults: results, searchResultsKeyword: keyword })).toBe(expected);
   });
 });
 

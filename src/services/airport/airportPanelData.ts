@@ -113,6 +113,18 @@ export function createAirportSearch(store: PanelStore, api: AirportPanelApi = de
 }
 
 /**
+ * The result Enter opens: the first one, but only when no search runs, the query is long
+ * enough and the results belong to what is typed now; else null.
+ */
+export function firstResultToOpen(
+  state: Pick<AirportsPanelState, 'query' | 'searching' | 'searchResults' | 'searchResultsKeyword'>,
+): AirportRecord | null {
+  const trimmed = state.query.trim();
+  if (state.searching || trimmed.length < MIN_SEARCH_LENGTH || state.searchResultsKeyword !== trimmed) return null;
+  return state.searchResults[0] ?? null;
+}
+
+/**
  * History entries as the panel keeps them: snapshots first, then entries resolved by searching
  * their item id (the result with that id, else the first), de-duplicated by history id.
  */
