@@ -129,6 +129,11 @@ describe('airports panel against the real server', () => {
     const simulated = (await selectTab(root, 'weather')).locator('[data-nv-metar-card] [data-nv-simulated-mark]');
     await expect(simulated.textContent()).resolves.toBe(zhCN.airports.weather.simulated);
     await page.screenshot({ path: await screenshotPath('airports-weather-simulated-zh-CN') });
+    const themeToggle = page.locator('[data-nv-desktop-nav] [data-nv-nav-item="theme"]');
+    await themeToggle.click();
+    await page.locator('html.dark').waitFor({ state: 'attached' });
+    await page.screenshot({ path: await screenshotPath('airports-weather-simulated-dark-zh-CN') });
+    await themeToggle.click();
 
     for (const [language, table, recommendation] of [
       ['en-US', enUS, 'Prefer runway RW23 for takeoff and landing (headwind 14.9 kt, crosswind 2.1 kt within the advisory range). Additional caution: RW05 tailwind 14.9 kt; avoid if possible.'],
