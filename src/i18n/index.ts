@@ -3,21 +3,32 @@ import { appLocaleStore } from '../store/appLocaleStore';
 import enUSAirports from './locales/airports/en-US';
 import jaJPAirports from './locales/airports/ja-JP';
 import zhCNAirports from './locales/airports/zh-CN';
+import enUSEnroute from './locales/enroute/en-US';
+import jaJPEnroute from './locales/enroute/ja-JP';
+import zhCNEnroute from './locales/enroute/zh-CN';
 import enUS from './locales/en-US';
 import enUSExt from './locales/en-US.ext';
 import jaJP from './locales/ja-JP';
 import jaJPExt from './locales/ja-JP.ext';
 import zhCN from './locales/zh-CN';
 import zhCNExt from './locales/zh-CN.ext';
+import enUSSettings from './locales/settings/en-US';
+import jaJPSettings from './locales/settings/ja-JP';
+import zhCNSettings from './locales/settings/zh-CN';
 import type { AppLocale, LocaleTree } from './localeTypes';
 import { mergeLocale } from './mergeLocale';
 import { createTextEngine, type TextEngine, type TFunction } from './textEngine';
 
-/** Each language's merged resource: base table, the airport texts, then the extension. */
+/** A language's resource: the base table, each area's texts in order, then the extension. */
+function mergeTables(base: LocaleTree, areas: readonly LocaleTree[], extension: LocaleTree): LocaleTree {
+  return mergeLocale(areas.reduce(mergeLocale, base), extension);
+}
+
+/** Each language's merged resource. */
 export const localeResources: Readonly<Record<AppLocale, LocaleTree>> = {
-  'zh-CN': mergeLocale(mergeLocale(zhCN, zhCNAirports), zhCNExt),
-  'en-US': mergeLocale(mergeLocale(enUS, enUSAirports), enUSExt),
-  'ja-JP': mergeLocale(mergeLocale(jaJP, jaJPAirports), jaJPExt),
+  'zh-CN': mergeTables(zhCN, [zhCNAirports, zhCNEnroute, zhCNSettings], zhCNExt),
+  'en-US': mergeTables(enUS, [enUSAirports, enUSEnroute, enUSSettings], enUSExt),
+  'ja-JP': mergeTables(jaJP, [jaJPAirports, jaJPEnroute, jaJPSettings], jaJPExt),
 };
 
 /** The interface's one text engine, starting in the start-up language. */
