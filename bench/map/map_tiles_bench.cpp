@@ -26,20 +26,23 @@ struct Place {
 };
 
 // Dense airspace and large airports, where tiles are heaviest.
-constexpr Place kPlaces[] = {{8.57, 50.03},   {-73.78, 40.64}, {-0.45, 51.47},  {139.78, 35.55}, {121.80, 31.14},
-                             {-122.31, 47.45}, {2.55, 49.01},   {151.18, -33.95}, {55.36, 25.25},  {-46.47, -23.43},
-                             {-87.90, 41.98}, {4.76, 52.31},   {116.60, 40.08}, {-118.41, 33.94}, {103.99, 1.36}};
+constexpr Place kPlaces[] = {{8.57, 50.03},   {-73.78, 40.64},  {-0.45, 51.47},  {139.78, 35.55},
+                             {121.80, 31.14}, {-122.31, 47.45}, {2.55, 49.01},   {151.18, -33.95},
+                             {55.36, 25.25},  {-46.47, -23.43}, {-87.90, 41.98}, {4.76, 52.31},
+                             {116.60, 40.08}, {-118.41, 33.94}, {103.99, 1.36}};
 
 tiles::TileId tile_at(double lon, double lat, int z) {
   const auto w = tiles::lonlat_to_world(lon, lat);
   const double n = std::ldexp(1.0, z);
-  return {z, static_cast<std::uint32_t>(std::min(n - 1, w.x * n)), static_cast<std::uint32_t>(std::min(n - 1, w.y * n))};
+  return {z, static_cast<std::uint32_t>(std::min(n - 1, w.x * n)),
+          static_cast<std::uint32_t>(std::min(n - 1, w.y * n))};
 }
 
 double percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
-  const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
+  const std::size_t i =
+      std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
   return v[i];
 }
 
@@ -79,21 +82,27 @@ int main(int argc, char** argv) {
                              : tile_at(lon(rng), lat(rng), z);
         const auto t0 = std::chrono::steady_clock::now();
         const auto tile = service.build(source, id);
-        const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        const double elapsed =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                .count();
         ms[source].push_back(elapsed);
         all.push_back(elapsed);
         bytes += tile.size();
         ++count;
-        paths.push_back("/tiles/" + source + "/" + std::to_string(id.z) + "/" + std::to_string(id.x) + "/" +
-                        std::to_string(id.y) + ".pbf");
+        paths.push_back("/tiles/" + source + "/" + std::to_string(id.z) + "/" +
+                        std::to_string(id.x) + "/" + std::to_string(id.y) + ".pbf");
       }
     }
   }
   for (const auto& [source, v] : ms)
-    std::printf("%-8s %5zu tiles: median %6.2f ms, p99 %6.2f ms, max %6.2f ms\n", source.c_str(), v.size(),
-                percentile(v, 0.5), percentile(v, 0.99), *std::max_element(v.begin(), v.end()));
-  std::printf("all      %5zu tiles: median %6.2f ms, p99 %6.2f ms (target: p99 under 30 ms); mean size %.1f KB\n",
-              all.size(), percentile(all, 0.5), percentile(all, 0.99), bytes / 1024.0 / static_cast<double>(count));
+    std::printf("%-8s %5zu tiles: median %6.2f ms, p99 %6.2f ms, max %6.2f ms\n", source.c_str(),
+                v.size(), percentile(v, 0.5), percentile(v, 0.99),
+                *std::max_element(v.begin(), v.end()));
+  std::printf(
+      "all      %5zu tiles: median %6.2f ms, p99 %6.2f ms (target: p99 under 30 ms); mean size "
+      "%.1f KB\n",
+      all.size(), percentile(all, 0.5), percentile(all, 0.99),
+      bytes / 1024.0 / static_cast<double>(count));
   if (argc > 3) {
     std::ofstream out(argv[3]);
     for (const auto& p : paths) out << p << "\n";

@@ -18,7 +18,8 @@ constexpr std::size_t kHeaderFields = 10;
 constexpr std::size_t kBundleHashChars = 12;
 
 [[noreturn]] void fail(const fs::path& file, std::size_t line, const std::string& problem) {
-  throw std::runtime_error(file.string() + (line ? ":" + std::to_string(line) : std::string()) + ": " + problem);
+  throw std::runtime_error(file.string() + (line ? ":" + std::to_string(line) : std::string()) +
+                           ": " + problem);
 }
 
 std::vector<std::string> split(const std::string& s, char sep) {
@@ -60,7 +61,8 @@ struct Outline {
 json ring_json(const std::vector<std::pair<double, double>>& pts) {
   json ring = json::array();
   for (const auto& [lon, lat] : pts) ring.push_back(json::array({lon, lat}));
-  if (!pts.empty() && pts.front() != pts.back()) ring.push_back(json::array({pts.front().first, pts.front().second}));
+  if (!pts.empty() && pts.front() != pts.back())
+    ring.push_back(json::array({pts.front().first, pts.front().second}));
   return ring;
 }
 
@@ -74,20 +76,23 @@ void read_dat(const fs::path& file, std::map<std::string, Outline>& out) {
     line = trim(line);
     if (line.empty() || line[0] == ';') continue;
     const auto f = split(line, '|');
-    if (f.size() < kHeaderFields) fail(file, line_no, "expected a header ICAO|IsOceanic|IsExtension|PointCount|...");
+    if (f.size() < kHeaderFields)
+      fail(file, line_no, "expected a header ICAO|IsOceanic|IsExtension|PointCount|...");
     const std::string id = trim(f[0]);
     if (!valid_ident(id)) fail(file, line_no, "not a sector identifier: " + id.substr(0, 32));
     double count;
-    if (!number(trim(f[3]), count) || count < 3 || count != std::floor(count) || count > kMaxPointsPerSector)
-      fail(file, line_no, "point count must be a whole number from 3 to " + std::to_string(kMaxPointsPerSector));
+    if (!number(trim(f[3]), count) || count < 3 || count != std::floor(count) ||
+        count > kMaxPointsPerSector)
+      fail(file, line_no,
+           "point count must be a whole number from 3 to " + std::to_string(kMaxPointsPerSector));
     std::vector<std::pair<double, double>> pts;
     for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
       if (!std::getline(in, line)) fail(file, line_no, "the file ends inside sector " + id);
       ++line_no;
       const auto p = split(trim(line), '|');
       double lat, lon;
-      if (p.size() < 2 || !number(trim(p[0]), lat) || !number(trim(p[1]), lon) || std::abs(lat) > 90 ||
-          std::abs(lon) > 180)
+      if (p.size() < 2 || !number(trim(p[0]), lat) || !number(trim(p[1]), lon) ||
+          std::abs(lat) > 90 || std::abs(lon) > 180)
         fail(file, line_no, "expected a point lat|lon in degrees");
       pts.emplace_back(lon, lat);
     }
@@ -95,7 +100,8 @@ void read_dat(const fs::path& file, std::map<std::string, Outline>& out) {
     o.id = id;
     o.oceanic = o.oceanic || trim(f[1]) == "1";
     o.polygons.push_back(json::array({ring_json(pts)}));
-    if (out.size() > kMaxSectors) fail(file, line_no, "more than " + std::to_string(kMaxSectors) + " sectors");
+    if (out.size() > kMaxSectors)
+      fail(file, line_no, "more than " + std::to_string(kMaxSectors) + " sectors");
   }
 }
 
@@ -111,7 +117,8 @@ void check_coordinates(const fs::path& file, const json& rings) {
   }
 }
 
-void read_geojson(const fs::path& file, std::map<std::string, Outline>& out, std::map<std::string, std::string>& names) {
+void read_geojson(const fs::path& file, std::map<std::string, Outline>& out,
+                  std::map<std::string, std::string>& names) {
   std::ifstream in(file);
   if (!in) fail(file, 0, "cannot be read");
   json doc = json::parse(in, nullptr, false);
@@ -133,14 +140,17 @@ void read_geojson(const fs::path& file, std::map<std::string, Outline>& out, std
     o.id = id;
     if (props.contains("oceanic")) {
       const auto& v = props["oceanic"];
-      o.oceanic = o.oceanic || (v.is_boolean() && v.get<bool>()) || (v.is_string() && v.get<std::string>() == "1") ||
+      o.oceanic = o.oceanic || (v.is_boolean() && v.get<bool>()) ||
+                  (v.is_string() && v.get<std::string>() == "1") ||
                   (v.is_number() && v.get<double>() == 1);
     }
-    if (props.contains("name") && props["name"].is_string()) names.emplace(id, props["name"].get<std::string>());
+    if (props.contains("name") && props["name"].is_string())
+      names.emplace(id, props["name"].get<std::string>());
     if (type == "Polygon") {
       check_coordinates(file, geom.at("coordinates"));
       o.polygons.push_back(geom["coordinates"]);
-    } else if (type == "MultiPolygon" && geom.contains("coordinates") && geom["coordinates"].is_array()) {
+    } else if (type == "MultiPolygon" && geom.contains("coordinates") &&
+               geom["coordinates"].is_array()) {
       for (const auto& p : geom["coordinates"]) {
         check_coordinates(file, p);
         o.polygons.push_back(p);
@@ -148,7 +158,8 @@ void read_geojson(const fs::path& file, std::map<std::string, Outline>& out, std
     } else {
       fail(file, 0, "sector " + id + " has no Polygon or MultiPolygon geometry");
     }
-    if (out.size() > kMaxSectors) fail(file, 0, "more than " + std::to_string(kMaxSectors) + " sectors");
+    if (out.size() > kMaxSectors)
+      fail(file, 0, "more than " + std::to_string(kMaxSectors) + " sectors");
   }
 }
 
@@ -189,12 +200,15 @@ std::string hash_hex(const std::string& text) {
 
 }  // namespace
 
-SectorImport read_sectors(const fs::path& boundaries, const fs::path& names_file, const std::string& imported_at) {
+SectorImport read_sectors(const fs::path& boundaries, const fs::path& names_file,
+                          const std::string& imported_at) {
   std::map<std::string, Outline> outlines;
   std::map<std::string, std::string> geo_names;
   const std::string ext = boundaries.extension().string();
-  if (ext == ".geojson" || ext == ".json") read_geojson(boundaries, outlines, geo_names);
-  else read_dat(boundaries, outlines);
+  if (ext == ".geojson" || ext == ".json")
+    read_geojson(boundaries, outlines, geo_names);
+  else
+    read_dat(boundaries, outlines);
   const auto names = read_names(names_file);
   std::map<std::string, store::SectorRow> by_icao;
   for (const auto& [id, o] : outlines) {
@@ -206,12 +220,13 @@ SectorImport read_sectors(const fs::path& boundaries, const fs::path& names_file
       if (!it->second.prefix.empty()) base = it->second.prefix;
     }
     if (id.find('_') == std::string::npos) icao = base + (o.oceanic ? "_FSS" : "_CTR");
-    json geometry = o.polygons.size() == 1 ? json{{"type", "Polygon"}, {"coordinates", o.polygons[0]}}
-                                           : json{{"type", "MultiPolygon"}, {"coordinates", o.polygons}};
+    json geometry = o.polygons.size() == 1
+                        ? json{{"type", "Polygon"}, {"coordinates", o.polygons[0]}}
+                        : json{{"type", "MultiPolygon"}, {"coordinates", o.polygons}};
     json fc = {{"type", "FeatureCollection"},
                {"features", json::array({json{{"type", "Feature"},
-                                               {"properties", {{"id", id}, {"oceanic", o.oceanic}}},
-                                               {"geometry", std::move(geometry)}}})}};
+                                              {"properties", {{"id", id}, {"oceanic", o.oceanic}}},
+                                              {"geometry", std::move(geometry)}}})}};
     auto& row = by_icao[icao];
     if (!row.icao.empty()) {
       // Two boundaries for one position (an extension): one outline of both.
@@ -233,9 +248,11 @@ SectorImport read_sectors(const fs::path& boundaries, const fs::path& names_file
   }
   if (out.rows.empty()) fail(boundaries, 0, "no sector outlines found");
   out.info.bundle_id = "crewdesk-sectors-" + hash_hex(all);
-  out.info.version_id = std::to_string(out.rows.size()) + " sectors from " + boundaries.filename().string();
+  out.info.version_id =
+      std::to_string(out.rows.size()) + " sectors from " + boundaries.filename().string();
   out.info.update_date = imported_at;
-  out.info.source = boundaries.filename().string() + (names_file.empty() ? "" : " + " + names_file.filename().string());
+  out.info.source = boundaries.filename().string() +
+                    (names_file.empty() ? "" : " + " + names_file.filename().string());
   return out;
 }
 

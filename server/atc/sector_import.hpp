@@ -27,7 +27,7 @@ struct SectorImport {
 /// the FIR's callsign prefix (from the names file) or its identifier, then "_FSS" for an
 /// oceanic FIR or "_CTR"; identifiers that already hold "_" are kept. Throws
 /// std::runtime_error naming the file and line of the first problem.
-SectorImport read_sectors(const std::filesystem::path& boundaries, const std::filesystem::path& names,
-                          const std::string& imported_at);
+SectorImport read_sectors(const std::filesystem::path& boundaries,
+                          const std::filesystem::path& names, const std::string& imported_at);
 
 }  // namespace crewdesk::atc

@@ -26,7 +26,7 @@ NaturalEarthFiles find_natural_earth(const std::filesystem::path& node_modules);
 struct Resolution {
   std::string file;  ///< "countries-110m.json"
   int min_zoom, max_zoom;
-  int cell_zoom;     ///< land pieces are cut at this zoom's tile grid
+  int cell_zoom;  ///< land pieces are cut at this zoom's tile grid
 };
 
 /// The resolutions in use, coarse to fine.
@@ -39,6 +39,7 @@ struct Converted {
 };
 
 /// Reads and converts everything; `progress` gets a line per step. Throws on unreadable files.
-Converted convert_natural_earth(const NaturalEarthFiles& files, const std::function<void(const std::string&)>& progress);
+Converted convert_natural_earth(const NaturalEarthFiles& files,
+                                const std::function<void(const std::string&)>& progress);
 
 }  // namespace crewdesk::basemap

@@ -10,14 +10,16 @@ namespace {
 using nlohmann::json;
 
 int arc_index(const json& v) {
-  if (!v.is_number_integer()) throw std::runtime_error("TopoJSON arc reference is not a whole number");
+  if (!v.is_number_integer())
+    throw std::runtime_error("TopoJSON arc reference is not a whole number");
   return v.get<int>();
 }
 
 }  // namespace
 
 Topology::Topology(const json& doc) : doc_(doc) {
-  if (!doc.is_object() || doc.value("type", "") != "Topology" || !doc.contains("arcs") || !doc["arcs"].is_array())
+  if (!doc.is_object() || doc.value("type", "") != "Topology" || !doc.contains("arcs") ||
+      !doc["arcs"].is_array())
     throw std::runtime_error("not a TopoJSON topology");
   double sx = 1, sy = 1, tx = 0, ty = 0;
   const bool quantised = doc.contains("transform");
@@ -32,7 +34,8 @@ Topology::Topology(const json& doc) : doc_(doc) {
     pts.reserve(a.size());
     double x = 0, y = 0;
     for (const auto& p : a) {
-      if (!p.is_array() || p.size() < 2) throw std::runtime_error("TopoJSON arc position is malformed");
+      if (!p.is_array() || p.size() < 2)
+        throw std::runtime_error("TopoJSON arc position is malformed");
       if (quantised) {
         x += p[0].get<double>(), y += p[1].get<double>();
         pts.push_back({x * sx + tx, y * sy + ty});
@@ -82,8 +85,8 @@ std::vector<TopoGeometry> Topology::object(const std::string& name) const {
   for (const auto& m : members) {
     TopoGeometry g;
     if (m.contains("id")) g.id = m["id"].is_string() ? m["id"].get<std::string>() : m["id"].dump();
-    if (m.contains("properties") && m["properties"].is_object() && m["properties"].contains("name") &&
-        m["properties"]["name"].is_string())
+    if (m.contains("properties") && m["properties"].is_object() &&
+        m["properties"].contains("name") && m["properties"]["name"].is_string())
       g.name = m["properties"]["name"].get<std::string>();
     const std::string type = m.value("type", "");
     if (type == "Polygon" || type == "MultiPolygon") {
@@ -92,7 +95,8 @@ std::vector<TopoGeometry> Topology::object(const std::string& name) const {
         for (const auto& r : rings) p.push_back(line_of(r, g));
         return p;
       };
-      if (type == "Polygon") g.polygons.push_back(polygon_of(m.at("arcs")));
+      if (type == "Polygon")
+        g.polygons.push_back(polygon_of(m.at("arcs")));
       else
         for (const auto& p : m.at("arcs")) g.polygons.push_back(polygon_of(p));
     } else if (type == "LineString") {
@@ -105,13 +109,15 @@ std::vector<TopoGeometry> Topology::object(const std::string& name) const {
   return out;
 }
 
-std::vector<std::vector<Position>> shared_arcs(const Topology& topo, const std::vector<TopoGeometry>& geometries) {
+std::vector<std::vector<Position>> shared_arcs(const Topology& topo,
+                                               const std::vector<TopoGeometry>& geometries) {
   std::unordered_map<int, int> first_user;
   std::vector<bool> shared(topo.arc_count(), false);
   for (std::size_t gi = 0; gi < geometries.size(); ++gi)
     for (int a : geometries[gi].arcs) {
       auto [it, inserted] = first_user.emplace(a, static_cast<int>(gi));
-      if (!inserted && it->second != static_cast<int>(gi)) shared[static_cast<std::size_t>(a)] = true;
+      if (!inserted && it->second != static_cast<int>(gi))
+        shared[static_cast<std::size_t>(a)] = true;
     }
   std::vector<std::vector<Position>> out;
   for (std::size_t i = 0; i < shared.size(); ++i)

@@ -18,11 +18,11 @@ using Polygon = std::vector<std::vector<Position>>;
 
 /// One geometry of an object, decoded.
 struct TopoGeometry {
-  std::vector<Polygon> polygons;                  ///< Polygon and MultiPolygon members
-  std::vector<std::vector<Position>> lines;       ///< LineString and MultiLineString members
-  std::vector<int> arcs;                          ///< every arc it uses (non-negative indexes)
+  std::vector<Polygon> polygons;             ///< Polygon and MultiPolygon members
+  std::vector<std::vector<Position>> lines;  ///< LineString and MultiLineString members
+  std::vector<int> arcs;                     ///< every arc it uses (non-negative indexes)
   std::string id;
-  std::string name;                               ///< properties.name when present
+  std::string name;  ///< properties.name when present
 };
 
 /// A decoded topology.
@@ -45,6 +45,7 @@ class Topology {
 
 /// Lines along the arcs that two different geometries of `geometries` share (the borders
 /// between neighbours, without the coasts).
-std::vector<std::vector<Position>> shared_arcs(const Topology& topo, const std::vector<TopoGeometry>& geometries);
+std::vector<std::vector<Position>> shared_arcs(const Topology& topo,
+                                               const std::vector<TopoGeometry>& geometries);
 
 }  // namespace crewdesk::basemap

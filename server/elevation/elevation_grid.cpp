@@ -11,9 +11,9 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <limits>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
 
@@ -49,7 +49,8 @@ bool parse_number(std::string_view s, double& v) {
 }
 
 std::int64_t now_ms() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
@@ -69,7 +70,9 @@ void terrarium_encode(double metres, std::uint8_t rgb[3]) {
   rgb[2] = static_cast<std::uint8_t>(std::floor((v - whole) * 256));
 }
 
-double terrarium_decode(const std::uint8_t rgb[3]) { return rgb[0] * 256.0 + rgb[1] + rgb[2] / 256.0 - 32768.0; }
+double terrarium_decode(const std::uint8_t rgb[3]) {
+  return rgb[0] * 256.0 + rgb[1] + rgb[2] / 256.0 - 32768.0;
+}
 
 GridImport import_ascii_grid(const fs::path& file, const fs::path& dir) {
   std::ifstream in(file);
@@ -104,13 +107,19 @@ GridImport import_ascii_grid(const fs::path& file, const fs::path& dir) {
   const double ncols = need("ncols"), nrows = need("nrows"), cell = need("cellsize");
   if (ncols < 2 || nrows < 2 || ncols != std::floor(ncols) || nrows != std::floor(nrows))
     fail(file, line_no, "ncols and nrows must be whole numbers of at least 2");
-  if (!(cell > 0) || cell > 10) fail(file, line_no, "cellsize must be above 0 and at most 10 degrees");
-  if (ncols * nrows > static_cast<double>(kMaxGridCells)) fail(file, line_no, "the grid has more than 1e9 cells");
+  if (!(cell > 0) || cell > 10)
+    fail(file, line_no, "cellsize must be above 0 and at most 10 degrees");
+  if (ncols * nrows > static_cast<double>(kMaxGridCells))
+    fail(file, line_no, "the grid has more than 1e9 cells");
   double west, south;
-  if (header.count("xllcorner")) west = header["xllcorner"];
-  else west = need("xllcenter") - cell / 2;
-  if (header.count("yllcorner")) south = header["yllcorner"];
-  else south = need("yllcenter") - cell / 2;
+  if (header.count("xllcorner"))
+    west = header["xllcorner"];
+  else
+    west = need("xllcenter") - cell / 2;
+  if (header.count("yllcorner"))
+    south = header["yllcorner"];
+  else
+    south = need("yllcenter") - cell / 2;
   const bool has_nodata = header.count("nodata_value") > 0;
   const double nodata = has_nodata ? header["nodata_value"] : 0;
   GridImport result;
@@ -120,8 +129,11 @@ GridImport import_ascii_grid(const fs::path& file, const fs::path& dir) {
   info.cell_size = cell;
   info.west = west;
   info.north = south + nrows * cell;
-  if (west < -180 - 1e-9 || info.east() > 180 + 1e-9 || south < -90 - 1e-9 || info.north > 90 + 1e-9)
-    fail(file, line_no, "the grid reaches beyond longitude -180..180 or latitude -90..90 (only geographic grids in degrees are read)");
+  if (west < -180 - 1e-9 || info.east() > 180 + 1e-9 || south < -90 - 1e-9 ||
+      info.north > 90 + 1e-9)
+    fail(file, line_no,
+         "the grid reaches beyond longitude -180..180 or latitude -90..90 (only geographic grids "
+         "in degrees are read)");
   info.source = file.filename().string();
   info.imported_at = iso8601_utc(Clock().now_s());
 
@@ -160,7 +172,8 @@ GridImport import_ascii_grid(const fs::path& file, const fs::path& dir) {
         row.push_back(f);
         ++count;
         if (row.size() == info.columns) {
-          out.write(reinterpret_cast<const char*>(row.data()), static_cast<std::streamsize>(row.size() * sizeof(float)));
+          out.write(reinterpret_cast<const char*>(row.data()),
+                    static_cast<std::streamsize>(row.size() * sizeof(float)));
           row.clear();
         }
       }
@@ -168,7 +181,9 @@ GridImport import_ascii_grid(const fs::path& file, const fs::path& dir) {
     if (count != total) {
       out.close();
       fs::remove(tmp_grid);
-      fail(file, line_no, "found " + std::to_string(count) + " values, expected ncols x nrows = " + std::to_string(total));
+      fail(file, line_no,
+           "found " + std::to_string(count) +
+               " values, expected ncols x nrows = " + std::to_string(total));
     }
     out.flush();
     if (!out) {
@@ -176,8 +191,13 @@ GridImport import_ascii_grid(const fs::path& file, const fs::path& dir) {
       throw std::runtime_error(tmp_grid.string() + ": write failed");
     }
   }
-  const json meta = {{"columns", info.columns}, {"rows", info.rows}, {"west", info.west}, {"north", info.north},
-                     {"cell_size", info.cell_size}, {"source", info.source}, {"imported_at", info.imported_at}};
+  const json meta = {{"columns", info.columns},
+                     {"rows", info.rows},
+                     {"west", info.west},
+                     {"north", info.north},
+                     {"cell_size", info.cell_size},
+                     {"source", info.source},
+                     {"imported_at", info.imported_at}};
   const fs::path tmp_info = dir / (std::string(kInfoFile) + ".part");
   {
     std::ofstream out(tmp_info, std::ios::trunc);
@@ -206,10 +226,12 @@ struct ElevationTiles::Grid {
 
   // Bilinear between cell centres; missing cells count as missing, not as sea level.
   std::optional<double> sample(double lon, double lat) const {
-    if (lon < info.west || lon > info.east() || lat > info.north || lat < info.south()) return std::nullopt;
+    if (lon < info.west || lon > info.east() || lat > info.north || lat < info.south())
+      return std::nullopt;
     const double fx = (lon - info.west) / info.cell_size - 0.5;
     const double fy = (info.north - lat) / info.cell_size - 0.5;
-    const auto x0 = static_cast<std::int64_t>(std::floor(fx)), y0 = static_cast<std::int64_t>(std::floor(fy));
+    const auto x0 = static_cast<std::int64_t>(std::floor(fx)),
+               y0 = static_cast<std::int64_t>(std::floor(fy));
     const double tx = fx - x0, ty = fy - y0;
     double sum = 0, weight = 0;
     const double w[4] = {(1 - tx) * (1 - ty), tx * (1 - ty), (1 - tx) * ty, tx * ty};
@@ -221,7 +243,8 @@ struct ElevationTiles::Grid {
   }
 };
 
-ElevationTiles::ElevationTiles(fs::path dir, std::size_t cache_bytes) : dir_(std::move(dir)), cache_(cache_bytes) {}
+ElevationTiles::ElevationTiles(fs::path dir, std::size_t cache_bytes)
+    : dir_(std::move(dir)), cache_(cache_bytes) {}
 ElevationTiles::~ElevationTiles() = default;
 
 std::shared_ptr<const ElevationTiles::Grid> ElevationTiles::grid() {
@@ -291,9 +314,11 @@ std::optional<tiles::CachedTile> ElevationTiles::tile(const tiles::TileId& id) {
   double west, north, east, south;
   tiles::world_to_lonlat({box.min_x, box.min_y}, west, north);
   tiles::world_to_lonlat({box.max_x, box.max_y}, east, south);
-  if (east <= g->info.west || west >= g->info.east() || south >= g->info.north || north <= g->info.south())
+  if (east <= g->info.west || west >= g->info.east() || south >= g->info.north ||
+      north <= g->info.south())
     return std::nullopt;
-  const std::string key = std::to_string(id.z) + "/" + std::to_string(id.x) + "/" + std::to_string(id.y);
+  const std::string key =
+      std::to_string(id.z) + "/" + std::to_string(id.x) + "/" + std::to_string(id.y);
   if (auto hit = cache_.get(key)) return hit;
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(kTileSize) * kTileSize * 3);
   for (int py = 0; py < kTileSize; ++py) {

@@ -10,7 +10,8 @@ namespace {
 constexpr double kFar = 1e20;
 
 // The lower envelope of parabolas over one row or column (`f` has `n` values, stride `step`).
-void transform_1d(double* f, int n, int step, std::vector<double>& d, std::vector<int>& v, std::vector<double>& z) {
+void transform_1d(double* f, int n, int step, std::vector<double>& d, std::vector<int>& v,
+                  std::vector<double>& z) {
   d.resize(static_cast<std::size_t>(n));
   v.resize(static_cast<std::size_t>(n));
   z.resize(static_cast<std::size_t>(n) + 1);
@@ -23,7 +24,8 @@ void transform_1d(double* f, int n, int step, std::vector<double>& d, std::vecto
     double s;
     while (true) {
       const int r = v[static_cast<std::size_t>(k)];
-      s = ((at(q) + static_cast<double>(q) * q) - (at(r) + static_cast<double>(r) * r)) / (2.0 * (q - r));
+      s = ((at(q) + static_cast<double>(q) * q) - (at(r) + static_cast<double>(r) * r)) /
+          (2.0 * (q - r));
       if (s <= z[static_cast<std::size_t>(k)] && k > 0) {
         --k;
         continue;
@@ -41,7 +43,8 @@ void transform_1d(double* f, int n, int step, std::vector<double>& d, std::vecto
     const int r = v[static_cast<std::size_t>(k)];
     d[static_cast<std::size_t>(q)] = static_cast<double>(q - r) * (q - r) + at(r);
   }
-  for (int q = 0; q < n; ++q) f[static_cast<std::ptrdiff_t>(q) * step] = d[static_cast<std::size_t>(q)];
+  for (int q = 0; q < n; ++q)
+    f[static_cast<std::ptrdiff_t>(q) * step] = d[static_cast<std::size_t>(q)];
 }
 
 }  // namespace
@@ -50,11 +53,12 @@ void squared_distance_transform(std::vector<double>& grid, int width, int height
   std::vector<double> d, z;
   std::vector<int> v;
   for (int x = 0; x < width; ++x) transform_1d(grid.data() + x, height, width, d, v, z);
-  for (int y = 0; y < height; ++y) transform_1d(grid.data() + static_cast<std::ptrdiff_t>(y) * width, width, 1, d, v, z);
+  for (int y = 0; y < height; ++y)
+    transform_1d(grid.data() + static_cast<std::ptrdiff_t>(y) * width, width, 1, d, v, z);
 }
 
-std::vector<std::uint8_t> signed_distance_field(const std::uint8_t* coverage, int width, int height, int pitch,
-                                                const SdfParams& p) {
+std::vector<std::uint8_t> signed_distance_field(const std::uint8_t* coverage, int width, int height,
+                                                int pitch, const SdfParams& p) {
   const int w = width + 2 * p.buffer, h = height + 2 * p.buffer;
   const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
   // Distances to the inside and to the outside; partly covered pixels sit at a sub-pixel

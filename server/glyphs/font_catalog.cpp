@@ -18,8 +18,10 @@ FontCatalog::FontCatalog(const std::vector<std::filesystem::path>& folders) {
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
       if (!it->is_regular_file(ec)) continue;
       auto ext = it->path().extension().string();
-      std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-      if (ext == ".ttf" || ext == ".otf" || ext == ".ttc" || ext == ".otc") files.push_back(it->path());
+      std::transform(ext.begin(), ext.end(), ext.begin(),
+                     [](unsigned char c) { return std::tolower(c); });
+      if (ext == ".ttf" || ext == ".otf" || ext == ".ttc" || ext == ".otc")
+        files.push_back(it->path());
     }
     // A stable choice when two files name the same face.
     std::sort(files.begin(), files.end());

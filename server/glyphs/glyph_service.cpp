@@ -21,8 +21,8 @@ constexpr int kTopAdjustment = 27;
 constexpr const char* kCacheVersion = "v1";
 
 constexpr protozero::pbf_tag_type kStacks = 1, kStackName = 1, kStackRange = 2, kStackGlyphs = 3;
-constexpr protozero::pbf_tag_type kGlyphId = 1, kGlyphBitmap = 2, kGlyphWidth = 3, kGlyphHeight = 4, kGlyphLeft = 5,
-                                  kGlyphTop = 6, kGlyphAdvance = 7;
+constexpr protozero::pbf_tag_type kGlyphId = 1, kGlyphBitmap = 2, kGlyphWidth = 3, kGlyphHeight = 4,
+                                  kGlyphLeft = 5, kGlyphTop = 6, kGlyphAdvance = 7;
 
 std::vector<std::string> split_stack(std::string_view stack) {
   std::vector<std::string> out;
@@ -45,8 +45,10 @@ bool parse_range(std::string_view text, std::uint32_t& start) {
   std::uint32_t a = 0, b = 0;
   const auto s1 = text.substr(0, dash), s2 = text.substr(dash + 1);
   if (s1.empty() || s2.empty() || s1.size() > 6 || s2.size() > 6) return false;
-  if (std::from_chars(s1.data(), s1.data() + s1.size(), a).ptr != s1.data() + s1.size()) return false;
-  if (std::from_chars(s2.data(), s2.data() + s2.size(), b).ptr != s2.data() + s2.size()) return false;
+  if (std::from_chars(s1.data(), s1.data() + s1.size(), a).ptr != s1.data() + s1.size())
+    return false;
+  if (std::from_chars(s2.data(), s2.data() + s2.size(), b).ptr != s2.data() + s2.size())
+    return false;
   if (a % kRangeSize != 0 || b != a + kRangeSize - 1 || a > kLastRangeStart) return false;
   start = a;
   return true;
@@ -57,7 +59,8 @@ std::string cache_name(const std::string& stack, std::uint32_t start) {
   std::uint64_t h = 1469598103934665603ULL;
   for (unsigned char c : stack) h = (h ^ c) * 1099511628211ULL;
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%016llx-%u-%s.pbf", static_cast<unsigned long long>(h), start, kCacheVersion);
+  std::snprintf(buf, sizeof buf, "%016llx-%u-%s.pbf", static_cast<unsigned long long>(h), start,
+                kCacheVersion);
   return buf;
 }
 
@@ -106,15 +109,16 @@ struct GlyphService::Impl {
     if (bm.width > 0 && bm.rows > 0 && bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
       g.width = bm.width;
       g.height = bm.rows;
-      g.bitmap = signed_distance_field(bm.buffer, static_cast<int>(bm.width), static_cast<int>(bm.rows), bm.pitch,
-                                       SdfParams{kGlyphBuffer, 8, 0.25});
+      g.bitmap =
+          signed_distance_field(bm.buffer, static_cast<int>(bm.width), static_cast<int>(bm.rows),
+                                bm.pitch, SdfParams{kGlyphBuffer, 8, 0.25});
     }
     return g;
   }
 };
 
-GlyphService::GlyphService(std::vector<std::filesystem::path> font_folders, std::filesystem::path cache_dir,
-                           std::size_t memory_entries)
+GlyphService::GlyphService(std::vector<std::filesystem::path> font_folders,
+                           std::filesystem::path cache_dir, std::size_t memory_entries)
     : impl_(std::make_unique<Impl>()) {
   impl_->folders = std::move(font_folders);
   impl_->cache_dir = std::move(cache_dir);
@@ -143,13 +147,20 @@ std::optional<Glyph> GlyphService::render(const std::string& font, std::uint32_t
 RangeAnswer GlyphService::range(std::string_view stack_text, std::string_view range_text) {
   std::uint32_t start = 0;
   if (!parse_range(range_text, start))
-    return {RangeProblem::bad_range, "a glyph range is START-END with START a multiple of 256 up to 65280 and END = START + 255", nullptr};
+    return {
+        RangeProblem::bad_range,
+        "a glyph range is START-END with START a multiple of 256 up to 65280 and END = START + 255",
+        nullptr};
   const auto names = split_stack(stack_text);
   if (names.empty() || names.size() > kMaxStackFonts)
-    return {RangeProblem::bad_stack, "a font stack names 1 to 8 fonts separated by commas", nullptr};
+    return {RangeProblem::bad_stack, "a font stack names 1 to 8 fonts separated by commas",
+            nullptr};
   for (const auto& n : names) {
-    if (n.empty()) return {RangeProblem::bad_stack, "a font stack names 1 to 8 fonts separated by commas", nullptr};
-    if (!impl_->fonts().find(n)) return {RangeProblem::unknown_font, "font not installed: " + n, nullptr};
+    if (n.empty())
+      return {RangeProblem::bad_stack, "a font stack names 1 to 8 fonts separated by commas",
+              nullptr};
+    if (!impl_->fonts().find(n))
+      return {RangeProblem::unknown_font, "font not installed: " + n, nullptr};
   }
   std::string stack;
   for (const auto& n : names) stack += (stack.empty() ? "" : ",") + n;
@@ -162,7 +173,8 @@ RangeAnswer GlyphService::range(std::string_view stack_text, std::string_view ra
     }
   }
   std::shared_ptr<const std::string> pbf;
-  const auto file = impl_->cache_dir.empty() ? std::filesystem::path() : impl_->cache_dir / cache_name(stack, start);
+  const auto file = impl_->cache_dir.empty() ? std::filesystem::path()
+                                             : impl_->cache_dir / cache_name(stack, start);
   if (!file.empty()) {
     std::ifstream in(file, std::ios::binary);
     if (in) {
@@ -190,7 +202,8 @@ RangeAnswer GlyphService::range(std::string_view stack_text, std::string_view ra
       std::error_code ec;
       std::filesystem::create_directories(impl_->cache_dir, ec);
       // Written aside and renamed, so a reader never sees half a file.
-      const auto tmp = file.string() + ".tmp" + std::to_string(reinterpret_cast<std::uintptr_t>(pbf.get()));
+      const auto tmp =
+          file.string() + ".tmp" + std::to_string(reinterpret_cast<std::uintptr_t>(pbf.get()));
       {
         std::ofstream out(tmp, std::ios::binary);
         out.write(pbf->data(), static_cast<std::streamsize>(pbf->size()));
@@ -211,7 +224,8 @@ RangeAnswer GlyphService::range(std::string_view stack_text, std::string_view ra
   return {RangeProblem::none, "", pbf};
 }
 
-std::string encode_glyph_pbf(const std::string& stack, std::uint32_t start, const std::vector<Glyph>& glyphs) {
+std::string encode_glyph_pbf(const std::string& stack, std::uint32_t start,
+                             const std::vector<Glyph>& glyphs) {
   std::string out;
   protozero::pbf_writer top{out};
   protozero::pbf_writer fs{top, kStacks};

@@ -31,7 +31,8 @@ inline constexpr std::size_t kMaxStackFonts = 8;
 /// One rendered glyph.
 struct Glyph {
   std::uint32_t id = 0;
-  std::vector<std::uint8_t> bitmap;  ///< (width + 6) x (height + 6) distance values; empty for blanks
+  std::vector<std::uint8_t>
+      bitmap;  ///< (width + 6) x (height + 6) distance values; empty for blanks
   std::uint32_t width = 0, height = 0;
   std::int32_t left = 0, top = 0;
   std::uint32_t advance = 0;
@@ -68,6 +69,7 @@ class GlyphService {
 };
 
 /// Encodes glyphs as a MapLibre glyph PBF (one font stack).
-std::string encode_glyph_pbf(const std::string& stack, std::uint32_t start, const std::vector<Glyph>& glyphs);
+std::string encode_glyph_pbf(const std::string& stack, std::uint32_t start,
+                             const std::vector<Glyph>& glyphs);
 
 }  // namespace crewdesk::glyphs

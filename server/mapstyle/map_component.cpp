@@ -30,7 +30,8 @@ http::Response envelope(int status, std::string_view message, unsigned version) 
   return api::envelope_response(status, message, nullptr, version);
 }
 
-http::Response bytes_response(const http::Request& req, const std::shared_ptr<const std::string>& bytes,
+http::Response bytes_response(const http::Request& req,
+                              const std::shared_ptr<const std::string>& bytes,
                               const std::string& etag, const char* type, const char* cache) {
   if (req[bhttp::field::if_none_match] == etag) {
     http::Response res{bhttp::status::not_modified, req.version()};
@@ -46,7 +47,8 @@ http::Response bytes_response(const http::Request& req, const std::shared_ptr<co
   return res;
 }
 
-http::Response json_response(const http::Request& req, const json& body, const char* cache = kRevalidate) {
+http::Response json_response(const http::Request& req, const json& body,
+                             const char* cache = kRevalidate) {
   http::Response res{bhttp::status::ok, req.version()};
   res.set(bhttp::field::content_type, "application/json");
   res.set(bhttp::field::cache_control, cache);
@@ -61,8 +63,9 @@ std::string strip(const std::string& s, std::string_view ext, bool& had) {
 
 // A tile address "z/x/y" whose last part ends in `ext`: 400 when it is not numbers, 404 when
 // out of range; nullopt with the answer in `error`.
-std::optional<tiles::TileId> tile_address(const std::vector<std::string>& segs, std::size_t at, std::string_view ext,
-                                          int max_zoom, const http::Request& req, http::Response& error) {
+std::optional<tiles::TileId> tile_address(const std::vector<std::string>& segs, std::size_t at,
+                                          std::string_view ext, int max_zoom,
+                                          const http::Request& req, http::Response& error) {
   bool had = false;
   const std::string y = strip(segs[at + 2], ext, had);
   if (!had) {
@@ -71,19 +74,22 @@ std::optional<tiles::TileId> tile_address(const std::vector<std::string>& segs, 
   }
   tiles::TileId id;
   switch (tiles::parse_tile_id(segs[at], segs[at + 1], y, max_zoom, id)) {
-    case tiles::TileIdProblem::none: return id;
+    case tiles::TileIdProblem::none:
+      return id;
     case tiles::TileIdProblem::malformed:
       error = envelope(400, "a tile address is /{z}/{x}/{y} with whole numbers", req.version());
       return std::nullopt;
     case tiles::TileIdProblem::out_of_range:
-      error = envelope(404, "no such tile: z above " + std::to_string(max_zoom) + " or x, y outside 0..2^z-1",
-                       req.version());
+      error = envelope(
+          404, "no such tile: z above " + std::to_string(max_zoom) + " or x, y outside 0..2^z-1",
+          req.version());
       return std::nullopt;
   }
   return std::nullopt;
 }
 
-std::vector<std::string> installed(const std::vector<std::string>& wanted, const std::vector<std::string>& have) {
+std::vector<std::string> installed(const std::vector<std::string>& wanted,
+                                   const std::vector<std::string>& have) {
   std::vector<std::string> out;
   for (const auto& w : wanted)
     if (std::find(have.begin(), have.end(), w) != have.end()) out.push_back(w);
@@ -92,26 +98,33 @@ std::vector<std::string> installed(const std::vector<std::string>& wanted, const
 
 }  // namespace
 
-std::filesystem::path elevation_dir(const std::filesystem::path& data_dir) { return data_dir / "elevation"; }
+std::filesystem::path elevation_dir(const std::filesystem::path& data_dir) {
+  return data_dir / "elevation";
+}
 
 std::size_t import_basemap(sqlite::Pool& pool, const std::filesystem::path& node_modules,
                            const std::function<void(const std::string&)>& progress) {
-  auto converted = basemap::convert_natural_earth(basemap::find_natural_earth(node_modules), progress);
+  auto converted =
+      basemap::convert_natural_earth(basemap::find_natural_earth(node_modules), progress);
   store::MapStore(pool).replace_basemap(converted.info, converted.rows);
   return converted.rows.size();
 }
 
-MapComponent::MapComponent(const Settings& settings, sqlite::Pool& pool, store::NavdataStore& navdata)
+MapComponent::MapComponent(const Settings& settings, sqlite::Pool& pool,
+                           store::NavdataStore& navdata)
     : settings_(settings),
       store_(std::make_unique<store::MapStore>(pool)),
-      tiles_(std::make_unique<tiles::TileService>(navdata, *store_,
-                                                  tiles::TileServiceOptions{settings.map.tile_cache_bytes})),
-      glyphs_(std::make_unique<glyphs::GlyphService>(settings.map.font_dirs, settings.data_dir / "cache" / "glyphs")),
-      elevation_(std::make_unique<elevation::ElevationTiles>(elevation_dir(settings.data_dir),
-                                                             std::size_t{kElevationCacheMb} << 20)) {
-  const std::filesystem::path node_modules = std::filesystem::path(CREWDESK_SOURCE_DIR) / "node_modules";
-  const bool convert = settings.map.auto_basemap && !store_->basemap_info() &&
-                       std::filesystem::exists(node_modules / "world-atlas" / "countries-110m.json");
+      tiles_(std::make_unique<tiles::TileService>(
+          navdata, *store_, tiles::TileServiceOptions{settings.map.tile_cache_bytes})),
+      glyphs_(std::make_unique<glyphs::GlyphService>(settings.map.font_dirs,
+                                                     settings.data_dir / "cache" / "glyphs")),
+      elevation_(std::make_unique<elevation::ElevationTiles>(
+          elevation_dir(settings.data_dir), std::size_t{kElevationCacheMb} << 20)) {
+  const std::filesystem::path node_modules =
+      std::filesystem::path(CREWDESK_SOURCE_DIR) / "node_modules";
+  const bool convert =
+      settings.map.auto_basemap && !store_->basemap_info() &&
+      std::filesystem::exists(node_modules / "world-atlas" / "countries-110m.json");
   background_ = std::thread([this, convert, node_modules, &pool] {
     try {
       if (convert) {
@@ -144,8 +157,8 @@ std::string MapComponent::base_url(std::string_view host) const {
   const auto colon = host.rfind(':');
   if (colon != std::string_view::npos && colon + 1 < host.size()) {
     const std::string_view name = host.substr(0, colon), port = host.substr(colon + 1);
-    const bool own_name = name == "127.0.0.1" || name == "localhost" || name == "[::1]" || name == l.host ||
-                          "[" + l.host + "]" == name;
+    const bool own_name = name == "127.0.0.1" || name == "localhost" || name == "[::1]" ||
+                          name == l.host || "[" + l.host + "]" == name;
     const bool own_port = l.port == 0 || port == std::to_string(l.port);
     bool digits = !port.empty() && port.size() <= 5;
     for (char c : port) digits = digits && c >= '0' && c <= '9';
@@ -170,13 +183,16 @@ json MapComponent::style(const std::string& base) {
   if (in.bold_fonts.empty()) in.bold_fonts = in.regular_fonts;
   json elevation = nullptr;
   if (const auto grid = elevation_->info()) {
-    in.dem = DemSource{base + "/tiles/elevation/{z}/{x}/{y}.png", grid->max_zoom(),
-                       std::vector<double>{grid->west, std::max(grid->south(), -tiles::kMaxMercatorLatitude), grid->east(),
-                                           std::min(grid->north, tiles::kMaxMercatorLatitude)},
-                       "Elevation: imported grid " + grid->source};
-    elevation = {{"source", "imported grid"}, {"file", grid->source}, {"imported_at", grid->imported_at}};
+    in.dem = DemSource{
+        base + "/tiles/elevation/{z}/{x}/{y}.png", grid->max_zoom(),
+        std::vector<double>{grid->west, std::max(grid->south(), -tiles::kMaxMercatorLatitude),
+                            grid->east(), std::min(grid->north, tiles::kMaxMercatorLatitude)},
+        "Elevation: imported grid " + grid->source};
+    elevation = {
+        {"source", "imported grid"}, {"file", grid->source}, {"imported_at", grid->imported_at}};
   } else if (!settings_.map.elevation_tiles_url.empty()) {
-    in.dem = DemSource{settings_.map.elevation_tiles_url, 15, std::nullopt, "Elevation: configured tile service"};
+    in.dem = DemSource{settings_.map.elevation_tiles_url, 15, std::nullopt,
+                       "Elevation: configured tile service"};
     elevation = {{"source", "configured tile service"}};
   }
   in.imagery_tiles_url = settings_.map.imagery_tiles_url;
@@ -193,8 +209,12 @@ json MapComponent::style(const std::string& base) {
 
 json MapComponent::navdata_version() {
   if (const auto info = store_->sector_info())
-    return {{"bundle_id", info->bundle_id}, {"version_id", info->version_id}, {"update_date", info->update_date}};
-  return {{"bundle_id", "crewdesk-sectors-none"}, {"version_id", "no sectors imported"}, {"update_date", ""}};
+    return {{"bundle_id", info->bundle_id},
+            {"version_id", info->version_id},
+            {"update_date", info->update_date}};
+  return {{"bundle_id", "crewdesk-sectors-none"},
+          {"version_id", "no sectors imported"},
+          {"update_date", ""}};
 }
 
 json MapComponent::navdata_sectors() {
@@ -207,7 +227,8 @@ json MapComponent::navdata_sectors() {
   return out;
 }
 
-std::optional<http::Response> MapComponent::handle(const http::Request& req, const std::vector<std::string>& segs,
+std::optional<http::Response> MapComponent::handle(const http::Request& req,
+                                                   const std::vector<std::string>& segs,
                                                    const http::QueryParams& query) {
   auto res = answer(req, segs, query);
   // Public map data without credentials: any page may draw it (the API keeps its own list).
@@ -215,7 +236,8 @@ std::optional<http::Response> MapComponent::handle(const http::Request& req, con
   return res;
 }
 
-std::optional<http::Response> MapComponent::answer(const http::Request& req, const std::vector<std::string>& segs,
+std::optional<http::Response> MapComponent::answer(const http::Request& req,
+                                                   const std::vector<std::string>& segs,
                                                    const http::QueryParams& query) {
   if (segs.empty()) return std::nullopt;
   const std::string& head = segs[0];
@@ -237,9 +259,12 @@ std::optional<http::Response> MapComponent::answer(const http::Request& req, con
     const auto answer = glyphs_->range(segs[1], range);
     switch (answer.problem) {
       case glyphs::RangeProblem::none:
-        return bytes_response(req, answer.pbf, tiles::content_etag(*answer.pbf), "application/x-protobuf", kImmutable);
-      case glyphs::RangeProblem::unknown_font: return envelope(404, answer.message, req.version());
-      default: return envelope(400, answer.message, req.version());
+        return bytes_response(req, answer.pbf, tiles::content_etag(*answer.pbf),
+                              "application/x-protobuf", kImmutable);
+      case glyphs::RangeProblem::unknown_font:
+        return envelope(404, answer.message, req.version());
+      default:
+        return envelope(400, answer.message, req.version());
     }
   }
   if (head == "tiles") {
@@ -255,7 +280,9 @@ std::optional<http::Response> MapComponent::answer(const http::Request& req, con
       const auto id = tile_address(segs, 2, ".png", tiles::kMaxTileZoom, req, error);
       if (!id) return error;
       const auto t = elevation_->tile(*id);
-      if (!t) return envelope(404, "no elevation here: no grid imported, or the tile is outside it", req.version());
+      if (!t)
+        return envelope(404, "no elevation here: no grid imported, or the tile is outside it",
+                        req.version());
       return bytes_response(req, t->bytes, t->etag, "image/png", kRevalidate);
     }
     if (segs.size() == 5 && tiles::TileService::has_source(segs[1])) {

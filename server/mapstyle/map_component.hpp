@@ -42,7 +42,8 @@ class MapComponent {
 
   /// Answers a map path (the first segment "tiles", "glyphs" or "navdata"); nullopt for any
   /// other path.
-  std::optional<http::Response> handle(const http::Request& req, const std::vector<std::string>& segments,
+  std::optional<http::Response> handle(const http::Request& req,
+                                       const std::vector<std::string>& segments,
                                        const http::QueryParams& query);
   /// The style document with URLs under `base_url`.
   nlohmann::json style(const std::string& base_url);
@@ -60,7 +61,8 @@ class MapComponent {
   store::MapStore& store() { return *store_; }
 
  private:
-  std::optional<http::Response> answer(const http::Request& req, const std::vector<std::string>& segments,
+  std::optional<http::Response> answer(const http::Request& req,
+                                       const std::vector<std::string>& segments,
                                        const http::QueryParams& query);
   const Settings& settings_;
   std::unique_ptr<store::MapStore> store_;

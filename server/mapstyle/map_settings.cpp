@@ -18,8 +18,9 @@ std::string read_url(const json& v, const std::string& key, bool template_needed
   if (url.empty()) return url;
   if (!url.starts_with("http://") && !url.starts_with("https://"))
     fail(key, "must be an http:// or https:// address (or empty for none)");
-  if (template_needed && (url.find("{z}") == std::string::npos || url.find("{x}") == std::string::npos ||
-                          url.find("{y}") == std::string::npos))
+  if (template_needed &&
+      (url.find("{z}") == std::string::npos || url.find("{x}") == std::string::npos ||
+       url.find("{y}") == std::string::npos))
     fail(key, "must contain {z}, {x} and {y}");
   if (!template_needed)
     while (!url.empty() && url.back() == '/') url.pop_back();
@@ -34,7 +35,8 @@ void apply_map_settings(MapSettings& s, const json& doc) {
     if (key == "public_url") {
       s.public_url = read_url(v, key, false);
     } else if (key == "tile_cache_mb") {
-      if (!v.is_number_unsigned() || v.get<std::uint64_t>() > 65536) fail(key, "must be a whole number from 0 to 65536");
+      if (!v.is_number_unsigned() || v.get<std::uint64_t>() > 65536)
+        fail(key, "must be a whole number from 0 to 65536");
       s.tile_cache_bytes = static_cast<std::size_t>(v.get<std::uint64_t>()) << 20;
     } else if (key == "font_dirs") {
       if (!v.is_array()) fail(key, "must be a list of folders");

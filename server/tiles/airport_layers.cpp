@@ -9,10 +9,13 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kEarthCircumferenceM = 40075016.686;
 constexpr double kMetresPerFoot = 0.3048;
-constexpr int kRunwayLineZoom = 8, kRunwayAreaZoom = 11, kLayoutZoom = 12, kStandZoom = 14, kMarkingZoom = 13;
+constexpr int kRunwayLineZoom = 8, kRunwayAreaZoom = 11, kLayoutZoom = 12, kStandZoom = 14,
+              kMarkingZoom = 13;
 constexpr int kStandSides = 8;
 
-WorldPoint world(const LonLat& p) { return lonlat_to_world(p.lon, p.lat); }
+WorldPoint world(const LonLat& p) {
+  return lonlat_to_world(p.lon, p.lat);
+}
 
 std::vector<WorldPoint> world_ring(const std::vector<LonLat>& pts) {
   std::vector<WorldPoint> out;
@@ -28,7 +31,8 @@ double units_per_metre(double y) {
   return 1.0 / (kEarthCircumferenceM * std::cos(lat * kPi / 180));
 }
 
-Feature polygon(std::vector<std::vector<WorldPoint>> rings, std::vector<Property> props, int zoom, std::uint64_t id) {
+Feature polygon(std::vector<std::vector<WorldPoint>> rings, std::vector<Property> props, int zoom,
+                std::uint64_t id) {
   Feature f;
   f.type = GeomType::polygon;
   f.parts = std::move(rings);
@@ -52,22 +56,31 @@ Feature line(std::vector<WorldPoint> pts, std::vector<Property> props, int zoom,
   return f;
 }
 
-std::string bare(const std::string& ident) { return ident.rfind("RW", 0) == 0 ? ident.substr(2) : ident; }
+std::string bare(const std::string& ident) {
+  return ident.rfind("RW", 0) == 0 ? ident.substr(2) : ident;
+}
 
 }  // namespace
 
 double wingspan_of_width_class(std::optional<char> letter) {
   switch (letter.value_or('C')) {
-    case 'A': return 15;
-    case 'B': return 24;
-    case 'D': return 52;
-    case 'E': return 65;
-    case 'F': return 80;
-    default: return 36;
+    case 'A':
+      return 15;
+    case 'B':
+      return 24;
+    case 'D':
+      return 52;
+    case 'E':
+      return 65;
+    case 'F':
+      return 80;
+    default:
+      return 36;
   }
 }
 
-AirportLayers build_airport_layers(const std::vector<navdata::StoredRunway>& runways, const LayoutVisitor& layouts) {
+AirportLayers build_airport_layers(const std::vector<navdata::StoredRunway>& runways,
+                                   const LayoutVisitor& layouts) {
   AirportLayers out;
   std::vector<Feature> lines, areas;
   // Each runway appears as two ends; the pair is drawn once, from the end listed first.
@@ -75,7 +88,8 @@ AirportLayers build_airport_layers(const std::vector<navdata::StoredRunway>& run
   for (const auto& r : runways) ends[{r.airport_id, r.ident}] = &r;
   for (const auto& r : runways) {
     const auto other = ends.find({r.airport_id, r.opposite_ident});
-    if (other == ends.end() || other->second->seq < r.seq || (other->second->seq == r.seq && other->second->id < r.id))
+    if (other == ends.end() || other->second->seq < r.seq ||
+        (other->second->seq == r.seq && other->second->id < r.id))
       continue;
     const auto& o = *other->second;
     const std::string name = bare(r.ident) + "/" + bare(o.ident);
@@ -84,7 +98,8 @@ AirportLayers build_airport_layers(const std::vector<navdata::StoredRunway>& run
                                    {"class", std::string("runway")},
                                    {"surface", r.surface_class.value_or("")},
                                    {"water", r.water}};
-    if (r.width_ft) props.push_back({"width_m", std::round(*r.width_ft * kMetresPerFoot * 10) / 10});
+    if (r.width_ft)
+      props.push_back({"width_m", std::round(*r.width_ft * kMetresPerFoot * 10) / 10});
     if (r.length_ft) props.push_back({"length_ft", std::int64_t(std::lround(*r.length_ft))});
     Feature l = line({a, b}, props, kRunwayLineZoom, static_cast<std::uint64_t>(r.id));
     l.rank = -static_cast<float>(r.length_ft.value_or(0));
@@ -94,7 +109,10 @@ AirportLayers build_airport_layers(const std::vector<navdata::StoredRunway>& run
       const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
       if (len > 0) {
         const double nx = -dy / len * half, ny = dx / len * half;
-        areas.push_back(polygon({{{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}}},
+        areas.push_back(polygon({{{a.x + nx, a.y + ny},
+                                  {b.x + nx, b.y + ny},
+                                  {b.x - nx, b.y - ny},
+                                  {a.x - nx, a.y - ny}}},
                                 props, kRunwayAreaZoom, static_cast<std::uint64_t>(r.id)));
       }
     }
@@ -112,15 +130,18 @@ AirportLayers build_airport_layers(const std::vector<navdata::StoredRunway>& run
       for (const auto& r : a.rings) rings.push_back(world_ring(r));
       std::vector<Property> props = {{"class", a.kind}, {"airport_id", airport}};
       if (a.surface) props.push_back({"surface", std::int64_t{a.surface}});
-      (a.kind == "boundary" ? boundary : pavement).push_back(polygon(std::move(rings), std::move(props), kLayoutZoom, next_id++));
+      (a.kind == "boundary" ? boundary : pavement)
+          .push_back(polygon(std::move(rings), std::move(props), kLayoutZoom, next_id++));
     }
     for (const auto& m : layout.markings)
-      markings.push_back(line(world_ring(m.points), {{"line_type", std::int64_t{m.line_type}}}, kMarkingZoom, next_id++));
+      markings.push_back(line(world_ring(m.points), {{"line_type", std::int64_t{m.line_type}}},
+                              kMarkingZoom, next_id++));
     for (const auto& e : layout.taxi_edges) {
       if (e.runway) continue;
-      taxiways.push_back(line({world(e.from), world(e.to)},
-                              {{"class", std::string("taxiway")}, {"name", e.name}, {"airport_id", airport}},
-                              kLayoutZoom, next_id++));
+      taxiways.push_back(
+          line({world(e.from), world(e.to)},
+               {{"class", std::string("taxiway")}, {"name", e.name}, {"airport_id", airport}},
+               kLayoutZoom, next_id++));
     }
     for (const auto& s : layout.stands) {
       const WorldPoint c = world(s.position);

@@ -28,7 +28,8 @@ struct AirportLayers {
 using LayoutVisitor = std::function<void(const std::function<void(const navdata::StoredLayout&)>&)>;
 
 /// Builds every airport layer.
-AirportLayers build_airport_layers(const std::vector<navdata::StoredRunway>& runways, const LayoutVisitor& layouts);
+AirportLayers build_airport_layers(const std::vector<navdata::StoredRunway>& runways,
+                                   const LayoutVisitor& layouts);
 
 /// Wingspan (metres) of an ICAO aerodrome reference code letter; class C when unknown.
 double wingspan_of_width_class(std::optional<char> letter);

@@ -54,7 +54,8 @@ struct Node {
 LonLat bezier(const LonLat& a, const LonLat& b, const LonLat& c, const LonLat& d, double t) {
   const double u = 1 - t;
   const double w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
-  return {w0 * a.lon + w1 * b.lon + w2 * c.lon + w3 * d.lon, w0 * a.lat + w1 * b.lat + w2 * c.lat + w3 * d.lat};
+  return {w0 * a.lon + w1 * b.lon + w2 * c.lon + w3 * d.lon,
+          w0 * a.lat + w1 * b.lat + w2 * c.lat + w3 * d.lat};
 }
 
 // The points from node a (exclusive) to node b (inclusive). A node's control point pulls the
@@ -66,7 +67,8 @@ void append_segment(const Node& a, const Node& b, std::vector<LonLat>& out) {
   }
   const LonLat c1 = a.ctrl ? *a.ctrl : a.p;
   const LonLat c2 = b.ctrl ? LonLat{2 * b.p.lon - b.ctrl->lon, 2 * b.p.lat - b.ctrl->lat} : b.p;
-  for (int s = 1; s <= kBezierSteps; ++s) out.push_back(bezier(a.p, c1, c2, b.p, static_cast<double>(s) / kBezierSteps));
+  for (int s = 1; s <= kBezierSteps; ++s)
+    out.push_back(bezier(a.p, c1, c2, b.p, static_cast<double>(s) / kBezierSteps));
 }
 
 std::vector<LonLat> tessellate(const std::vector<Node>& nodes, bool closed) {
@@ -82,7 +84,8 @@ std::vector<LonLat> tessellate(const std::vector<Node>& nodes, bool closed) {
 }
 
 // Painted runs: consecutive segments whose starting node carries the same paint type.
-void collect_markings(const std::vector<Node>& nodes, bool closed, std::vector<AirportLayout::Marking>& out) {
+void collect_markings(const std::vector<Node>& nodes, bool closed,
+                      std::vector<AirportLayout::Marking>& out) {
   const std::size_t n = nodes.size();
   const std::size_t segments = closed ? n : (n == 0 ? 0 : n - 1);
   AirportLayout::Marking current;
@@ -102,7 +105,8 @@ void collect_markings(const std::vector<Node>& nodes, bool closed, std::vector<A
 }
 
 // A rectangle of `length_ft` by `width_ft` centred at `c`, its long side along `heading`.
-std::vector<LonLat> rectangle(const LonLat& c, double heading_deg, double length_ft, double width_ft) {
+std::vector<LonLat> rectangle(const LonLat& c, double heading_deg, double length_ft,
+                              double width_ft) {
   const double h = heading_deg * kPi / 180;
   const double m_lat = 1.0 / kMetresPerDegree;
   const double m_lon = 1.0 / (kMetresPerDegree * std::max(0.01, std::cos(c.lat * kPi / 180)));
@@ -148,7 +152,8 @@ AirportLayout parse_airport_layout(std::string_view text) {
   };
   auto finish_shape = [&] {
     if (!ring.empty()) finish_ring(false);
-    if ((shape == Shape::pavement || shape == Shape::boundary) && !area.rings.empty()) out.areas.push_back(std::move(area));
+    if ((shape == Shape::pavement || shape == Shape::boundary) && !area.rings.empty())
+      out.areas.push_back(std::move(area));
     area = AirportLayout::Area{};
     shape = Shape::none;
   };
@@ -184,8 +189,10 @@ AirportLayout parse_airport_layout(std::string_view text) {
       }
       if (w.size() > need) to_int(w[need], n.line_type);
       ring.push_back(n);
-      if (code == 113 || code == 114) finish_ring(true);
-      else if (code == 115 || code == 116) finish_ring(false);
+      if (code == 113 || code == 114)
+        finish_ring(true);
+      else if (code == 115 || code == 116)
+        finish_ring(false);
       continue;
     }
     // Any other row ends the shape being read.
@@ -197,12 +204,15 @@ AirportLayout parse_airport_layout(std::string_view text) {
         if (w.size() > 1) to_int(w[1], surface);
         area.surface = surface;
         const std::string description = lower(join_from(w, 4));
-        area.kind = description.find("taxi") != std::string::npos || description.find("twy") != std::string::npos
+        area.kind = description.find("taxi") != std::string::npos ||
+                            description.find("twy") != std::string::npos
                         ? "taxiway"
                         : "apron";
         break;
       }
-      case 120: shape = Shape::line; break;
+      case 120:
+        shape = Shape::line;
+        break;
       case 130:
         shape = Shape::boundary;
         area.kind = "boundary";
@@ -217,7 +227,8 @@ AirportLayout parse_airport_layout(std::string_view text) {
         }
         int surface = 0;
         to_int(w[10], surface);
-        out.areas.push_back(AirportLayout::Area{{rectangle({lon, lat}, heading, length, width)}, "taxiway", surface});
+        out.areas.push_back(AirportLayout::Area{
+            {rectangle({lon, lat}, heading, length, width)}, "taxiway", surface});
         break;
       }
       case 1201: {
@@ -242,7 +253,8 @@ AirportLayout parse_airport_layout(std::string_view text) {
       case 15:
       case 1300: {
         double lat, lon, heading;
-        if (w.size() < 4 || !to_double(w[1], lat) || !to_double(w[2], lon) || !to_double(w[3], heading)) {
+        if (w.size() < 4 || !to_double(w[1], lat) || !to_double(w[2], lon) ||
+            !to_double(w[3], heading)) {
           ++out.skipped_rows;
           break;
         }
@@ -257,7 +269,8 @@ AirportLayout parse_airport_layout(std::string_view text) {
         break;
       }
       case 1301:
-        if (!out.stands.empty() && w.size() > 1 && w[1].size() == 1 && w[1][0] >= 'A' && w[1][0] <= 'F')
+        if (!out.stands.empty() && w.size() > 1 && w[1].size() == 1 && w[1][0] >= 'A' &&
+            w[1][0] <= 'F')
           out.stands.back().width_class = w[1][0];
         break;
       default:

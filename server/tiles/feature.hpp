@@ -46,7 +46,8 @@ struct Feature {
 };
 
 /// A point feature at `p`.
-inline Feature make_point(WorldPoint p, std::vector<Property> props, std::uint8_t min_zoom, float rank = 0) {
+inline Feature make_point(WorldPoint p, std::vector<Property> props, std::uint8_t min_zoom,
+                          float rank = 0) {
   Feature f;
   f.type = GeomType::point;
   f.parts = {{p}};

@@ -87,8 +87,8 @@ enum class TileIdProblem { none, malformed, out_of_range };
 
 /// Parses "z", "x" and "y" path segments (y may end in an extension that the caller already
 /// stripped); out of range when z exceeds `max_zoom` or x/y exceed the zoom's pyramid.
-inline TileIdProblem parse_tile_id(std::string_view z, std::string_view x, std::string_view y, int max_zoom,
-                                   TileId& out) {
+inline TileIdProblem parse_tile_id(std::string_view z, std::string_view x, std::string_view y,
+                                   int max_zoom, TileId& out) {
   auto number = [](std::string_view s, std::int64_t& v) {
     if (s.empty() || s.size() > 9) return false;
     v = 0;
@@ -103,7 +103,8 @@ inline TileIdProblem parse_tile_id(std::string_view z, std::string_view x, std::
   if (zv > max_zoom) return TileIdProblem::out_of_range;
   const std::int64_t n = std::int64_t{1} << zv;
   if (xv >= n || yv >= n) return TileIdProblem::out_of_range;
-  out = TileId{static_cast<int>(zv), static_cast<std::uint32_t>(xv), static_cast<std::uint32_t>(yv)};
+  out =
+      TileId{static_cast<int>(zv), static_cast<std::uint32_t>(xv), static_cast<std::uint32_t>(yv)};
   return TileIdProblem::none;
 }
 

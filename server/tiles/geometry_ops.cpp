@@ -28,7 +28,9 @@ bool clip_segment(const Vec2& a, const Vec2& b, const ClipBox& box, double& t0, 
   return true;
 }
 
-Vec2 lerp(const Vec2& a, const Vec2& b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
+Vec2 lerp(const Vec2& a, const Vec2& b, double t) {
+  return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+}
 
 // One Sutherland-Hodgman pass against the half plane where `inside` holds.
 template <class Inside, class Cross>
@@ -48,7 +50,8 @@ std::vector<Vec2> clip_edge(const std::vector<Vec2>& in, Inside inside, Cross cr
   return out;
 }
 
-void dp(const std::vector<Vec2>& pts, std::size_t first, std::size_t last, double tol2, std::vector<bool>& keep) {
+void dp(const std::vector<Vec2>& pts, std::size_t first, std::size_t last, double tol2,
+        std::vector<bool>& keep) {
   // Iterative with an explicit stack: rings of big coastlines are deep enough to matter.
   std::vector<std::pair<std::size_t, std::size_t>> stack{{first, last}};
   while (!stack.empty()) {
@@ -118,14 +121,18 @@ std::vector<Vec2> clip_ring(const std::vector<Vec2>& ring, const ClipBox& box) {
       break;
     }
   if (inside_all) return ring;
-  auto r = clip_edge(ring, [&](const Vec2& p) { return p.x >= box.min_x; },
-                     [&](const Vec2& a, const Vec2& b) { return lerp(a, b, (box.min_x - a.x) / (b.x - a.x)); });
-  r = clip_edge(r, [&](const Vec2& p) { return p.x <= box.max_x; },
-                [&](const Vec2& a, const Vec2& b) { return lerp(a, b, (box.max_x - a.x) / (b.x - a.x)); });
-  r = clip_edge(r, [&](const Vec2& p) { return p.y >= box.min_y; },
-                [&](const Vec2& a, const Vec2& b) { return lerp(a, b, (box.min_y - a.y) / (b.y - a.y)); });
-  r = clip_edge(r, [&](const Vec2& p) { return p.y <= box.max_y; },
-                [&](const Vec2& a, const Vec2& b) { return lerp(a, b, (box.max_y - a.y) / (b.y - a.y)); });
+  auto r = clip_edge(
+      ring, [&](const Vec2& p) { return p.x >= box.min_x; },
+      [&](const Vec2& a, const Vec2& b) { return lerp(a, b, (box.min_x - a.x) / (b.x - a.x)); });
+  r = clip_edge(
+      r, [&](const Vec2& p) { return p.x <= box.max_x; },
+      [&](const Vec2& a, const Vec2& b) { return lerp(a, b, (box.max_x - a.x) / (b.x - a.x)); });
+  r = clip_edge(
+      r, [&](const Vec2& p) { return p.y >= box.min_y; },
+      [&](const Vec2& a, const Vec2& b) { return lerp(a, b, (box.min_y - a.y) / (b.y - a.y)); });
+  r = clip_edge(
+      r, [&](const Vec2& p) { return p.y <= box.max_y; },
+      [&](const Vec2& a, const Vec2& b) { return lerp(a, b, (box.max_y - a.y) / (b.y - a.y)); });
   if (r.size() < 3) r.clear();
   return r;
 }
@@ -150,7 +157,8 @@ double signed_area(const std::vector<TilePoint>& ring) {
 
 double line_length(const std::vector<Vec2>& line) {
   double len = 0;
-  for (std::size_t i = 1; i < line.size(); ++i) len += std::hypot(line[i].x - line[i - 1].x, line[i].y - line[i - 1].y);
+  for (std::size_t i = 1; i < line.size(); ++i)
+    len += std::hypot(line[i].x - line[i - 1].x, line[i].y - line[i - 1].y);
   return len;
 }
 
@@ -158,7 +166,8 @@ std::vector<TilePoint> round_points(const std::vector<Vec2>& pts, bool ring) {
   std::vector<TilePoint> out;
   out.reserve(pts.size());
   for (const auto& p : pts) {
-    TilePoint t{static_cast<std::int32_t>(std::lround(p.x)), static_cast<std::int32_t>(std::lround(p.y))};
+    TilePoint t{static_cast<std::int32_t>(std::lround(p.x)),
+                static_cast<std::int32_t>(std::lround(p.y))};
     if (out.empty() || !(out.back() == t)) out.push_back(t);
   }
   if (ring && out.size() > 1 && out.front() == out.back()) out.pop_back();

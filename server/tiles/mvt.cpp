@@ -7,15 +7,18 @@ namespace {
 
 // Field numbers of vector_tile.proto (version 2.1).
 constexpr protozero::pbf_tag_type kTileLayers = 3;
-constexpr protozero::pbf_tag_type kLayerVersion = 15, kLayerName = 1, kLayerFeatures = 2, kLayerKeys = 3,
-                                  kLayerValues = 4, kLayerExtent = 5;
-constexpr protozero::pbf_tag_type kFeatureId = 1, kFeatureTags = 2, kFeatureType = 3, kFeatureGeometry = 4;
+constexpr protozero::pbf_tag_type kLayerVersion = 15, kLayerName = 1, kLayerFeatures = 2,
+                                  kLayerKeys = 3, kLayerValues = 4, kLayerExtent = 5;
+constexpr protozero::pbf_tag_type kFeatureId = 1, kFeatureTags = 2, kFeatureType = 3,
+                                  kFeatureGeometry = 4;
 constexpr protozero::pbf_tag_type kValueString = 1, kValueDouble = 3, kValueInt = 4, kValueBool = 7;
 constexpr std::uint32_t kLayerFormatVersion = 2;
 
 constexpr std::uint32_t kMoveTo = 1, kLineTo = 2, kClosePath = 7;
 
-std::uint32_t command(std::uint32_t id, std::uint32_t count) { return (id & 0x7) | (count << 3); }
+std::uint32_t command(std::uint32_t id, std::uint32_t count) {
+  return (id & 0x7) | (count << 3);
+}
 std::uint32_t zigzag(std::int32_t v) {
   return (static_cast<std::uint32_t>(v) << 1) ^ static_cast<std::uint32_t>(v >> 31);
 }
@@ -69,8 +72,8 @@ std::uint32_t MvtLayer::value_index(const PropertyValue& v) {
   return id;
 }
 
-void MvtLayer::add(GeomType type, const GeometryEncoder& geometry, const std::vector<Property>& props,
-                   std::uint64_t id) {
+void MvtLayer::add(GeomType type, const GeometryEncoder& geometry,
+                   const std::vector<Property>& props, std::uint64_t id) {
   if (geometry.empty()) return;
   std::vector<std::uint32_t> tags;
   tags.reserve(props.size() * 2);
@@ -102,10 +105,14 @@ std::string MvtLayer::message() const {
   for (const auto& v : values_) {
     std::string vb;
     protozero::pbf_writer vw{vb};
-    if (const auto* s = std::get_if<std::string>(&v)) vw.add_string(kValueString, *s);
-    else if (const auto* d = std::get_if<double>(&v)) vw.add_double(kValueDouble, *d);
-    else if (const auto* i = std::get_if<std::int64_t>(&v)) vw.add_int64(kValueInt, *i);
-    else vw.add_bool(kValueBool, std::get<bool>(v));
+    if (const auto* s = std::get_if<std::string>(&v))
+      vw.add_string(kValueString, *s);
+    else if (const auto* d = std::get_if<double>(&v))
+      vw.add_double(kValueDouble, *d);
+    else if (const auto* i = std::get_if<std::int64_t>(&v))
+      vw.add_int64(kValueInt, *i);
+    else
+      vw.add_bool(kValueBool, std::get<bool>(v));
     w.add_message(kLayerValues, vb);
   }
   w.add_uint32(kLayerExtent, extent_);

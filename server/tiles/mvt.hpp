@@ -39,10 +39,12 @@ class GeometryEncoder {
 /// One layer being written: its features and the key and value tables they share.
 class MvtLayer {
  public:
-  explicit MvtLayer(std::string name, std::uint32_t extent = 4096) : name_(std::move(name)), extent_(extent) {}
+  explicit MvtLayer(std::string name, std::uint32_t extent = 4096)
+      : name_(std::move(name)), extent_(extent) {}
 
   /// Adds a feature with already encoded geometry.
-  void add(GeomType type, const GeometryEncoder& geometry, const std::vector<Property>& props, std::uint64_t id = 0);
+  void add(GeomType type, const GeometryEncoder& geometry, const std::vector<Property>& props,
+           std::uint64_t id = 0);
   std::size_t size() const { return count_; }
   const std::string& name() const { return name_; }
   /// The layer message (without the tile's field tag).

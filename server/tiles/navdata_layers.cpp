@@ -13,7 +13,8 @@ namespace {
 using navdata::StoredAirport;
 
 // Minimum zooms of the symbol classes; the style's own zoom ranges sit inside them.
-constexpr int kLargeAirportZoom = 4, kMediumAirportZoom = 6, kSmallHardAirportZoom = 7, kSmallAirportZoom = 8;
+constexpr int kLargeAirportZoom = 4, kMediumAirportZoom = 6, kSmallHardAirportZoom = 7,
+              kSmallAirportZoom = 8;
 constexpr double kLargeRunwayFt = 8000, kMediumRunwayFt = 5000;
 constexpr int kVorZoom = 5, kEnrouteNdbZoom = 6, kTerminalNdbZoom = 8;
 constexpr int kAirwayWaypointZoom = 7, kEnrouteWaypointZoom = 8, kTerminalWaypointZoom = 9;
@@ -61,7 +62,8 @@ std::optional<std::string> airport_icon_type(const StoredAirport& a) {
   if (a.kind == "heliport") return std::nullopt;
   const std::string surface = a.longest_runway_surface.value_or("");
   if (a.kind == "seaplane_base" || surface == "W") return "airport.water";
-  if (surface == "H") return a.ifr_capability.value_or("") == "Y" ? "airport.hard_ifr" : "airport.hard_vfr";
+  if (surface == "H")
+    return a.ifr_capability.value_or("") == "Y" ? "airport.hard_ifr" : "airport.hard_vfr";
   return "airport.soft";
 }
 
@@ -82,7 +84,14 @@ bool is_rnav_route(std::string_view route) {
       std::isalpha(static_cast<unsigned char>(route[1])))
     i = 1;
   switch (route[i]) {
-    case 'L': case 'M': case 'N': case 'P': case 'Q': case 'T': case 'Y': case 'Z':
+    case 'L':
+    case 'M':
+    case 'N':
+    case 'P':
+    case 'Q':
+    case 'T':
+    case 'Y':
+    case 'Z':
       return true;
     default:
       return false;
@@ -107,11 +116,13 @@ bool is_coordinate_name(std::string_view s) {
       if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
     return true;
   };
-  auto hemi = [&](std::size_t i) { return i < s.size() && (s[i] == 'N' || s[i] == 'S' || s[i] == 'E' || s[i] == 'W'); };
+  auto hemi = [&](std::size_t i) {
+    return i < s.size() && (s[i] == 'N' || s[i] == 'S' || s[i] == 'E' || s[i] == 'W');
+  };
   if (s.size() == 5) {
-    return (digits(0, 4) && hemi(4)) ||              // 5030N: 50N 30W style
+    return (digits(0, 4) && hemi(4)) ||                  // 5030N: 50N 30W style
            (digits(0, 2) && hemi(2) && digits(3, 2)) ||  // 50N30
-           (hemi(0) && digits(1, 4));                 // N5030
+           (hemi(0) && digits(1, 4));                    // N5030
   }
   if (s.size() == 7) return hemi(0) && digits(1, 2) && hemi(3) && digits(4, 3);  // N50W030
   return false;
@@ -140,11 +151,15 @@ AeroLayers build_aero_layers(const store::NavdataSnapshot& snap) {
                                    {"icon-type", *icon},
                                    {"min_zoom", std::int64_t{zoom}}};
     if (a.iata) props.push_back({"iata", *a.iata});
-    if (a.elevation_ft) props.push_back({"elevation_ft", std::int64_t(std::lround(*a.elevation_ft))});
-    if (a.longest_runway_ft) props.push_back({"longest_runway_ft", std::int64_t(std::lround(*a.longest_runway_ft))});
+    if (a.elevation_ft)
+      props.push_back({"elevation_ft", std::int64_t(std::lround(*a.elevation_ft))});
+    if (a.longest_runway_ft)
+      props.push_back({"longest_runway_ft", std::int64_t(std::lround(*a.longest_runway_ft))});
     // Bigger airports first, then longer runways.
-    const float rank = static_cast<float>(zoom * 100000 - std::min(a.longest_runway_ft.value_or(0), 99999.0));
-    auto f = make_point(lonlat_to_world(*a.lon, *a.lat), std::move(props), static_cast<std::uint8_t>(zoom), rank);
+    const float rank =
+        static_cast<float>(zoom * 100000 - std::min(a.longest_runway_ft.value_or(0), 99999.0));
+    auto f = make_point(lonlat_to_world(*a.lon, *a.lat), std::move(props),
+                        static_cast<std::uint8_t>(zoom), rank);
     f.id = static_cast<std::uint64_t>(a.id);
     airports.push_back(std::move(f));
   }
@@ -169,13 +184,16 @@ AeroLayers build_aero_layers(const store::NavdataSnapshot& snap) {
 
   std::vector<Feature> ndbs;
   for (const auto& n : snap.ndbs) {
-    const bool terminal = n.navaid_class.value_or("") == "C" || (n.terminal && !n.terminal->empty()) ||
+    const bool terminal = n.navaid_class.value_or("") == "C" ||
+                          (n.terminal && !n.terminal->empty()) ||
                           (n.range_nm && *n.range_nm < kTerminalNdbRangeNm);
-    std::vector<Property> props = {{"ident", n.ident},
-                                   {"name", n.name},
-                                   {"icon-type", std::string("navaid.ndb")},
-                                   {"frequency", frequency_text(n.frequency_khz, n.frequency_khz == std::floor(n.frequency_khz) ? 0 : 1)},
-                                   {"terminal", terminal}};
+    std::vector<Property> props = {
+        {"ident", n.ident},
+        {"name", n.name},
+        {"icon-type", std::string("navaid.ndb")},
+        {"frequency",
+         frequency_text(n.frequency_khz, n.frequency_khz == std::floor(n.frequency_khz) ? 0 : 1)},
+        {"terminal", terminal}};
     const float rank = -static_cast<float>(n.range_nm.value_or(0));
     auto f = make_point(lonlat_to_world(n.lon, n.lat), std::move(props),
                         terminal ? kTerminalNdbZoom : kEnrouteNdbZoom, rank);
@@ -198,20 +216,26 @@ AeroLayers build_aero_layers(const store::NavdataSnapshot& snap) {
     const bool airway = use != on_airway.end();
     std::string icon;
     const std::string type = w.type.value_or("");
-    if (!type.empty() && type[0] == 'V') icon = "waypoint.vfr";
-    else if (!type.empty() && (type[0] == 'W' || type[0] == 'C')) icon = "waypoint.rnav";
-    else if (!type.empty()) icon = "waypoint.conventional";
-    else if (airway && use->second.first && !use->second.second) icon = "waypoint.rnav";
-    else icon = "waypoint.conventional";
-    const int zoom = terminal ? kTerminalWaypointZoom : (airway ? kAirwayWaypointZoom : kEnrouteWaypointZoom);
+    if (!type.empty() && type[0] == 'V')
+      icon = "waypoint.vfr";
+    else if (!type.empty() && (type[0] == 'W' || type[0] == 'C'))
+      icon = "waypoint.rnav";
+    else if (!type.empty())
+      icon = "waypoint.conventional";
+    else if (airway && use->second.first && !use->second.second)
+      icon = "waypoint.rnav";
+    else
+      icon = "waypoint.conventional";
+    const int zoom =
+        terminal ? kTerminalWaypointZoom : (airway ? kAirwayWaypointZoom : kEnrouteWaypointZoom);
     std::vector<Property> props = {{"ident", w.ident},
                                    {"icon-type", icon},
                                    {"terminal", terminal},
                                    {"coordlike", is_coordinate_name(w.ident)},
                                    {"on_airway", airway}};
     if (w.region) props.push_back({"region", *w.region});
-    auto f = make_point(lonlat_to_world(w.lon, w.lat), std::move(props), static_cast<std::uint8_t>(zoom),
-                        airway ? 0.f : 1.f);
+    auto f = make_point(lonlat_to_world(w.lon, w.lat), std::move(props),
+                        static_cast<std::uint8_t>(zoom), airway ? 0.f : 1.f);
     f.id = static_cast<std::uint64_t>(w.id);
     waypoints.push_back(std::move(f));
   }
@@ -231,9 +255,12 @@ AeroLayers build_aero_layers(const store::NavdataSnapshot& snap) {
                {"from", a.waypoint_identifier},
                {"to", b.waypoint_identifier}};
     if (a.direction_restriction)
-      f.props.push_back({"direction", std::string(*a.direction_restriction == "B" ? "backward" : "forward")});
-    if (a.minimum_altitude_ft) f.props.push_back({"min_alt_ft", std::int64_t{*a.minimum_altitude_ft}});
-    if (a.maximum_altitude_ft) f.props.push_back({"max_alt_ft", std::int64_t{*a.maximum_altitude_ft}});
+      f.props.push_back(
+          {"direction", std::string(*a.direction_restriction == "B" ? "backward" : "forward")});
+    if (a.minimum_altitude_ft)
+      f.props.push_back({"min_alt_ft", std::int64_t{*a.minimum_altitude_ft}});
+    if (a.maximum_altitude_ft)
+      f.props.push_back({"max_alt_ft", std::int64_t{*a.maximum_altitude_ft}});
     f.min_zoom = level == "L" ? kLowAirwayZoom : kHighAirwayZoom;
     f.id = static_cast<std::uint64_t>(a.id);
     airways.push_back(std::move(f));

@@ -24,7 +24,8 @@ class PackedRTree {
   template <class Visit>
   void search(const Box& query, Visit&& visit) const {
     if (levels_.empty()) return;
-    // Each level holds the node boxes; node i of a level covers children i*kNodeSize.. of the level below.
+    // Each level holds the node boxes; node i of a level covers children i*kNodeSize.. of the level
+    // below.
     struct Entry {
       std::size_t level, index;
     };

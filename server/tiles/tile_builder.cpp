@@ -14,7 +14,9 @@ constexpr double kDeepestZoomTolerance = 1.0;
 
 struct Transform {
   double scale, ox, oy;
-  Vec2 operator()(const WorldPoint& p) const { return {(p.x * scale - ox) * kTileExtent, (p.y * scale - oy) * kTileExtent}; }
+  Vec2 operator()(const WorldPoint& p) const {
+    return {(p.x * scale - ox) * kTileExtent, (p.y * scale - oy) * kTileExtent};
+  }
 };
 
 std::vector<Vec2> to_tile(const std::vector<WorldPoint>& pts, const Transform& t) {
@@ -44,7 +46,8 @@ bool encode_feature(const Feature& f, const Transform& t, const ClipBox& clip, d
         const Vec2 p = t(wp);
         // Symbols are placed by the tile that holds their anchor, so points stay inside.
         if (p.x < 0 || p.y < 0 || p.x >= kTileExtent || p.y >= kTileExtent) continue;
-        pts.push_back({static_cast<std::int32_t>(std::floor(p.x)), static_cast<std::int32_t>(std::floor(p.y))});
+        pts.push_back({static_cast<std::int32_t>(std::floor(p.x)),
+                       static_cast<std::int32_t>(std::floor(p.y))});
       }
       g.points(pts);
       break;
@@ -97,7 +100,8 @@ std::string build_tile(const TileId& tile, int source_max_zoom, const std::vecto
                        TileStats* stats) {
   const double scale = tile.scale();
   const Transform t{scale, static_cast<double>(tile.x), static_cast<double>(tile.y)};
-  const ClipBox clip{-kTileBuffer, -kTileBuffer, kTileExtent + kTileBuffer, kTileExtent + kTileBuffer};
+  const ClipBox clip{-kTileBuffer, -kTileBuffer, kTileExtent + kTileBuffer,
+                     kTileExtent + kTileBuffer};
   const Box query_box = tile.buffered_box(kTileBuffer / kTileExtent);
   std::vector<MvtLayer> out;
   TileStats s;
@@ -105,7 +109,8 @@ std::string build_tile(const TileId& tile, int source_max_zoom, const std::vecto
     std::vector<const Feature*> found;
     std::deque<Feature> scratch;
     def.query(tile, query_box, found, scratch);
-    std::stable_sort(found.begin(), found.end(), [](const Feature* a, const Feature* b) { return a->rank < b->rank; });
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Feature* a, const Feature* b) { return a->rank < b->rank; });
     const double tolerance =
         tile.z >= source_max_zoom ? kDeepestZoomTolerance : def.limits.simplify_px * kUnitsPerPixel;
     MvtLayer layer(def.name, kTileExtent);

@@ -66,7 +66,8 @@ std::string content_etag(const std::string& bytes) {
     h *= 1099511628211ULL;
   }
   char buf[48];
-  std::snprintf(buf, sizeof buf, "\"%016llx-%zx\"", static_cast<unsigned long long>(h), bytes.size());
+  std::snprintf(buf, sizeof buf, "\"%016llx-%zx\"", static_cast<unsigned long long>(h),
+                bytes.size());
   return buf;
 }
 

@@ -47,24 +47,29 @@ std::vector<Property> props_from_json(const std::string& text) {
   for (const auto& [k, v] : j.items()) {
     const char* key = intern_key(k);
     if (!key) continue;
-    if (v.is_string()) out.push_back({key, v.get<std::string>()});
-    else if (v.is_number_integer()) out.push_back({key, v.get<std::int64_t>()});
-    else if (v.is_number()) out.push_back({key, v.get<double>()});
-    else if (v.is_boolean()) out.push_back({key, v.get<bool>()});
+    if (v.is_string())
+      out.push_back({key, v.get<std::string>()});
+    else if (v.is_number_integer())
+      out.push_back({key, v.get<std::int64_t>()});
+    else if (v.is_number())
+      out.push_back({key, v.get<double>()});
+    else if (v.is_boolean())
+      out.push_back({key, v.get<bool>()});
   }
   return out;
 }
 
 LayerQuery index_query(std::shared_ptr<const LayerIndex> index) {
-  return [index](const TileId& t, const Box& box, std::vector<const Feature*>& out, std::deque<Feature>&) {
-    index->query(t.z, box, out);
-  };
+  return [index](const TileId& t, const Box& box, std::vector<const Feature*>& out,
+                 std::deque<Feature>&) { index->query(t.z, box, out); };
 }
 
 // The tile's water: one polygon, the buffered tile with the land as holes (inset by a unit so
 // that no hole touches the outer ring), plus lakes and the lakes of the land (its holes).
-LayerQuery water_query(std::shared_ptr<const LayerIndex> land, std::shared_ptr<const LayerIndex> lakes, bool any) {
-  return [land, lakes, any](const TileId& t, const Box& box, std::vector<const Feature*>& out, std::deque<Feature>& scratch) {
+LayerQuery water_query(std::shared_ptr<const LayerIndex> land,
+                       std::shared_ptr<const LayerIndex> lakes, bool any) {
+  return [land, lakes, any](const TileId& t, const Box& box, std::vector<const Feature*>& out,
+                            std::deque<Feature>& scratch) {
     if (!any) return;
     std::vector<const Feature*> pieces;
     land->query(t.z, box, pieces);
@@ -82,7 +87,10 @@ LayerQuery water_query(std::shared_ptr<const LayerIndex> land, std::shared_ptr<c
     Feature& water = scratch.emplace_back();
     water.type = GeomType::polygon;
     water.props = {{"class", std::string("ocean")}};
-    water.parts.push_back({{box.min_x, box.min_y}, {box.max_x, box.min_y}, {box.max_x, box.max_y}, {box.min_x, box.max_y}});
+    water.parts.push_back({{box.min_x, box.min_y},
+                           {box.max_x, box.min_y},
+                           {box.max_x, box.max_y},
+                           {box.min_x, box.max_y}});
     for (const Feature* f : pieces) {
       for (std::size_t i = 0; i < f->parts.size(); ++i) {
         auto ring = clipped(f->parts[i]);
@@ -134,11 +142,13 @@ struct TileService::Slot {
 
 namespace {
 
-void add_layer(TileService::SourceData& d, const char* name, std::shared_ptr<const LayerIndex> index, LayerLimits limits,
-               json field_list, const char* description) {
+void add_layer(TileService::SourceData& d, const char* name,
+               std::shared_ptr<const LayerIndex> index, LayerLimits limits, json field_list,
+               const char* description) {
   d.layers.push_back(LayerDef{name, index_query(index), limits});
   d.counts[name] = index->size();
-  d.vector_layers.push_back({{"id", name}, {"fields", std::move(field_list)}, {"description", description}});
+  d.vector_layers.push_back(
+      {{"id", name}, {"fields", std::move(field_list)}, {"description", description}});
 }
 
 template <class T>
@@ -159,7 +169,8 @@ std::string navdata_attribution(const std::optional<navdata::DatasetInfo>& info)
 
 }  // namespace
 
-TileService::TileService(store::NavdataStore& navdata, store::MapStore& map, TileServiceOptions options)
+TileService::TileService(store::NavdataStore& navdata, store::MapStore& map,
+                         TileServiceOptions options)
     : navdata_(navdata), map_(map), options_(options), cache_(options.cache_bytes) {
   const std::pair<const char*, std::pair<int, int>> sources[] = {
       {"basemap", {kBasemapMinZoom, kBasemapMaxZoom}},
@@ -207,7 +218,8 @@ std::shared_ptr<const TileService::SourceData> TileService::data(std::string_vie
     std::lock_guard lock(slot->data_mutex);
     current = slot->data;
   }
-  if (current && now_ms - slot->checked_at_ms.load() < options_.freshness_check.count()) return current;
+  if (current && now_ms - slot->checked_at_ms.load() < options_.freshness_check.count())
+    return current;
 
   // Only one request rebuilds; the others keep serving the data they have.
   std::unique_lock build(slot->build_mutex, std::defer_lock);
@@ -239,7 +251,8 @@ std::shared_ptr<const TileService::SourceData> TileService::data(std::string_vie
       f.props = props_from_json(row.props_json);
       f.min_zoom = static_cast<std::uint8_t>(row.min_zoom);
       f.max_zoom = static_cast<std::uint8_t>(row.max_zoom);
-      if (f.type == GeomType::polygon) f.rank = -static_cast<float>(f.bbox.width() * f.bbox.height());
+      if (f.type == GeomType::polygon)
+        f.rank = -static_cast<float>(f.bbox.width() * f.bbox.height());
       by_layer[row.layer].push_back(std::move(f));
       ++features;
     }
@@ -247,65 +260,96 @@ std::shared_ptr<const TileService::SourceData> TileService::data(std::string_vie
     d->attribution = info ? "Natural Earth (public domain)" : "No base map converted";
     auto land = share(LayerIndex(std::move(by_layer["land"])));
     auto lakes = share(LayerIndex(std::move(by_layer["water"])));
-    d->layers.push_back(LayerDef{"water", water_query(land, lakes, info.has_value()),
+    d->layers.push_back(LayerDef{"water",
+                                 water_query(land, lakes, info.has_value()),
                                  {kBasemapPolygonLimit, kMinWaterAreaPx, 0, 0.5}});
     d->counts["water"] = info ? land->size() + lakes->size() : 0;
-    d->vector_layers.push_back({{"id", "water"}, {"fields", fields({{"class", "String"}})},
-                                {"description", "ocean (each tile minus the Natural Earth land) and lakes"}});
-    add_layer(*d, "boundary", share(LayerIndex(std::move(by_layer["boundary"]))), {kBasemapLineLimit, 0, 0, 0.5},
-              fields({{"admin_level", "Number"}}), "country borders (2) and state or province lines (4)");
+    d->vector_layers.push_back(
+        {{"id", "water"},
+         {"fields", fields({{"class", "String"}})},
+         {"description", "ocean (each tile minus the Natural Earth land) and lakes"}});
+    add_layer(*d, "boundary", share(LayerIndex(std::move(by_layer["boundary"]))),
+              {kBasemapLineLimit, 0, 0, 0.5}, fields({{"admin_level", "Number"}}),
+              "country borders (2) and state or province lines (4)");
     add_layer(*d, "waterway", share(LayerIndex(std::move(by_layer["waterway"]))),
-              {kBasemapLineLimit, 0, kMinRiverLengthPx, 0.5}, fields({{"class", "String"}}), "rivers");
+              {kBasemapLineLimit, 0, kMinRiverLengthPx, 0.5}, fields({{"class", "String"}}),
+              "rivers");
   } else if (slot->name == "navdata") {
     auto snap = navdata_.snapshot();
     auto aero = build_aero_layers(snap);
-    features = aero.airports.size() + aero.vors.size() + aero.ndbs.size() + aero.waypoints.size() + aero.airways.size();
+    features = aero.airports.size() + aero.vors.size() + aero.ndbs.size() + aero.waypoints.size() +
+               aero.airways.size();
     d->attribution = navdata_attribution(navdata_.current_dataset());
     add_layer(*d, "airports", share(std::move(aero.airports)), {kAirportLimit, 0, 0, 0},
-              fields({{"ident", "String"}, {"icao", "String"}, {"name", "String"}, {"icon-type", "String"},
-                      {"elevation_ft", "Number"}, {"longest_runway_ft", "Number"}}),
+              fields({{"ident", "String"},
+                      {"icao", "String"},
+                      {"name", "String"},
+                      {"icon-type", "String"},
+                      {"elevation_ft", "Number"},
+                      {"longest_runway_ft", "Number"}}),
               "airports and seaplane bases by category");
     add_layer(*d, "vors", share(std::move(aero.vors)), {kNavaidLimit, 0, 0, 0},
-              fields({{"ident", "String"}, {"name", "String"}, {"icon-type", "String"}, {"frequency", "String"},
+              fields({{"ident", "String"},
+                      {"name", "String"},
+                      {"icon-type", "String"},
+                      {"frequency", "String"},
                       {"magnetic_variation", "Number"}}),
               "VOR, VOR-DME, VORTAC and TACAN");
     add_layer(*d, "ndbs", share(std::move(aero.ndbs)), {kNavaidLimit, 0, 0, 0},
-              fields({{"ident", "String"}, {"name", "String"}, {"icon-type", "String"}, {"frequency", "String"},
+              fields({{"ident", "String"},
+                      {"name", "String"},
+                      {"icon-type", "String"},
+                      {"frequency", "String"},
                       {"terminal", "Boolean"}}),
               "non-directional beacons");
     add_layer(*d, "waypoints", share(std::move(aero.waypoints)), {kWaypointLimit, 0, 0, 0},
-              fields({{"ident", "String"}, {"icon-type", "String"}, {"terminal", "Boolean"},
+              fields({{"ident", "String"},
+                      {"icon-type", "String"},
+                      {"terminal", "Boolean"},
                       {"coordlike", "Boolean"}}),
               "enroute and terminal waypoints");
     add_layer(*d, "airways", share(std::move(aero.airways)), {kAirwayLimit, 0, 0, 0},
-              fields({{"ident", "String"}, {"flight_level", "String"}, {"line-type", "String"},
+              fields({{"ident", "String"},
+                      {"flight_level", "String"},
+                      {"line-type", "String"},
                       {"direction", "String"}}),
               "airway segments");
   } else {
     auto runways = map_.runways();
-    auto layers = build_airport_layers(runways, [this](const auto& visit) { map_.for_each_layout(visit); });
-    features = layers.runways.size() + layers.pavement.size() + layers.markings.size() + layers.stands.size();
+    auto layers =
+        build_airport_layers(runways, [this](const auto& visit) { map_.for_each_layout(visit); });
+    features = layers.runways.size() + layers.pavement.size() + layers.markings.size() +
+               layers.stands.size();
     d->attribution = navdata_attribution(navdata_.current_dataset());
     const LayerLimits layout{kAirportLayoutLimit, kMinPavementAreaPx, 0, 0.25};
     add_layer(*d, "runways", share(std::move(layers.runways)), {kAirportLayoutLimit, 0, 0, 0},
-              fields({{"ref", "String"}, {"surface", "String"}, {"width_m", "Number"}}), "runway centre lines");
-    add_layer(*d, "runway_areas", share(std::move(layers.runway_areas)), layout, fields({{"ref", "String"}}),
-              "runway surfaces (length by width)");
-    add_layer(*d, "pavement", share(std::move(layers.pavement)), layout, fields({{"class", "String"}}),
-              "aprons and taxiways from the airport layout");
-    add_layer(*d, "boundary", share(std::move(layers.boundary)), layout, json::object(), "airport boundaries");
-    add_layer(*d, "markings", share(std::move(layers.markings)), {kAirportLayoutLimit, 0, kMinMarkingLengthPx, 0.25},
+              fields({{"ref", "String"}, {"surface", "String"}, {"width_m", "Number"}}),
+              "runway centre lines");
+    add_layer(*d, "runway_areas", share(std::move(layers.runway_areas)), layout,
+              fields({{"ref", "String"}}), "runway surfaces (length by width)");
+    add_layer(*d, "pavement", share(std::move(layers.pavement)), layout,
+              fields({{"class", "String"}}), "aprons and taxiways from the airport layout");
+    add_layer(*d, "boundary", share(std::move(layers.boundary)), layout, json::object(),
+              "airport boundaries");
+    add_layer(*d, "markings", share(std::move(layers.markings)),
+              {kAirportLayoutLimit, 0, kMinMarkingLengthPx, 0.25},
               fields({{"line_type", "Number"}}), "painted lines");
     add_layer(*d, "taxiways", share(std::move(layers.taxiways)), {kAirportLayoutLimit, 0, 0, 0},
               fields({{"name", "String"}}), "taxi routes with their names");
     add_layer(*d, "stands", share(std::move(layers.stands)), {kAirportLayoutLimit, 0, 0, 0},
-              fields({{"name", "String"}, {"type", "String"}, {"gate", "Boolean"}}), "start-up locations");
-    add_layer(*d, "stand_areas", share(std::move(layers.stand_areas)), layout, fields({{"name", "String"}}),
-              "stand footprints derived from the ICAO width class (a circle of the class's wingspan)");
+              fields({{"name", "String"}, {"type", "String"}, {"gate", "Boolean"}}),
+              "start-up locations");
+    add_layer(
+        *d, "stand_areas", share(std::move(layers.stand_areas)), layout,
+        fields({{"name", "String"}}),
+        "stand footprints derived from the ICAO width class (a circle of the class's wingspan)");
   }
-  d->version = slot->name.substr(0, 1) + std::to_string(std::hash<std::string>{}(key) % 1000000007ULL);
-  const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-  log::info("map_source_built", {{"source", slot->name}, {"features", features}, {"ms", std::round(ms)}});
+  d->version =
+      slot->name.substr(0, 1) + std::to_string(std::hash<std::string>{}(key) % 1000000007ULL);
+  const auto ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  log::info("map_source_built",
+            {{"source", slot->name}, {"features", features}, {"ms", std::round(ms)}});
   {
     std::lock_guard lock(slot->data_mutex);
     slot->data = d;
@@ -325,11 +369,12 @@ TileAnswer TileService::tile(std::string_view source, const TileId& id) {
   if (!d) return {404, "unknown tile source", {}};
   const auto [min_zoom, max_zoom] = zoom_range(source);
   if (id.z < min_zoom || id.z > max_zoom)
-    return {404, "zoom " + std::to_string(id.z) + " is outside the source's " + std::to_string(min_zoom) + "-" +
-                     std::to_string(max_zoom),
+    return {404,
+            "zoom " + std::to_string(id.z) + " is outside the source's " +
+                std::to_string(min_zoom) + "-" + std::to_string(max_zoom),
             {}};
-  const std::string key = std::string(source) + "/" + d->version + "/" + std::to_string(id.z) + "/" +
-                          std::to_string(id.x) + "/" + std::to_string(id.y);
+  const std::string key = std::string(source) + "/" + d->version + "/" + std::to_string(id.z) +
+                          "/" + std::to_string(id.x) + "/" + std::to_string(id.y);
   if (auto hit = cache_.get(key)) return {200, "", *hit};
   auto bytes = std::make_shared<const std::string>(build_tile(id, max_zoom, d->layers));
   CachedTile t{bytes, content_etag(*bytes)};
@@ -351,20 +396,21 @@ std::optional<json> TileService::tilejson(std::string_view source, const std::st
   auto d = data(source);
   if (!d) return std::nullopt;
   const auto [min_zoom, max_zoom] = zoom_range(source);
-  return json{{"tilejson", "3.0.0"},
-              {"name", std::string(source)},
-              {"version", "1.0.0"},
-              {"scheme", "xyz"},
-              {"tiles", {base_url + "/tiles/" + std::string(source) + "/{z}/{x}/{y}.pbf?v=" + d->version}},
-              {"minzoom", min_zoom},
-              {"maxzoom", max_zoom},
-              {"bounds", {-180, -kMaxMercatorLatitude, 180, kMaxMercatorLatitude}},
-              {"attribution", d->attribution},
-              {"vector_layers", [&] {
-                 json layers = d->vector_layers;
-                 for (auto& l : layers) l["minzoom"] = min_zoom, l["maxzoom"] = max_zoom;
-                 return layers;
-               }()}};
+  return json{
+      {"tilejson", "3.0.0"},
+      {"name", std::string(source)},
+      {"version", "1.0.0"},
+      {"scheme", "xyz"},
+      {"tiles", {base_url + "/tiles/" + std::string(source) + "/{z}/{x}/{y}.pbf?v=" + d->version}},
+      {"minzoom", min_zoom},
+      {"maxzoom", max_zoom},
+      {"bounds", {-180, -kMaxMercatorLatitude, 180, kMaxMercatorLatitude}},
+      {"attribution", d->attribution},
+      {"vector_layers", [&] {
+         json layers = d->vector_layers;
+         for (auto& l : layers) l["minzoom"] = min_zoom, l["maxzoom"] = max_zoom;
+         return layers;
+       }()}};
 }
 
 std::map<std::string, std::size_t> TileService::layer_counts(std::string_view source) {

@@ -18,9 +18,13 @@ namespace {
 
 using nlohmann::json;
 
-std::string fixture(const std::string& name) { return std::string(CREWDESK_TEST_FIXTURES) + "/" + name; }
+std::string fixture(const std::string& name) {
+  return std::string(CREWDESK_TEST_FIXTURES) + "/" + name;
+}
 // The repository, where node finds the style specification package.
-std::string repo_root() { return std::string(CREWDESK_TEST_FIXTURES) + "/../.."; }
+std::string repo_root() {
+  return std::string(CREWDESK_TEST_FIXTURES) + "/../..";
+}
 
 int run_command(const std::string& command, std::string& output) {
   FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
@@ -43,7 +47,8 @@ tiles::TileId tile_at(double lon, double lat, int z) {
 }
 
 std::string path_of(const std::string& source, const tiles::TileId& t, const char* ext = ".pbf") {
-  return "/tiles/" + source + "/" + std::to_string(t.z) + "/" + std::to_string(t.x) + "/" + std::to_string(t.y) + ext;
+  return "/tiles/" + source + "/" + std::to_string(t.z) + "/" + std::to_string(t.x) + "/" +
+         std::to_string(t.y) + ext;
 }
 
 // Inflates a PNG written with filter 0 rows (as the server writes them) into RGB rows.
@@ -52,7 +57,8 @@ std::vector<std::uint8_t> png_pixels(const std::string& png, int& width) {
   std::size_t pos = 8;
   width = 0;
   while (pos + 8 <= png.size()) {
-    const auto len = (std::uint32_t(std::uint8_t(png[pos])) << 24) | (std::uint32_t(std::uint8_t(png[pos + 1])) << 16) |
+    const auto len = (std::uint32_t(std::uint8_t(png[pos])) << 24) |
+                     (std::uint32_t(std::uint8_t(png[pos + 1])) << 16) |
                      (std::uint32_t(std::uint8_t(png[pos + 2])) << 8) | std::uint8_t(png[pos + 3]);
     const std::string type = png.substr(pos + 4, 4);
     if (type == "IHDR") width = (std::uint8_t(png[pos + 10]) << 8) | std::uint8_t(png[pos + 11]);
@@ -61,11 +67,14 @@ std::vector<std::uint8_t> png_pixels(const std::string& png, int& width) {
   }
   std::vector<std::uint8_t> raw(static_cast<std::size_t>(width) * (width * 3 + 1));
   uLongf size = raw.size();
-  if (uncompress(raw.data(), &size, reinterpret_cast<const Bytef*>(idat.data()), idat.size()) != Z_OK) return {};
+  if (uncompress(raw.data(), &size, reinterpret_cast<const Bytef*>(idat.data()), idat.size()) !=
+      Z_OK)
+    return {};
   std::vector<std::uint8_t> rgb;
   for (int y = 0; y < width; ++y) {
     EXPECT_EQ(raw[y * (width * 3 + 1)], 0) << "filter type of row " << y;
-    rgb.insert(rgb.end(), raw.begin() + y * (width * 3 + 1) + 1, raw.begin() + (y + 1) * (width * 3 + 1));
+    rgb.insert(rgb.end(), raw.begin() + y * (width * 3 + 1) + 1,
+               raw.begin() + (y + 1) * (width * 3 + 1));
   }
   return rgb;
 }
@@ -76,12 +85,16 @@ class MapApi : public ::testing::Test {
     data_ = dir_.path() / "data";
     std::string out;
     const std::string x = fixture("xplane/");
-    ASSERT_EQ(run_server("import xplane " + fixture("map/xplane/apt.dat") + " " + x + "nav.dat " + x + "fix.dat " + x +
-                             "awy.dat --data " + data_.string(),
+    ASSERT_EQ(run_server("import xplane " + fixture("map/xplane/apt.dat") + " " + x + "nav.dat " +
+                             x + "fix.dat " + x + "awy.dat --data " + data_.string(),
                          out),
               0)
         << out;
-    ASSERT_EQ(run_server("import basemap " + fixture("map/natural_earth") + " --data " + data_.string(), out), 0) << out;
+    ASSERT_EQ(
+        run_server("import basemap " + fixture("map/natural_earth") + " --data " + data_.string(),
+                   out),
+        0)
+        << out;
     start();
   }
 
@@ -92,7 +105,9 @@ class MapApi : public ::testing::Test {
     client_ = server_->client();
   }
 
-  HttpResult get(const std::string& target, Headers headers = {}) { return client_->get(target, headers); }
+  HttpResult get(const std::string& target, Headers headers = {}) {
+    return client_->get(target, headers);
+  }
 
   json style() {
     const auto res = get("/crewdesk-api/map/maplibre", server_->client_headers());
@@ -122,28 +137,52 @@ TEST_F(MapApi, StyleDocumentValidatesAndNamesTheFilledLayers) {
   EXPECT_EQ(s["version"], 8);
   EXPECT_EQ(s["glyphs"], base + "/glyphs/{fontstack}/{range}.pbf");
   EXPECT_FALSE(s.contains("sprite")) << "the interface registers its own images";
-  EXPECT_TRUE(s["sources"]["navdata"]["url"].get<std::string>().starts_with(base + "/tiles/navdata.json?v="));
+  EXPECT_TRUE(s["sources"]["navdata"]["url"].get<std::string>().starts_with(
+      base + "/tiles/navdata.json?v="));
   EXPECT_FALSE(s["sources"].contains("dem")) << "no elevation imported";
   EXPECT_FALSE(s["sources"].contains("satellite-imagery"));
   std::set<std::string> ids;
   for (const auto& l : s["layers"]) ids.insert(l["id"].get<std::string>());
-  for (const char* id : {"background", "water", "boundary_2", "aeroway_runway", "aeroway_fill", "amm-airport",
-                         "amm-airport-outline", "amm-apron", "amm-taxiway", "amm-runway", "amm-runway-centerline",
-                         "amm-taxiway-line", "amm-park-line", "amm-taxiway-label", "amm-park-label", "amm-gate",
-                         "amm-parking-position", "efb-airports", "efb-airways", "efb-airways-label",
-                         "efb-airways-label-arraw", "efb-vors", "efb-vors-compass-rose", "efb-enroute-ndbs",
-                         "efb-terminal-ndbs", "efb-enroute-waypoints", "efb-terminal-waypoints"})
+  for (const char* id : {"background",
+                         "water",
+                         "boundary_2",
+                         "aeroway_runway",
+                         "aeroway_fill",
+                         "amm-airport",
+                         "amm-airport-outline",
+                         "amm-apron",
+                         "amm-taxiway",
+                         "amm-runway",
+                         "amm-runway-centerline",
+                         "amm-taxiway-line",
+                         "amm-park-line",
+                         "amm-taxiway-label",
+                         "amm-park-label",
+                         "amm-gate",
+                         "amm-parking-position",
+                         "efb-airports",
+                         "efb-airways",
+                         "efb-airways-label",
+                         "efb-airways-label-arraw",
+                         "efb-vors",
+                         "efb-vors-compass-rose",
+                         "efb-enroute-ndbs",
+                         "efb-terminal-ndbs",
+                         "efb-enroute-waypoints",
+                         "efb-terminal-waypoints"})
     EXPECT_TRUE(ids.count(id)) << id;
-  for (const char* id : {"natural_earth", "dem-hillshade", "dem-color-relief", "satellite-imagery", "building",
-                         "efb-grid-mora-outline", "efb-fir-uir-line", "amm-hangars"})
+  for (const char* id : {"natural_earth", "dem-hillshade", "dem-color-relief", "satellite-imagery",
+                         "building", "efb-grid-mora-outline", "efb-fir-uir-line", "amm-hangars"})
     EXPECT_FALSE(ids.count(id)) << id << " has no data and is left out";
   for (const auto& l : s["layers"]) {
-    if (l["id"] == "efb-airports") EXPECT_EQ(l["layout"]["icon-image"], json::array({"get", "icon-type"}));
+    if (l["id"] == "efb-airports")
+      EXPECT_EQ(l["layout"]["icon-image"], json::array({"get", "icon-type"}));
     if (l["id"] == "background") EXPECT_EQ(l["paint"]["background-color"], "#f8f4f0");
     if (l["id"] == "efb-airways") EXPECT_EQ(l["paint"]["line-opacity"], 0.85);
   }
   EXPECT_NE(s["metadata"]["crewdesk:attribution"].dump().find("Natural Earth"), std::string::npos);
-  EXPECT_NE(s["metadata"]["crewdesk:attribution"].dump().find("X-Plane format data"), std::string::npos);
+  EXPECT_NE(s["metadata"]["crewdesk:attribution"].dump().find("X-Plane format data"),
+            std::string::npos);
 }
 
 TEST_F(MapApi, TileJsonDescribesEverySource) {
@@ -152,22 +191,27 @@ TEST_F(MapApi, TileJsonDescribesEverySource) {
     ASSERT_EQ(res.status, 200) << source;
     const json tj = res.json();
     EXPECT_EQ(tj["tilejson"], "3.0.0");
-    EXPECT_TRUE(tj["tiles"][0].get<std::string>().find("/tiles/" + std::string(source) + "/{z}/{x}/{y}.pbf?v=") !=
-                std::string::npos);
+    EXPECT_TRUE(tj["tiles"][0].get<std::string>().find("/tiles/" + std::string(source) +
+                                                       "/{z}/{x}/{y}.pbf?v=") != std::string::npos);
     EXPECT_FALSE(tj["vector_layers"].empty());
     EXPECT_FALSE(tj["attribution"].get<std::string>().empty());
     EXPECT_EQ(res.header("access-control-allow-origin"), "*");
   }
-  EXPECT_NE(get("/tiles/navdata.json").json()["attribution"].get<std::string>().find("FlightGear 2013.10"),
+  EXPECT_NE(get("/tiles/navdata.json")
+                .json()["attribution"]
+                .get<std::string>()
+                .find("FlightGear 2013.10"),
             std::string::npos);
   EXPECT_EQ(get("/tiles/nothing.json").status, 404);
 }
 
 TEST_F(MapApi, TileAddressesAreChecked) {
   const std::pair<const char*, int> cases[] = {
-      {"/tiles/navdata/6/10/20.pbf", 200},  {"/tiles/navdata/4/16/0.pbf", 404},  {"/tiles/navdata/23/0/0.pbf", 404},
-      {"/tiles/navdata/a/1/1.pbf", 400},    {"/tiles/navdata/5/-1/1.pbf", 400}, {"/tiles/navdata/2/1/1.pbf", 404},
-      {"/tiles/navdata/13/0/0.pbf", 404},   {"/tiles/nope/5/1/1.pbf", 404},    {"/tiles/navdata/5/1/1.png", 404},
+      {"/tiles/navdata/6/10/20.pbf", 200}, {"/tiles/navdata/4/16/0.pbf", 404},
+      {"/tiles/navdata/23/0/0.pbf", 404},  {"/tiles/navdata/a/1/1.pbf", 400},
+      {"/tiles/navdata/5/-1/1.pbf", 400},  {"/tiles/navdata/2/1/1.pbf", 404},
+      {"/tiles/navdata/13/0/0.pbf", 404},  {"/tiles/nope/5/1/1.pbf", 404},
+      {"/tiles/navdata/5/1/1.png", 404},
   };
   for (const auto& [path, status] : cases) EXPECT_EQ(get(path).status, status) << path;
   EXPECT_EQ(client_->post("/tiles/navdata/6/10/20.pbf", json::object()).status, 405);
@@ -195,11 +239,13 @@ TEST_F(MapApi, TilesCarryTheLayersWithETags) {
   ASSERT_FALSE(etag.empty());
   EXPECT_EQ(get(path_of("navdata", t) + "?v=1", {{"If-None-Match", etag}}).status, 304);
   EXPECT_EQ(get(path_of("navdata", t), {{"If-None-Match", "\"other\""}}).status, 200);
-  EXPECT_EQ(get(path_of("navdata", t)).header("cache-control"), "no-cache") << "an unversioned URL revalidates";
+  EXPECT_EQ(get(path_of("navdata", t)).header("cache-control"), "no-cache")
+      << "an unversioned URL revalidates";
 
   // The invented airfield at zoom 14: pavement with its hole, stands, the named taxi route.
   const auto airport = decode_mvt(get(path_of("airport", tile_at(8.51, 47.50, 14))).body);
-  for (const char* layer : {"runways", "runway_areas", "pavement", "boundary", "markings", "taxiways", "stands", "stand_areas"})
+  for (const char* layer : {"runways", "runway_areas", "pavement", "boundary", "markings",
+                            "taxiways", "stands", "stand_areas"})
     EXPECT_TRUE(airport.count(layer)) << layer;
   if (airport.count("taxiways")) EXPECT_EQ(airport.at("taxiways").features.at(0).text("name"), "A");
 
@@ -224,7 +270,8 @@ TEST_F(MapApi, GlyphRanges) {
 
 TEST_F(MapApi, ElevationTilesFromAnImportedGrid) {
   const auto t = tile_at(8.75, 46.75, 2);
-  EXPECT_EQ(get(path_of("elevation", t, ".png")).status, 404) << "no grid: the client falls back to 0 m";
+  EXPECT_EQ(get(path_of("elevation", t, ".png")).status, 404)
+      << "no grid: the client falls back to 0 m";
 
   const auto grid = dir_.path() / "alps.asc";
   {
@@ -237,7 +284,8 @@ TEST_F(MapApi, ElevationTilesFromAnImportedGrid) {
     }
   }
   std::string out;
-  ASSERT_EQ(run_server("import elevation " + grid.string() + " --data " + data_.string(), out), 0) << out;
+  ASSERT_EQ(run_server("import elevation " + grid.string() + " --data " + data_.string(), out), 0)
+      << out;
   start();
   const auto res = get(path_of("elevation", t, ".png"));
   ASSERT_EQ(res.status, 200) << res.body;
@@ -255,8 +303,10 @@ TEST_F(MapApi, ElevationTilesFromAnImportedGrid) {
   };
   EXPECT_NEAR(pixel(9.0, 47.0), 1234.5, 1.0 / 256);
   EXPECT_NEAR(pixel(30.0, 60.0), 0, 1.0 / 256);
-  EXPECT_EQ(get(path_of("elevation", tile_at(8.75, 46.75, 12), ".png")).status, 404) << "deeper than the grid";
-  EXPECT_EQ(get(path_of("elevation", tile_at(-100, 40, 2), ".png")).status, 404) << "outside the grid";
+  EXPECT_EQ(get(path_of("elevation", tile_at(8.75, 46.75, 12), ".png")).status, 404)
+      << "deeper than the grid";
+  EXPECT_EQ(get(path_of("elevation", tile_at(-100, 40, 2), ".png")).status, 404)
+      << "outside the grid";
   const json s = style();
   EXPECT_EQ(s["sources"]["dem"]["encoding"], "terrarium");
   std::set<std::string> ids;
@@ -276,7 +326,8 @@ TEST_F(MapApi, ElevationTilesFromAnImportedGrid) {
   out.clear();
   EXPECT_EQ(run_server("import elevation " + bad.string() + " --data " + data_.string(), out), 1);
   EXPECT_NE(out.find("found 3 values, expected ncols x nrows = 4"), std::string::npos) << out;
-  EXPECT_EQ(get(path_of("elevation", t, ".png")).status, 200) << "a failed import leaves the grid as it was";
+  EXPECT_EQ(get(path_of("elevation", t, ".png")).status, 200)
+      << "a failed import leaves the grid as it was";
 }
 
 TEST_F(MapApi, NavdataServiceServesImportedSectors) {
@@ -305,9 +356,14 @@ TEST_F(MapApi, NavdataServiceServesImportedSectors) {
   EXPECT_EQ(sectors[1]["icao"], "XOCE_FSS") << "an oceanic FIR";
 
   out.clear();
-  EXPECT_EQ(run_server("import sectors " + fixture("map/sectors/broken.dat") + " --data " + data_.string(), out), 1);
-  EXPECT_NE(out.find("broken.dat:3: expected a point lat|lon in degrees"), std::string::npos) << out;
-  EXPECT_EQ(get("/navdata/version.json").json()["bundle_id"], bundle) << "the failed import changed nothing";
+  EXPECT_EQ(
+      run_server(
+          "import sectors " + fixture("map/sectors/broken.dat") + " --data " + data_.string(), out),
+      1);
+  EXPECT_NE(out.find("broken.dat:3: expected a point lat|lon in degrees"), std::string::npos)
+      << out;
+  EXPECT_EQ(get("/navdata/version.json").json()["bundle_id"], bundle)
+      << "the failed import changed nothing";
 }
 
 }  // namespace

@@ -31,21 +31,38 @@ DecodedStack decode(const std::string& pbf) {
   if (!top.next(1)) return out;
   protozero::pbf_reader stack = top.get_message();
   while (stack.next()) {
-    if (stack.tag() == 1) out.name = stack.get_string();
-    else if (stack.tag() == 2) out.range = stack.get_string();
+    if (stack.tag() == 1)
+      out.name = stack.get_string();
+    else if (stack.tag() == 2)
+      out.range = stack.get_string();
     else if (stack.tag() == 3) {
       protozero::pbf_reader g = stack.get_message();
       DecodedGlyph d;
       while (g.next()) {
         switch (g.tag()) {
-          case 1: d.id = g.get_uint32(); break;
-          case 2: d.bitmap = g.get_string(); break;
-          case 3: d.width = g.get_uint32(); break;
-          case 4: d.height = g.get_uint32(); break;
-          case 5: d.left = g.get_sint32(); break;
-          case 6: d.top = g.get_sint32(); break;
-          case 7: d.advance = g.get_uint32(); break;
-          default: g.skip();
+          case 1:
+            d.id = g.get_uint32();
+            break;
+          case 2:
+            d.bitmap = g.get_string();
+            break;
+          case 3:
+            d.width = g.get_uint32();
+            break;
+          case 4:
+            d.height = g.get_uint32();
+            break;
+          case 5:
+            d.left = g.get_sint32();
+            break;
+          case 6:
+            d.top = g.get_sint32();
+            break;
+          case 7:
+            d.advance = g.get_uint32();
+            break;
+          default:
+            g.skip();
         }
       }
       out.glyphs[d.id] = d;
@@ -62,7 +79,8 @@ TEST(MapGlyphs, DistanceTransformIsExact) {
   grid[2 * w + 1] = 0;  // one feature cell at (1, 2)
   squared_distance_transform(grid, w, h);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) EXPECT_DOUBLE_EQ(grid[y * w + x], (x - 1) * (x - 1) + (y - 2) * (y - 2)) << x << "," << y;
+    for (int x = 0; x < w; ++x)
+      EXPECT_DOUBLE_EQ(grid[y * w + x], (x - 1) * (x - 1) + (y - 2) * (y - 2)) << x << "," << y;
 }
 
 TEST(MapGlyphs, DistanceFieldRisesInsideAndFallsOutside) {
@@ -76,7 +94,8 @@ TEST(MapGlyphs, DistanceFieldRisesInsideAndFallsOutside) {
   EXPECT_GT(at(10, 10), 192) << "inside";
   EXPECT_LT(at(0, 10), 192) << "outside";
   EXPECT_NEAR(at(5, 10), 192 + 255 / 8 / 2, 16) << "half a pixel inside the edge";
-  for (int x = 0; x < 10; ++x) EXPECT_LE(at(x, 10), at(x + 1, 10)) << "rises towards the centre at " << x;
+  for (int x = 0; x < 10; ++x)
+    EXPECT_LE(at(x, 10), at(x + 1, 10)) << "rises towards the centre at " << x;
   // Euclidean, not a box: the corner's diagonal neighbour is farther than its edge neighbour.
   EXPECT_LT(at(3, 3), at(3, 5));
 }
@@ -99,7 +118,8 @@ TEST_F(MapGlyphRanges, LatinRangeWithMetrics) {
   EXPECT_EQ(stack.range, "0-255");
   ASSERT_TRUE(stack.glyphs.count('A'));
   const auto& a = stack.glyphs.at('A');
-  // DejaVu Sans "A" at 24 px: 1401/2048 em wide (16.4 px advance), cap height 1493/2048 em (17.5 px).
+  // DejaVu Sans "A" at 24 px: 1401/2048 em wide (16.4 px advance), cap height 1493/2048 em (17.5
+  // px).
   EXPECT_NEAR(a.advance, 16, 1);
   EXPECT_NEAR(a.height, 18, 1);
   EXPECT_NEAR(a.top, 18 - 27, 1) << "top is the ascent minus MapLibre's 27 px offset";
@@ -115,7 +135,8 @@ TEST_F(MapGlyphRanges, LatinRangeWithMetrics) {
 }
 
 TEST_F(MapGlyphRanges, StacksFallBackToTheNextFont) {
-  if (!has("DejaVu Sans Book") || !has("Noto Sans CJK SC Regular")) GTEST_SKIP() << "fonts-noto-cjk is not installed";
+  if (!has("DejaVu Sans Book") || !has("Noto Sans CJK SC Regular"))
+    GTEST_SKIP() << "fonts-noto-cjk is not installed";
   const auto answer = service_.range("DejaVu Sans Book, Noto Sans CJK SC Regular", "19968-20223");
   ASSERT_EQ(answer.problem, RangeProblem::none) << answer.message;
   const auto stack = decode(*answer.pbf);
@@ -140,7 +161,8 @@ TEST_F(MapGlyphRanges, RefusesBadRangesAndStacks) {
       {"No Such Font", "0-255", RangeProblem::unknown_font},
       {"../../etc/passwd", "0-255", RangeProblem::unknown_font},
   };
-  for (const auto& c : cases) EXPECT_EQ(service_.range(c.stack, c.range).problem, c.problem) << c.stack << " " << c.range;
+  for (const auto& c : cases)
+    EXPECT_EQ(service_.range(c.stack, c.range).problem, c.problem) << c.stack << " " << c.range;
 }
 
 }  // namespace

@@ -17,12 +17,14 @@ struct MvtFeature {
   std::uint64_t id = 0;
   int type = 0;  // 1 point, 2 line, 3 polygon
   std::map<std::string, MvtValue> props;
-  std::vector<std::uint32_t> commands;                       // raw geometry stream
-  std::vector<std::vector<std::pair<int, int>>> parts;       // decoded: points, lines or rings
+  std::vector<std::uint32_t> commands;                  // raw geometry stream
+  std::vector<std::vector<std::pair<int, int>>> parts;  // decoded: points, lines or rings
 
   std::string text(const std::string& key) const {
     auto it = props.find(key);
-    return it != props.end() && std::holds_alternative<std::string>(it->second) ? std::get<std::string>(it->second) : "";
+    return it != props.end() && std::holds_alternative<std::string>(it->second)
+               ? std::get<std::string>(it->second)
+               : "";
   }
 };
 
@@ -32,7 +34,9 @@ struct MvtLayer {
   std::vector<MvtFeature> features;
 };
 
-inline std::int32_t unzigzag(std::uint32_t v) { return static_cast<std::int32_t>((v >> 1) ^ (~(v & 1) + 1)); }
+inline std::int32_t unzigzag(std::uint32_t v) {
+  return static_cast<std::int32_t>((v >> 1) ^ (~(v & 1) + 1));
+}
 
 inline std::map<std::string, MvtLayer> decode_mvt(const std::string& bytes) {
   std::map<std::string, MvtLayer> out;
@@ -45,28 +49,54 @@ inline std::map<std::string, MvtLayer> decode_mvt(const std::string& bytes) {
     std::vector<std::string> raw_features;
     while (layer.next()) {
       switch (layer.tag()) {
-        case 1: l.name = layer.get_string(); break;
-        case 2: raw_features.push_back(layer.get_string()); break;
-        case 3: keys.push_back(layer.get_string()); break;
+        case 1:
+          l.name = layer.get_string();
+          break;
+        case 2:
+          raw_features.push_back(layer.get_string());
+          break;
+        case 3:
+          keys.push_back(layer.get_string());
+          break;
         case 4: {
           protozero::pbf_reader v = layer.get_message();
           while (v.next()) {
             switch (v.tag()) {
-              case 1: values.emplace_back(v.get_string()); break;
-              case 2: values.emplace_back(static_cast<double>(v.get_float())); break;
-              case 3: values.emplace_back(v.get_double()); break;
-              case 4: values.emplace_back(v.get_int64()); break;
-              case 5: values.emplace_back(static_cast<std::int64_t>(v.get_uint64())); break;
-              case 6: values.emplace_back(v.get_sint64()); break;
-              case 7: values.emplace_back(v.get_bool()); break;
-              default: v.skip();
+              case 1:
+                values.emplace_back(v.get_string());
+                break;
+              case 2:
+                values.emplace_back(static_cast<double>(v.get_float()));
+                break;
+              case 3:
+                values.emplace_back(v.get_double());
+                break;
+              case 4:
+                values.emplace_back(v.get_int64());
+                break;
+              case 5:
+                values.emplace_back(static_cast<std::int64_t>(v.get_uint64()));
+                break;
+              case 6:
+                values.emplace_back(v.get_sint64());
+                break;
+              case 7:
+                values.emplace_back(v.get_bool());
+                break;
+              default:
+                v.skip();
             }
           }
           break;
         }
-        case 5: l.extent = layer.get_uint32(); break;
-        case 15: l.version = layer.get_uint32(); break;
-        default: layer.skip();
+        case 5:
+          l.extent = layer.get_uint32();
+          break;
+        case 15:
+          l.version = layer.get_uint32();
+          break;
+        default:
+          layer.skip();
       }
     }
     for (const auto& raw : raw_features) {
@@ -75,14 +105,24 @@ inline std::map<std::string, MvtLayer> decode_mvt(const std::string& bytes) {
       std::vector<std::uint32_t> tags;
       while (f.next()) {
         switch (f.tag()) {
-          case 1: feat.id = f.get_uint64(); break;
-          case 2: for (auto t : f.get_packed_uint32()) tags.push_back(t); break;
-          case 3: feat.type = f.get_enum(); break;
-          case 4: for (auto c : f.get_packed_uint32()) feat.commands.push_back(c); break;
-          default: f.skip();
+          case 1:
+            feat.id = f.get_uint64();
+            break;
+          case 2:
+            for (auto t : f.get_packed_uint32()) tags.push_back(t);
+            break;
+          case 3:
+            feat.type = f.get_enum();
+            break;
+          case 4:
+            for (auto c : f.get_packed_uint32()) feat.commands.push_back(c);
+            break;
+          default:
+            f.skip();
         }
       }
-      for (std::size_t i = 0; i + 1 < tags.size(); i += 2) feat.props[keys.at(tags[i])] = values.at(tags[i + 1]);
+      for (std::size_t i = 0; i + 1 < tags.size(); i += 2)
+        feat.props[keys.at(tags[i])] = values.at(tags[i + 1]);
       int x = 0, y = 0;
       std::vector<std::pair<int, int>>* current = nullptr;
       for (std::size_t i = 0; i < feat.commands.size();) {
@@ -110,7 +150,8 @@ inline std::map<std::string, MvtLayer> decode_mvt(const std::string& bytes) {
 inline double ring_area(const std::vector<std::pair<int, int>>& r) {
   double s = 0;
   for (std::size_t i = 0, j = r.size() - 1; i < r.size(); j = i++)
-    s += static_cast<double>(r[j].first) * r[i].second - static_cast<double>(r[i].first) * r[j].second;
+    s += static_cast<double>(r[j].first) * r[i].second -
+         static_cast<double>(r[i].first) * r[j].second;
   return s / 2;
 }
 

@@ -41,16 +41,19 @@ Feature create_square(double fx, double fy, double side, bool with_hole) {
   f.parts.push_back({at(fx, fy), at(fx, fy + side), at(fx + side, fy + side), at(fx + side, fy)});
   if (with_hole) {
     const double q = side / 4;
-    f.parts.push_back({at(fx + q, fy + q), at(fx + 3 * q, fy + q), at(fx + 3 * q, fy + 3 * q), at(fx + q, fy + 3 * q)});
+    f.parts.push_back({at(fx + q, fy + q), at(fx + 3 * q, fy + q), at(fx + 3 * q, fy + 3 * q),
+                       at(fx + q, fy + 3 * q)});
   }
   f.update_bbox();
   return f;
 }
 
-LayerDef create_layer(const std::string& name, std::vector<Feature> features, LayerLimits limits = {}) {
+LayerDef create_layer(const std::string& name, std::vector<Feature> features,
+                      LayerLimits limits = {}) {
   auto index = std::make_shared<LayerIndex>(std::move(features));
-  return LayerDef{name, [index](const TileId& t, const Box& box, std::vector<const Feature*>& out,
-                                std::deque<Feature>&) { index->query(t.z, box, out); },
+  return LayerDef{name,
+                  [index](const TileId& t, const Box& box, std::vector<const Feature*>& out,
+                          std::deque<Feature>&) { index->query(t.z, box, out); },
                   limits};
 }
 
@@ -60,8 +63,12 @@ std::map<std::string, MvtLayer> build(const std::vector<LayerDef>& layers, const
 }
 
 TEST(MapTiles, EncodesLayersFeaturesPropertiesAndCommands) {
-  Feature point = make_point(at(0.25, 0.5), {{"ident", std::string("KSEA")}, {"rank", std::int64_t{3}},
-                                             {"terminal", true}, {"variation", 15.5}}, 0);
+  Feature point = make_point(at(0.25, 0.5),
+                             {{"ident", std::string("KSEA")},
+                              {"rank", std::int64_t{3}},
+                              {"terminal", true},
+                              {"variation", 15.5}},
+                             0);
   point.id = 42;
   const auto tile = build({create_layer("airports", {point}),
                            create_layer("airways", {create_line({at(0.1, 0.1), at(0.9, 0.1)})}),
@@ -98,9 +105,10 @@ TEST(MapTiles, EncodesLayersFeaturesPropertiesAndCommands) {
 }
 
 TEST(MapTiles, ClipsAtTheBufferedEdges) {
-  const auto tile = build({create_layer("l", {create_line({at(-1, 0.5), at(2, 0.5)})}),
-                           create_layer("p", {create_square(-0.5, -0.5, 2, false)}),
-                           create_layer("pts", {make_point(at(-0.001, 0.5), {}, 0), make_point(at(0.5, 0.5), {}, 0)})});
+  const auto tile = build(
+      {create_layer("l", {create_line({at(-1, 0.5), at(2, 0.5)})}),
+       create_layer("p", {create_square(-0.5, -0.5, 2, false)}),
+       create_layer("pts", {make_point(at(-0.001, 0.5), {}, 0), make_point(at(0.5, 0.5), {}, 0)})});
   const auto& line = tile.at("l").features.at(0).parts.at(0);
   EXPECT_EQ(line.front().first, -static_cast<int>(kTileBuffer));
   EXPECT_EQ(line.back().first, 4096 + static_cast<int>(kTileBuffer));
@@ -122,13 +130,16 @@ struct LimitCase {
 
 std::vector<Feature> create_points(int n) {
   std::vector<Feature> out;
-  for (int i = 0; i < n; ++i) out.push_back(make_point(at((i % 50) / 50.0, (i / 50) / 50.0), {}, 0, static_cast<float>(n - i)));
+  for (int i = 0; i < n; ++i)
+    out.push_back(
+        make_point(at((i % 50) / 50.0, (i / 50) / 50.0), {}, 0, static_cast<float>(n - i)));
   return out;
 }
 
 Feature create_wiggle(double amplitude) {
   std::vector<WorldPoint> pts;
-  for (int i = 0; i <= 40; ++i) pts.push_back(at(0.1 + 0.02 * i, 0.5 + (i % 2 ? amplitude : -amplitude)));
+  for (int i = 0; i <= 40; ++i)
+    pts.push_back(at(0.1 + 0.02 * i, 0.5 + (i % 2 ? amplitude : -amplitude)));
   return create_line(pts);
 }
 
@@ -138,26 +149,54 @@ TEST(MapTiles, GeneralisationLimits) {
   const std::vector<LimitCase> cases = {
       {"feature cap keeps the best ranked", create_points(500), {100, 0, 0, 0}, 14, 100, 0},
       {"under the cap all stay", create_points(50), {100, 0, 0, 0}, 14, 50, 0},
-      {"polygon below the minimum area goes", {create_square(0.5, 0.5, 2 * unit, false)}, {100, 1.0, 0, 0}, 14, 0, 0},
-      {"polygon above it stays", {create_square(0.5, 0.5, 40 * unit, false)}, {100, 1.0, 0, 0}, 14, 1, 0},
-      {"line below the minimum length goes", {create_line({at(0.5, 0.5), at(0.5 + 8 * unit, 0.5)})}, {100, 0, 3, 0}, 14, 0, 0},
+      {"polygon below the minimum area goes",
+       {create_square(0.5, 0.5, 2 * unit, false)},
+       {100, 1.0, 0, 0},
+       14,
+       0,
+       0},
+      {"polygon above it stays",
+       {create_square(0.5, 0.5, 40 * unit, false)},
+       {100, 1.0, 0, 0},
+       14,
+       1,
+       0},
+      {"line below the minimum length goes",
+       {create_line({at(0.5, 0.5), at(0.5 + 8 * unit, 0.5)})},
+       {100, 0, 3, 0},
+       14,
+       0,
+       0},
       {"noise below the tolerance is removed", {create_wiggle(unit)}, {100, 0, 0, 0.5}, 14, 1, 2},
-      {"detail above the tolerance is kept", {create_wiggle(20 * unit)}, {100, 0, 0, 0.5}, 14, 1, 41},
-      {"at the source's deepest zoom only sub-unit noise goes", {create_wiggle(unit)}, {100, 0, 0, 0.5}, 10, 1, 41},
+      {"detail above the tolerance is kept",
+       {create_wiggle(20 * unit)},
+       {100, 0, 0, 0.5},
+       14,
+       1,
+       41},
+      {"at the source's deepest zoom only sub-unit noise goes",
+       {create_wiggle(unit)},
+       {100, 0, 0, 0.5},
+       10,
+       1,
+       41},
   };
   for (const auto& c : cases) {
     const auto tile = build({create_layer("l", c.features, c.limits)}, kTile, c.source_max_zoom);
     const std::size_t kept = tile.count("l") ? tile.at("l").features.size() : 0;
     EXPECT_EQ(kept, c.kept) << c.name;
-    if (c.max_points && kept) EXPECT_EQ(tile.at("l").features[0].parts[0].size(), c.max_points) << c.name;
+    if (c.max_points && kept)
+      EXPECT_EQ(tile.at("l").features[0].parts[0].size(), c.max_points) << c.name;
   }
   // The cap keeps the lowest ranks: the last 100 points created, in the last two rows.
   const auto capped = build({create_layer("l", create_points(500), {100, 0, 0, 0})});
-  for (const auto& f : capped.at("l").features) EXPECT_GE(f.parts[0][0].second, 4096 * 8 / 50) << "a low-ranked point was kept";
+  for (const auto& f : capped.at("l").features)
+    EXPECT_GE(f.parts[0][0].second, 4096 * 8 / 50) << "a low-ranked point was kept";
 }
 
 TEST(MapTiles, MinimumZoomHidesFeaturesOnLowerTiles) {
-  auto layers = std::vector<LayerDef>{create_layer("l", {create_line({at(0.1, 0.5), at(0.9, 0.5)}, 11)})};
+  auto layers =
+      std::vector<LayerDef>{create_layer("l", {create_line({at(0.1, 0.5), at(0.9, 0.5)}, 11)})};
   EXPECT_EQ(build(layers).count("l"), 0u);
   const TileId child{11, kTile.x * 2, kTile.y * 2};
   const auto box = child.box();
@@ -172,19 +211,25 @@ TEST(MapTiles, TileAddresses) {
     TileIdProblem problem;
   };
   const Case cases[] = {
-      {"0", "0", "0", TileIdProblem::none},     {"14", "16383", "16383", TileIdProblem::none},
-      {"14", "16384", "0", TileIdProblem::out_of_range}, {"23", "0", "0", TileIdProblem::out_of_range},
-      {"a", "0", "0", TileIdProblem::malformed},  {"1", "-1", "0", TileIdProblem::malformed},
-      {"1", "", "0", TileIdProblem::malformed},   {"1", "0", "1.5", TileIdProblem::malformed},
+      {"0", "0", "0", TileIdProblem::none},
+      {"14", "16383", "16383", TileIdProblem::none},
+      {"14", "16384", "0", TileIdProblem::out_of_range},
+      {"23", "0", "0", TileIdProblem::out_of_range},
+      {"a", "0", "0", TileIdProblem::malformed},
+      {"1", "-1", "0", TileIdProblem::malformed},
+      {"1", "", "0", TileIdProblem::malformed},
+      {"1", "0", "1.5", TileIdProblem::malformed},
       {"99999999999", "0", "0", TileIdProblem::malformed},
   };
   for (const auto& c : cases) {
     TileId id;
-    EXPECT_EQ(parse_tile_id(c.z, c.x, c.y, kMaxTileZoom, id), c.problem) << c.z << "/" << c.x << "/" << c.y;
+    EXPECT_EQ(parse_tile_id(c.z, c.x, c.y, kMaxTileZoom, id), c.problem)
+        << c.z << "/" << c.x << "/" << c.y;
   }
 }
 
-navdata::StoredAirport create_airport(std::string kind, std::optional<std::string> surface, bool ils, double length) {
+navdata::StoredAirport create_airport(std::string kind, std::optional<std::string> surface,
+                                      bool ils, double length) {
   navdata::StoredAirport a;
   a.kind = std::move(kind);
   a.longest_runway_surface = std::move(surface);
@@ -210,12 +255,22 @@ TEST(MapTiles, AeronauticalProperties) {
       {create_airport("heliport", std::nullopt, false, 0), std::nullopt, 8},
   };
   for (const auto& c : airports) {
-    EXPECT_EQ(airport_icon_type(c.a), c.icon) << c.a.kind << " " << c.a.longest_runway_surface.value_or("-");
+    EXPECT_EQ(airport_icon_type(c.a), c.icon)
+        << c.a.kind << " " << c.a.longest_runway_surface.value_or("-");
     EXPECT_EQ(airport_min_zoom(c.a), c.zoom) << c.icon.value_or("-");
   }
-  for (const auto& [route, rnav] : std::vector<std::pair<const char*, bool>>{
-           {"UL607", true}, {"Q120", true}, {"T259", true}, {"UN872", true}, {"Y20", true}, {"A1", false},
-           {"UA17", false}, {"J80", false}, {"V23", false}, {"G474", false}, {"L", true}, {"", false}})
+  for (const auto& [route, rnav] : std::vector<std::pair<const char*, bool>>{{"UL607", true},
+                                                                             {"Q120", true},
+                                                                             {"T259", true},
+                                                                             {"UN872", true},
+                                                                             {"Y20", true},
+                                                                             {"A1", false},
+                                                                             {"UA17", false},
+                                                                             {"J80", false},
+                                                                             {"V23", false},
+                                                                             {"G474", false},
+                                                                             {"L", true},
+                                                                             {"", false}})
     EXPECT_EQ(is_rnav_route(route), rnav) << route;
   EXPECT_EQ(airway_line_type("UL607", "H"), "airway.rnav");
   EXPECT_EQ(airway_line_type("V23", "L"), "airway.low");
@@ -223,9 +278,14 @@ TEST(MapTiles, AeronauticalProperties) {
   EXPECT_EQ(airway_flight_level("L"), "airway.low");
   EXPECT_EQ(airway_flight_level("H"), "airway.high");
   EXPECT_EQ(airway_flight_level("B"), "airway.both");
-  for (const auto& [name, coord] : std::vector<std::pair<const char*, bool>>{
-           {"5030N", true}, {"50N30", true}, {"N5030", true}, {"N50W030", true}, {"NOLLA", false},
-           {"DF090", false}, {"5030", false}, {"ABC12", false}})
+  for (const auto& [name, coord] : std::vector<std::pair<const char*, bool>>{{"5030N", true},
+                                                                             {"50N30", true},
+                                                                             {"N5030", true},
+                                                                             {"N50W030", true},
+                                                                             {"NOLLA", false},
+                                                                             {"DF090", false},
+                                                                             {"5030", false},
+                                                                             {"ABC12", false}})
     EXPECT_EQ(is_coordinate_name(name), coord) << name;
   EXPECT_EQ(vhf_icon_type("VORTAC"), "vortac");
   EXPECT_EQ(vhf_icon_type("VOR-DME"), "vor.dme");
@@ -259,7 +319,8 @@ TEST(MapTiles, AeroLayersCarryTheStyleProperties) {
   EXPECT_EQ(value(seg.props, "line-type"), "airway.rnav");
   EXPECT_EQ(value(seg.props, "direction"), "forward");
   EXPECT_EQ(seg.parts.size(), 2u) << "a segment across the antimeridian is drawn on both sides";
-  EXPECT_LT(std::abs(seg.parts[0][1].x - seg.parts[0][0].x), 0.01) << "and never across the whole world";
+  EXPECT_LT(std::abs(seg.parts[0][1].x - seg.parts[0][0].x), 0.01)
+      << "and never across the whole world";
 }
 
 TEST(MapTiles, ReadsAirportLayouts) {
