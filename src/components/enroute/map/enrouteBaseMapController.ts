@@ -27,6 +27,8 @@ export const RESIZE_DEBOUNCE_MS = 220;
 export const INITIALIZING_SPLASH_TEXT = 'Initializing workspace...';
 
 const EMPTY_STYLE: StyleSpecification = { version: 8, sources: {}, layers: [] };
+/** Below this width the attribution starts folded. */
+const NARROW_ATTRIBUTION_MAX_WIDTH_PX = 768;
 /** Renderer errors outside style loading are expected (a missing tile, a refused property); a few are logged. */
 const LOGGED_RENDERER_ERRORS = 10;
 
@@ -166,6 +168,10 @@ export function startEnrouteBaseMap(container: HTMLElement, events: EnrouteBaseM
     created.on('style.load', () => {
       synchroniser.reset(created);
       runSync();
+      // On phones the open attribution would lie under the navigation dock; it stays one tap away.
+      if (window.innerWidth < NARROW_ATTRIBUTION_MAX_WIDTH_PX) {
+        container.querySelector('.maplibregl-ctrl-attrib')?.classList.remove('maplibregl-compact-show');
+      }
     });
     cleanups.push(enrouteMapStore.subscribe(runSync));
 

@@ -91,17 +91,19 @@ export function EnrouteQuickLayerSwitches() {
 
   return (
     <>
-      <div className="nv-quick-layers" role="toolbar" aria-label={t('enroute.toolbar.label')}>
+      <div className="nv-quick-layers nv-map-glass" role="toolbar" aria-label={t('enroute.toolbar.label')}>
         {button('preset', 'layers', t(MAP_PRESETS[preset].labelKey))}
         {QUICK_MENUS.map((menu) => button(menu.id, menu.icon, t(mapLayerMenu(menu.id).labelKey)))}
         <button
           type="button"
           className="nv-quick-layers__button"
           onClick={() => enrouteMapStore.getState().toggleTheme()}
+          aria-label={mapTheme === 'dark' ? t('enroute.mapTheme.switchToDay') : t('enroute.mapTheme.switchToNight')}
+          title={mapTheme === 'dark' ? t('enroute.mapTheme.switchToDay') : t('enroute.mapTheme.switchToNight')}
           data-nv-quick-layer="theme"
         >
           <MapToolbarIcon name={mapTheme === 'dark' ? 'sun' : 'moon'} />
-          <span>{mapTheme === 'dark' ? t('enroute.mapTheme.switchToDay') : t('enroute.mapTheme.switchToNight')}</span>
+          <span aria-hidden="true">{mapTheme === 'dark' ? t('common.day') : t('common.night')}</span>
         </button>
         {button('more', 'more', t('enroute.toolbar.more'))}
       </div>

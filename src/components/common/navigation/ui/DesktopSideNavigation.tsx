@@ -83,7 +83,7 @@ export function DesktopSideNavigation({ activeNavId, onPick }: { activeNavId: st
         id="theme"
         label={themeLabel}
         tooltip={themeLabel}
-        onClick={() => appThemeStore.getState().setTheme(theme === 'light' ? 'dark' : 'light')}
+        onClick={() => appThemeStore.getState().toggleTheme()}
         tooltips={tooltips}
       >
         <NavIcon name={theme === 'light' ? 'moon' : 'sun'} />

@@ -1,7 +1,14 @@
 import { PRIMARY_PANEL_REGISTRY } from '../../../../configs/ui/primaryPanelRegistry';
 import { useTranslation } from '../../../../i18n';
+import { EnrouteQuickLayerSwitches } from '../../../enroute/toolbar/EnrouteQuickLayerSwitches';
 import { NavIcon } from './NavIcon';
 import './navigation.css';
+
+/** The enroute page: the root path, or any path naming it. */
+function onEnroutePage(): boolean {
+  const path = typeof window === 'undefined' ? '/' : window.location.pathname;
+  return path === '/' || path.includes('/enroute');
+}
 
 /** The narrow-screen dock floating above the bottom edge. */
 export function MobileFloatingNavigation({
@@ -34,6 +41,7 @@ export function MobileFloatingNavigation({
             <NavIcon name="search" size={18} />
             <span>{t('nav.search')}</span>
           </button>
+          {onEnroutePage() ? <EnrouteQuickLayerSwitches /> : null}
         </div>
       )}
       <div className="nv-mobile-nav__row">
