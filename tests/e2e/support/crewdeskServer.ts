@@ -32,6 +32,8 @@ export interface CrewDeskServerOptions {
   accessTokenTtlSeconds?: number;
   /** Files imported into the data directory before the server starts (`import xplane`, `import weather`). */
   imports?: { xplane?: readonly string[]; weather?: readonly string[] };
+  /** Converts the Natural Earth base map from node_modules (`import basemap`) before the server starts. */
+  basemap?: boolean;
 }
 
 const LOCAL_SETTINGS = path.join(repoRoot, 'config', 'local.json');
@@ -109,6 +111,7 @@ export async function startCrewDeskServer(options: CrewDeskServerOptions = {}): 
     const files = options.imports?.[kind] ?? [];
     if (files.length > 0) await run(binary, ['import', kind, ...files, '--config', config], '');
   }
+  if (options.basemap) await run(binary, ['import', 'basemap', path.join(repoRoot, 'node_modules'), '--config', config], '');
 
   const child = spawn(binary, ['serve', '--config', config], { stdio: ['ignore', 'ignore', 'pipe'] });
   let stderr = '';

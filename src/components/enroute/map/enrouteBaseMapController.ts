@@ -203,6 +203,9 @@ export function startEnrouteBaseMap(container: HTMLElement, events: EnrouteBaseM
         scheduleResize();
         enrouteMapStore.getState().setTheme(appThemeStore.getState().theme);
         enrouteMapStore.getState().setMapStyleLoaded(true);
+        // The idle count restarts with the style: one idle from here on means the style is drawn.
+        idleCount = 0;
+        container.dataset.nvMapIdle = '0';
         container.dataset.nvMapStyleLoaded = 'true';
         events.onBannerChange(false);
         finishBoot();
