@@ -62,7 +62,14 @@ describe('AIRAC timeline', () => {
     expect(timeline.todayX).toBe(40);
   });
 
-  it('ticks on the same day merge, the cycle tick wins and keeps the month label', () => {
+  it('a cycle far older than the next one ends at its own expiry', () => {
+    const [old] = createCycles(1, '2013-09-19', 0);
+    const timeline = ruler([old!, ...createCycles(2, '2026-11-26')], '2026-12-01', 'database');
+    expect(timeline.bars[0]!.width).toBe(112);
+    expect(timeline.current?.airac_name).toBe(old!.airac_name);
+  });
+
+    it('ticks on the same day merge, the cycle tick wins and keeps the month label', () => {
     const cycles = createCycles(3, '2026-03-01');
     const ticks = ruler(cycles, '2026-03-05').ticks;
     expect(ticks[0]).toMatchObject({ kind: 'cycle', length: 12, monthStart: day('2026-03-01') });

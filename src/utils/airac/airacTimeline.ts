@@ -148,7 +148,9 @@ export function computeAiracTimeline(cycles: readonly AiracCycle[], today: numbe
   const bars = list.map((entry, index): AiracCycleBar => {
     const x = xOf(entry.effective);
     const next = list[index + 1];
-    const right = next ? xOf(next.effective) : xOf(entry.expiry);
+    // A bar reaches the next cycle's start, but never past its own expiry: a database cycle years
+    // older than the calendar cycles after it would otherwise cover the whole gap.
+    const right = xOf(next ? Math.min(next.effective, entry.expiry) : entry.expiry);
     const barWidth = Math.max(2, right - x);
     const distance = calendarIndex < 0 ? Infinity : Math.abs(index - calendarIndex);
     const colour = distance === 0 ? CYCLE_COLOURS.current : distance === 1 ? CYCLE_COLOURS.neighbour : CYCLE_COLOURS.other;
