@@ -200,6 +200,7 @@ export function startEnrouteBaseMap(container: HTMLElement, events: EnrouteBaseM
     };
     const loader = createStyleLoadController(steps, {
       onLoaded() {
+        performance.mark?.('nv-map-style-loaded');
         scheduleResize();
         enrouteMapStore.getState().setTheme(appThemeStore.getState().theme);
         enrouteMapStore.getState().setMapStyleLoaded(true);
