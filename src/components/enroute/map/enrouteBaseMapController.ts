@@ -168,10 +168,6 @@ export function startEnrouteBaseMap(container: HTMLElement, events: EnrouteBaseM
     created.on('style.load', () => {
       synchroniser.reset(created);
       runSync();
-      // On phones the open attribution would lie under the navigation dock; it stays one tap away.
-      if (window.innerWidth < NARROW_ATTRIBUTION_MAX_WIDTH_PX) {
-        container.querySelector('.maplibregl-ctrl-attrib')?.classList.remove('maplibregl-compact-show');
-      }
     });
     cleanups.push(enrouteMapStore.subscribe(runSync));
 
@@ -208,6 +204,12 @@ export function startEnrouteBaseMap(container: HTMLElement, events: EnrouteBaseM
         idleCount = 0;
         container.dataset.nvMapIdle = '0';
         container.dataset.nvMapStyleLoaded = 'true';
+        // On phones the open attribution would lie under the navigation dock; folded, it stays
+        // one tap away. Its texts arrive with the sources' metadata, so this waits for the first idle.
+        created.once('idle', () => {
+          if (window.innerWidth >= NARROW_ATTRIBUTION_MAX_WIDTH_PX) return;
+          container.querySelector('.maplibregl-ctrl-attrib')?.classList.remove('maplibregl-compact-show');
+        });
         events.onBannerChange(false);
         finishBoot();
       },
