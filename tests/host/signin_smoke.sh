@@ -122,14 +122,15 @@ done
 [[ -n "$signed_in" ]] || fail "the sealed sign-in never reached the server"
 echo "signin smoke: ok   the sealed sign-in was accepted by the server"
 
-# The shell: the navigation bar's personal item (sixth, 48 px bar, 42 px per item) and its sign-out button.
+# The shell: the navigation bar's personal item (sixth, 48 px bar, 42 px per item) and the settings
+# view's sign-out button under its sections (account and personalisation open, the others folded).
 sleep 1.5 # the sign-in view's fade into the shell
 import -window root "$out_dir/signin-shell.png"
 signed_out=
 for attempt in 1 2 3; do
   xdo mousemove --window "$window" 24 237 click 1
   sleep 0.6 # the side panel slides in
-  xdo mousemove --window "$window" 228 128 click 1
+  xdo mousemove --window "$window" 228 1122 click 1
   if wait_for_request POST /crewdesk-api/auth/logout 200 5; then
     signed_out=1
     break
