@@ -88,16 +88,8 @@ export function startEnrouteBaseMap(container: HTMLElement, events: EnrouteBaseM
     splash.markMapBootFinished();
   };
 
-  void (async () => {
-    let maplibre: typeof import('maplibre-gl');
-    try {
-      maplibre = await import('maplibre-gl');
-    } catch (error) {
-      console.error('[enrouteMap] the map renderer failed to load:', error);
-      events.onBannerChange(true);
-      finishBoot();
-      return;
-    }
+  const boot = async () => {
+    const maplibre = await import('maplibre-gl');
     if (disposed) return;
     maplibre.setWorkerUrl(workerUrl);
 
@@ -240,7 +232,17 @@ export function startEnrouteBaseMap(container: HTMLElement, events: EnrouteBaseM
       });
       cleanups.push(stop);
     }
-  })();
+  };
+  // Without the renderer (its code failed to load, or no WebGL context) the banner says so and
+  // the boot goes on, so that the splash does not wait for its fallback.
+  boot().catch((error: unknown) => {
+    if (disposed) return;
+    console.error('[enrouteMap] the map could not be created:', error);
+    // Nothing of the map exists to retry with; a reload fetches the renderer again.
+    retry = () => window.location.reload();
+    events.onBannerChange(true);
+    finishBoot();
+  });
 
   return {
     retry: () => retry(),
