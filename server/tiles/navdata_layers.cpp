@@ -98,9 +98,18 @@ bool is_rnav_route(std::string_view route) {
   }
 }
 
-std::string airway_flight_level(std::string_view level) {
-  if (level == "H") return "airway.high";
-  if (level == "L") return "airway.low";
+// The file's high/low flag names the chart a route is published on. Where one route structure
+// serves every level (China's A470 is flagged low yet runs from FL072 to FL600), the altitude
+// limits say more: a low segment that reaches the high structure, or a high one that starts
+// below it, is flown in both and must survive both band filters.
+constexpr std::int64_t kHighStructureFloorFt = 18000;
+
+std::string airway_flight_level(std::string_view level, std::optional<std::int64_t> min_alt_ft,
+                                std::optional<std::int64_t> max_alt_ft) {
+  if (level == "H")
+    return min_alt_ft && *min_alt_ft < kHighStructureFloorFt ? "airway.both" : "airway.high";
+  if (level == "L")
+    return max_alt_ft && *max_alt_ft > kHighStructureFloorFt ? "airway.both" : "airway.low";
   return "airway.both";
 }
 
@@ -250,7 +259,8 @@ AeroLayers build_aero_layers(const store::NavdataSnapshot& snap) {
     const std::string level = a.flightlevel.value_or("B");
     Feature f = line_feature(a.lon, a.lat, b.lon, b.lat);
     f.props = {{"ident", a.route_identifier},
-               {"flight_level", airway_flight_level(level)},
+               {"flight_level",
+                airway_flight_level(level, a.minimum_altitude_ft, a.maximum_altitude_ft)},
                {"line-type", airway_line_type(a.route_identifier, level)},
                {"from", a.waypoint_identifier},
                {"to", b.waypoint_identifier}};

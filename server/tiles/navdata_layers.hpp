@@ -3,6 +3,7 @@
 // filters and colours read (`icon-type`, `flight_level`, `line-type`).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,8 +33,10 @@ int airport_min_zoom(const navdata::StoredAirport& a);
 bool is_rnav_route(std::string_view route);
 /// `line-type` of an airway segment: "airway.rnav", else "airway.low" or "airway.high" by level.
 std::string airway_line_type(std::string_view route, std::string_view level);
-/// `flight_level` of a level letter: "airway.high", "airway.low", "airway.both" (in both bands).
-std::string airway_flight_level(std::string_view level);
+/// `flight_level` of a segment from its level letter and its altitude limits (feet):
+/// "airway.high", "airway.low", or "airway.both" (kept by both band filters).
+std::string airway_flight_level(std::string_view level, std::optional<std::int64_t> min_alt_ft = {},
+                                std::optional<std::int64_t> max_alt_ft = {});
 /// True for waypoint names that spell a position ("5030N", "50N20", "N5030", "5020E").
 bool is_coordinate_name(std::string_view ident);
 /// The VHF navaid image key ("vor.only", "vor.dme", "vortac", "tacan"); nullopt for a DME alone.

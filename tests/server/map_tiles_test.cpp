@@ -275,9 +275,20 @@ TEST(MapTiles, AeronauticalProperties) {
   EXPECT_EQ(airway_line_type("UL607", "H"), "airway.rnav");
   EXPECT_EQ(airway_line_type("V23", "L"), "airway.low");
   EXPECT_EQ(airway_line_type("J80", "H"), "airway.high");
-  EXPECT_EQ(airway_flight_level("L"), "airway.low");
-  EXPECT_EQ(airway_flight_level("H"), "airway.high");
-  EXPECT_EQ(airway_flight_level("B"), "airway.both");
+  struct Band {
+    const char* level;
+    std::optional<std::int64_t> min_ft, max_ft;
+    const char* expected;
+  };
+  for (const auto& b : std::vector<Band>{{"L", {}, {}, "airway.low"},
+                                         {"L", 1500, 17999, "airway.low"},
+                                         {"L", 7200, 60000, "airway.both"},
+                                         {"H", {}, {}, "airway.high"},
+                                         {"H", 18000, 45000, "airway.high"},
+                                         {"H", 10000, 45000, "airway.both"},
+                                         {"B", {}, {}, "airway.both"}})
+    EXPECT_EQ(airway_flight_level(b.level, b.min_ft, b.max_ft), b.expected)
+        << b.level << " " << b.min_ft.value_or(-1) << "-" << b.max_ft.value_or(-1);
   for (const auto& [name, coord] : std::vector<std::pair<const char*, bool>>{{"5030N", true},
                                                                              {"50N30", true},
                                                                              {"N5030", true},
