@@ -124,7 +124,9 @@ struct Builder {
     }
     if (has("basemap", "water")) {
       json l = vector_layer("water", "fill", "basemap", "water");
-      l["paint"] = {{"fill-color", "rgb(158,189,255)"}};
+      // The anti-aliasing outline takes the land colour so that the edges where two land
+      // pieces meet inside a tile do not show as water-coloured seams.
+      l["paint"] = {{"fill-color", "rgb(158,189,255)"}, {"fill-outline-color", "#f8f4f0"}};
       add(std::move(l));
     }
     if (has("basemap", "boundary")) {

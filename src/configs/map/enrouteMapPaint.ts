@@ -157,7 +157,10 @@ const LIGHT_BASE: PaintTable = {
   waterway_tunnel: { 'line-color': 'rgb(158,189,255)', 'line-dasharray': [3, 3] },
   waterway_river: { 'line-color': 'rgb(158,189,255)' },
   waterway_other: { 'line-color': 'rgb(158,189,255)' },
-  water: { 'fill-color': 'rgb(158,189,255)', 'fill-opacity': 1, 'fill-outline-color': 'rgb(158,189,255)' },
+  // Water tiles are the tile minus its land pieces; the fill's anti-aliasing outline runs along
+  // every ring, so it takes the land colour: along the coast it smooths the edge, and where two
+  // land pieces meet inside a tile it disappears into the land instead of drawing a seam.
+  water: { 'fill-color': 'rgb(158,189,255)', 'fill-opacity': 1, 'fill-outline-color': '#f8f4f0' },
   aeroway_fill: { 'fill-color': 'rgba(229, 228, 224, 1)', 'fill-opacity': 0.7 },
   aeroway_runway: { 'line-color': '#f0ede9' },
   aeroway_taxiway: { 'line-color': '#f0ede9' },
@@ -216,7 +219,7 @@ const DARK_BASE: PaintTable = {
   waterway_tunnel: { 'line-color': '#15283c', 'line-dasharray': [3, 3] },
   waterway_river: { 'line-color': '#15283c' },
   waterway_other: { 'line-color': '#15283c' },
-  water: { 'fill-color': '#15283c', 'fill-opacity': 1, 'fill-outline-color': '#15283c' },
+  water: { 'fill-color': '#15283c', 'fill-opacity': 1, 'fill-outline-color': '#12161d' },
   aeroway_fill: { 'fill-color': '#252a31', 'fill-opacity': 0.7 },
   aeroway_runway: { 'line-color': '#3a414b' },
   aeroway_taxiway: { 'line-color': '#333a43' },
@@ -357,7 +360,7 @@ function ifrPaint(land: string, water: string, naturalEarthOpacity: number): Pai
   const table: Record<string, Record<string, unknown>> = {
     background: { 'background-color': land, 'background-opacity': 1 },
     natural_earth: { 'raster-opacity': naturalEarthOpacity },
-    water: { 'fill-color': water, 'fill-outline-color': water },
+    water: { 'fill-color': water, 'fill-outline-color': land },
   };
   for (const id of LAND_LAYER_IDS) table[id] = { 'fill-color': land, 'fill-opacity': 1, 'fill-outline-color': land };
   for (const id of WATERWAY_LAYER_IDS) table[id] = { 'line-color': water };
