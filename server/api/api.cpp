@@ -12,12 +12,16 @@ bool nesting_within(std::string_view text, int max_depth) {
   bool in_string = false, escaped = false;
   for (char c : text) {
     if (in_string) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') in_string = false;
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        in_string = false;
       continue;
     }
-    if (c == '"') in_string = true;
+    if (c == '"')
+      in_string = true;
     else if (c == '{' || c == '[') {
       if (++depth > max_depth) return false;
     } else if (c == '}' || c == ']') {
@@ -34,11 +38,12 @@ ApiError invalid_field(std::string_view field, std::string_view problem) {
                   json{{"field", std::string(field)}});
 }
 
-ApiError not_found(std::string message) { return ApiError(404, std::move(message)); }
+ApiError not_found(std::string message) {
+  return ApiError(404, std::move(message));
+}
 
 ApiRequest::ApiRequest(const http::Request& raw, std::string path, http::PathParams params,
-                       http::QueryParams query, std::string client_address,
-                       std::string request_id)
+                       http::QueryParams query, std::string client_address, std::string request_id)
     : raw_(raw),
       path_(std::move(path)),
       params_(std::move(params)),

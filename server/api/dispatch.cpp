@@ -45,13 +45,14 @@ http::Response envelope_response(int status, std::string_view message, const jso
   return res;
 }
 
-http::Response envelope_response_text(int status, std::string_view message, std::string_view data_json,
-                                      unsigned version) {
+http::Response envelope_response_text(int status, std::string_view message,
+                                      std::string_view data_json, unsigned version) {
   http::Response res{static_cast<bhttp::status>(status), version};
   res.set(bhttp::field::content_type, "application/json; charset=utf-8");
   res.set(bhttp::field::cache_control, "no-store");
   std::string body = "{\"code\":" + std::to_string(status) + ",\"message\":" +
-                     json(message).dump(-1, ' ', false, json::error_handler_t::replace) + ",\"data\":";
+                     json(message).dump(-1, ' ', false, json::error_handler_t::replace) +
+                     ",\"data\":";
   body.append(data_json);
   body.push_back('}');
   res.body() = std::move(body);
@@ -65,7 +66,8 @@ Caller ApiDispatcher::authenticate(const http::Request& req) const {
   auto header = req[bhttp::field::authorization];
   std::string_view value(header.data(), header.size());
   constexpr std::string_view kBearer = "Bearer ";
-  if (value.size() <= kBearer.size() || !boost::beast::iequals(value.substr(0, kBearer.size()), kBearer))
+  if (value.size() <= kBearer.size() ||
+      !boost::beast::iequals(value.substr(0, kBearer.size()), kBearer))
     throw unauthorized("missing access token");
   auto claims = services_.tokens.verify(value.substr(kBearer.size()), services_.clock.now_s());
   if (!claims) throw unauthorized("access token expired or invalid");
@@ -123,8 +125,9 @@ http::Response ApiDispatcher::handle(const http::Request& req,
     log::error("handler_failed", {{"rid", request_id}, {"what", e.what()}});
     out = ApiResponse{500, "internal error", nullptr, {}};
   }
-  auto res = out.data_json.empty() ? envelope_response(out.status, out.message, out.data, req.version())
-                                   : envelope_response_text(out.status, out.message, out.data_json, req.version());
+  auto res = out.data_json.empty()
+                 ? envelope_response(out.status, out.message, out.data, req.version())
+                 : envelope_response_text(out.status, out.message, out.data_json, req.version());
   for (const auto& [name, value] : out.headers) res.set(name, value);
   return res;
 }

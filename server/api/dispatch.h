@@ -14,8 +14,8 @@ http::Response envelope_response(int status, std::string_view message, const jso
                                  unsigned version = 11);
 
 /// The same envelope around `data_json`, JSON text serialised by the handler.
-http::Response envelope_response_text(int status, std::string_view message, std::string_view data_json,
-                                      unsigned version = 11);
+http::Response envelope_response_text(int status, std::string_view message,
+                                      std::string_view data_json, unsigned version = 11);
 
 /// Answers requests below the base path.
 class ApiDispatcher {

@@ -62,7 +62,8 @@ struct Services {
   weather::WeatherService* weather = nullptr;
   /// Airports, navaids and search (api/navdata_records.h); null when not assembled.
   NavdataServices* navdata = nullptr;
-  /// Tiles, glyphs, elevation, sectors and the style (mapstyle/map_component.hpp); null when not assembled.
+  /// Tiles, glyphs, elevation, sectors and the style (mapstyle/map_component.hpp); null when not
+  /// assembled.
   mapstyle::MapComponent* map = nullptr;
 };
 

@@ -8,8 +8,8 @@
 
 #include "api/dispatch.h"
 #include "api/groups.h"
-#include "api/weather.h"
 #include "api/navdata_records.h"
+#include "api/weather.h"
 #include "auth/jwt.h"
 #include "auth/password.h"
 #include "core/log.h"
@@ -38,8 +38,7 @@ std::string new_request_id() {
   static const std::uint32_t prefix = std::random_device{}();
   static std::atomic<std::uint64_t> counter{0};
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%08x-%06llx", prefix,
-                static_cast<unsigned long long>(++counter));
+  std::snprintf(buf, sizeof buf, "%08x-%06llx", prefix, static_cast<unsigned long long>(++counter));
   return buf;
 }
 
@@ -48,7 +47,8 @@ http::Response file_response(const http::StaticFile& file, unsigned version, boo
   if (!body) return api::envelope_response(404, "not found", nullptr, version);
   http::Response res{bhttp::status::ok, version};
   res.set(bhttp::field::content_type, file.content_type);
-  res.set(bhttp::field::cache_control, immutable ? "public, max-age=31536000, immutable" : "no-cache");
+  res.set(bhttp::field::cache_control,
+          immutable ? "public, max-age=31536000, immutable" : "no-cache");
   res.set("X-Content-Type-Options", "nosniff");
   res.body() = std::move(*body);
   return res;
@@ -110,45 +110,51 @@ Application::Application(Settings settings)
   p.tokens = std::make_unique<auth::TokenIssuer>(secrets_.token_signing_key,
                                                  settings_.auth.access_token_ttl);
   p.passwords = std::make_unique<auth::PasswordHasher>(settings_.auth.password);
-  p.services = std::make_unique<api::Services>(api::Services{
-      settings_, secrets_.client_access_key, clock_, *p.store, *p.sealer, *p.tokens,
-      *p.passwords, nullptr, nullptr});
+  p.services = std::make_unique<api::Services>(api::Services{settings_, secrets_.client_access_key,
+                                                             clock_, *p.store, *p.sealer, *p.tokens,
+                                                             *p.passwords, nullptr, nullptr});
   p.navdata = std::make_unique<api::NavdataComponent>(p.store->pool());
   p.services->navdata = &p.navdata->services();
   p.services->airports = &p.navdata->airports();
   const auto& ws = settings_.weather;
   p.weather_reports = std::make_unique<store::SqliteWeatherReports>(p.store->pool());
   if (!ws.live_base_url.empty())
-    p.weather_live = std::make_unique<weather::HttpLiveSource>(ws.live_base_url, ws.live_connect_timeout,
-                                                               ws.live_timeout, ws.live_retry_after);
+    p.weather_live = std::make_unique<weather::HttpLiveSource>(
+        ws.live_base_url, ws.live_connect_timeout, ws.live_timeout, ws.live_retry_after);
   // Station names and positions (also for the simulated source) come from the navigation data.
   p.weather_stations = api::make_navdata_station_locator(p.navdata->services());
-  p.weather = std::make_unique<weather::WeatherService>(ws, p.weather_reports.get(), p.weather_stations.get(),
-                                                        p.weather_live.get(),
-                                                        [this] { return clock_.now_s(); });
+  p.weather = std::make_unique<weather::WeatherService>(
+      ws, p.weather_reports.get(), p.weather_stations.get(), p.weather_live.get(),
+      [this] { return clock_.now_s(); });
   p.services->weather = p.weather.get();
-  p.map = std::make_unique<mapstyle::MapComponent>(settings_, p.store->pool(), p.navdata->services().store);
+  p.map = std::make_unique<mapstyle::MapComponent>(settings_, p.store->pool(),
+                                                   p.navdata->services().store);
   p.services->map = p.map.get();
   p.api = std::make_unique<api::ApiDispatcher>(*p.services, api::build_routes(settings_));
   p.cors = std::make_unique<http::CorsPolicy>(settings_.cors_origins);
   p.web = std::make_unique<http::StaticDirectory>(settings_.web_dir, true);
   p.updates = std::make_unique<http::StaticDirectory>(settings_.update_dir, false);
-  bool offer_register = settings_.register_mode == RegisterMode::enabled ||
-                        (settings_.register_mode == RegisterMode::loopback_only &&
-                         settings_.listen.is_loopback());
+  bool offer_register =
+      settings_.register_mode == RegisterMode::enabled ||
+      (settings_.register_mode == RegisterMode::loopback_only && settings_.listen.is_loopback());
   if (offer_register) p.register_page = std::make_unique<web::RegisterPage>(*p.services, secrets_);
 }
 
 Application::~Application() = default;
 
-api::Services& Application::services() { return *parts_->services; }
-store::SqliteStore& Application::store() { return *parts_->store; }
+api::Services& Application::services() {
+  return *parts_->services;
+}
+store::SqliteStore& Application::store() {
+  return *parts_->store;
+}
 
 std::unique_ptr<http::HttpServer> Application::make_server() {
   http::ServerOptions o{settings_.listen, settings_.limits, settings_.tls_certificate,
                         settings_.tls_private_key, settings_.threads};
   auto server = std::make_unique<http::HttpServer>(
-      std::move(o), [this](http::Request& req, const http::Peer& peer) { return handle(req, peer); },
+      std::move(o),
+      [this](http::Request& req, const http::Peer& peer) { return handle(req, peer); },
       [this](bhttp::status status, std::string_view message, const http::Request* req,
              const http::Peer& peer) { return refuse(status, message, req, peer); });
   parts_->cors->allow(own_origins(settings_, server->port()));
@@ -165,11 +171,16 @@ http::Response Application::refuse(bhttp::status status, std::string_view messag
     // A browser can read the refusal only with the CORS headers of its origin.
     parts_->cors->decorate(*req, res);
     method = std::string(req->method_string());
-    if (auto target = http::parse_target(std::string_view(req->target().data(), req->target().size())))
+    if (auto target =
+            http::parse_target(std::string_view(req->target().data(), req->target().size())))
       path = target->raw_path.substr(0, kLoggedPathChars);
   }
-  log::info("request", {{"rid", rid}, {"method", method}, {"path", path},
-                        {"status", static_cast<int>(status)}, {"ms", 0}, {"peer", peer.address}});
+  log::info("request", {{"rid", rid},
+                        {"method", method},
+                        {"path", path},
+                        {"status", static_cast<int>(status)},
+                        {"ms", 0},
+                        {"peer", peer.address}});
   return res;
 }
 
@@ -216,16 +227,17 @@ http::Response Application::handle(http::Request& req, const http::Peer& peer) {
       bool hashed = !segs.empty() && segs[0] == "assets";
       res = file_response(*file, req.version(), hashed);
     } else {
-      res = api::envelope_response(404, p.web->available() ? "not found"
-                                                           : "the interface's web build is not available",
-                                   nullptr, req.version());
+      res = api::envelope_response(
+          404, p.web->available() ? "not found" : "the interface's web build is not available",
+          nullptr, req.version());
     }
   }
 
   p.cors->decorate(req, res);
   res.set("x-request-id", rid);
   if (settings_.log_requests) {
-    auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                  .count();
     std::string path = target ? target->raw_path : std::string("-");
     if (path.size() > kLoggedPathChars) path.resize(kLoggedPathChars);
     log::info("request", {{"rid", rid},

@@ -2,8 +2,8 @@
 
 #include <sodium.h>
 
-#include <nlohmann/json.hpp>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 namespace crewdesk::auth {
@@ -52,8 +52,7 @@ std::string TokenIssuer::sign(std::string_view payload_json) const {
 std::string TokenIssuer::issue(std::int64_t user_id, std::string_view family_id,
                                std::int64_t now) const {
   nlohmann::json payload = {
-      {"sub", std::to_string(user_id)}, {"user_id", user_id},
-      {"sid", family_id},               {"iat", now},
+      {"sub", std::to_string(user_id)}, {"user_id", user_id}, {"sid", family_id}, {"iat", now},
       {"exp", now + lifetime_.count()},
   };
   return sign(payload.dump());

@@ -39,8 +39,8 @@ std::string random_alnum(std::size_t n) {
   return out;
 }
 
-OpenedRecord open_record(const SealedRecord& r, const sealing::Sealer& sealer,
-                         std::int64_t now_ms, std::chrono::milliseconds skew) {
+OpenedRecord open_record(const SealedRecord& r, const sealing::Sealer& sealer, std::int64_t now_ms,
+                         std::chrono::milliseconds skew) {
   OpenedRecord out;
   if (!is_alnum_text(r.key_pair_id, kKeyPairIdLength)) {
     out.problem = RecordProblem::bad_key_pair_id;

@@ -17,9 +17,13 @@ std::string random_b64url(std::size_t n) {
 
 }  // namespace
 
-std::string new_refresh_token() { return random_b64url(32); }
+std::string new_refresh_token() {
+  return random_b64url(32);
+}
 
-std::string new_family_id() { return random_b64url(16); }
+std::string new_family_id() {
+  return random_b64url(16);
+}
 
 std::string refresh_token_hash(std::string_view token) {
   unsigned char digest[crypto_hash_sha256_BYTES];

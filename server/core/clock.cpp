@@ -1,8 +1,8 @@
+#include "core/clock.h"
+
 #include <cstdio>
 #include <ctime>
 #include <string>
-
-#include "core/clock.h"
 
 namespace crewdesk {
 
@@ -11,8 +11,8 @@ std::string iso8601_utc(std::int64_t seconds) {
   std::tm tm{};
   gmtime_r(&t, &tm);
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02dZ", tm.tm_year + 1900,
-                tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02dZ", tm.tm_year + 1900, tm.tm_mon + 1,
+                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
   return buf;
 }
 

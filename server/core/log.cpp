@@ -21,10 +21,14 @@ std::atomic<int> min_level{static_cast<int>(Level::info)};
 
 const char* name(Level l) {
   switch (l) {
-    case Level::debug: return "debug";
-    case Level::info: return "info";
-    case Level::warn: return "warn";
-    case Level::error: return "error";
+    case Level::debug:
+      return "debug";
+    case Level::info:
+      return "info";
+    case Level::warn:
+      return "warn";
+    case Level::error:
+      return "error";
   }
   return "info";
 }
@@ -36,7 +40,9 @@ void set_sink(Sink s) {
   sink() = std::move(s);
 }
 
-void set_level(Level level) { min_level = static_cast<int>(level); }
+void set_level(Level level) {
+  min_level = static_cast<int>(level);
+}
 
 std::string timestamp_now() {
   using namespace std::chrono;

@@ -25,9 +25,9 @@ class SecretsError : public std::runtime_error {
 /// What load_or_create_secrets did, for one log line that names no value.
 struct SecretsLoad {
   Secrets secrets;
-  bool created = false;      // the file did not exist
-  bool completed = false;    // missing or malformed members were generated
-  bool tightened = false;    // the file's mode was wider than 0600 and was narrowed
+  bool created = false;    // the file did not exist
+  bool completed = false;  // missing or malformed members were generated
+  bool tightened = false;  // the file's mode was wider than 0600 and was narrowed
 };
 
 /// Reads the secrets file, adding any missing or malformed member in the same formats as

@@ -14,7 +14,7 @@ using QueryParams = std::multimap<std::string, std::string, std::less<>>;
 
 /// A request target split into its decoded parts.
 struct Target {
-  std::string raw_path;            // as sent, still percent-encoded
+  std::string raw_path;               // as sent, still percent-encoded
   std::vector<std::string> segments;  // decoded, empty segments dropped
   QueryParams query;
 };

@@ -258,12 +258,12 @@ AeroLayers build_aero_layers(const store::NavdataSnapshot& snap) {
     if (a.route_identifier != b.route_identifier || a.part != b.part) continue;
     const std::string level = a.flightlevel.value_or("B");
     Feature f = line_feature(a.lon, a.lat, b.lon, b.lat);
-    f.props = {{"ident", a.route_identifier},
-               {"flight_level",
-                airway_flight_level(level, a.minimum_altitude_ft, a.maximum_altitude_ft)},
-               {"line-type", airway_line_type(a.route_identifier, level)},
-               {"from", a.waypoint_identifier},
-               {"to", b.waypoint_identifier}};
+    f.props = {
+        {"ident", a.route_identifier},
+        {"flight_level", airway_flight_level(level, a.minimum_altitude_ft, a.maximum_altitude_ft)},
+        {"line-type", airway_line_type(a.route_identifier, level)},
+        {"from", a.waypoint_identifier},
+        {"to", b.waypoint_identifier}};
     if (a.direction_restriction)
       f.props.push_back(
           {"direction", std::string(*a.direction_restriction == "B" ? "backward" : "forward")});

@@ -44,7 +44,8 @@ constexpr Table kEn = {
     "Create an account",
     "The account is kept on this server only.",
     "User name",
-    "3 to 32 characters: letters, digits, dots, hyphens and underscores, starting with a letter or digit.",
+    "3 to 32 characters: letters, digits, dots, hyphens and underscores, starting with a letter or "
+    "digit.",
     "Password",
     "At least 8 characters.",
     "Confirm password",
@@ -61,7 +62,8 @@ constexpr Table kEn = {
     "Registration failed. Please try again later.",
     "The user name needs at least 3 characters.",
     "The user name may have at most 32 characters.",
-    "The user name may contain only letters, digits, dots, hyphens and underscores, and must start with a letter or digit.",
+    "The user name may contain only letters, digits, dots, hyphens and underscores, and must start "
+    "with a letter or digit.",
     "The password needs at least 8 characters.",
     "The password may have at most 128 characters.",
     "The password contains characters that cannot be used.",
@@ -72,7 +74,9 @@ constexpr Table kJa = {
     "アカウントを作成",
     "アカウントはこのサーバーにのみ保存されます。",
     "ユーザー名",
-    "3～32 文字。英字・数字・ピリオド・ハイフン・アンダースコアが使えます。先頭は英字か数字にしてください。",
+    "3～32 "
+    "文字。英字・数字・ピリオド・ハイフン・アンダースコアが使えます。先頭は英字か数字にしてください"
+    "。",
     "パスワード",
     "8 文字以上。",
     "パスワード（確認）",
@@ -89,7 +93,8 @@ constexpr Table kJa = {
     "登録できませんでした。しばらくしてから、もう一度お試しください。",
     "ユーザー名は 3 文字以上にしてください。",
     "ユーザー名は 32 文字以内にしてください。",
-    "ユーザー名に使えるのは英字・数字・ピリオド・ハイフン・アンダースコアのみで、先頭は英字か数字にしてください。",
+    "ユーザー名に使えるのは英字・数字・ピリオド・ハイフン・アンダースコアのみで、先頭は英字か数字に"
+    "してください。",
     "パスワードは 8 文字以上にしてください。",
     "パスワードは 128 文字以内にしてください。",
     "パスワードに使用できない文字が含まれています。",
@@ -132,12 +137,16 @@ Lang choose_lang(std::string_view header) {
     double q = 1;
     if (semi != std::string_view::npos) {
       auto params = trim(item.substr(semi + 1));
-      if (params.rfind("q=", 0) == 0) q = std::strtod(std::string(params.substr(2)).c_str(), nullptr);
+      if (params.rfind("q=", 0) == 0)
+        q = std::strtod(std::string(params.substr(2)).c_str(), nullptr);
     }
     std::optional<Lang> lang;
-    if (range.rfind("zh", 0) == 0) lang = Lang::zh_cn;
-    else if (range.rfind("en", 0) == 0) lang = Lang::en_us;
-    else if (range.rfind("ja", 0) == 0) lang = Lang::ja_jp;
+    if (range.rfind("zh", 0) == 0)
+      lang = Lang::zh_cn;
+    else if (range.rfind("en", 0) == 0)
+      lang = Lang::en_us;
+    else if (range.rfind("ja", 0) == 0)
+      lang = Lang::ja_jp;
     if (lang && q > best_q) {
       best_q = q;
       best = *lang;

@@ -72,49 +72,129 @@ TEST(SignIn, EveryFailureGetsTheSameAnswer) {
     std::function<json()> body;
   };
   const std::vector<Case> cases = {
-      {"wrong password", [&] { auto p = parts(); p.password = "wrong horse 7"; return seal_record(sealer, p); }},
-      {"password without its spaces", [&] { auto p = parts(); p.password = "correct horse 7"; return seal_record(sealer, p); }},
-      {"unknown user", [&] { auto p = parts(); p.username = "mallory"; return seal_record(sealer, p); }},
-      {"stale offset", [&] { auto p = parts(); p.time_ms -= 6 * 60 * 1000; return seal_record(sealer, p); }},
-      {"offset from the future", [&] { auto p = parts(); p.time_ms += 6 * 60 * 1000; return seal_record(sealer, p); }},
-      {"bad padding in key", [&] { auto b = seal_record(sealer, parts()); b["key"] = bad_padding(); return b; }},
-      {"bad padding in certificate", [&] { auto b = seal_record(sealer, parts()); b["certificate"] = bad_padding(); return b; }},
-      {"bad base64 in offset", [&] { auto b = seal_record(sealer, parts()); b["offset"] = "%%%%"; return b; }},
-      {"bad base64 in certificate", [&] { auto b = seal_record(sealer, parts()); b["certificate"] = b["certificate"].get<std::string>() + "="; return b; }},
-      {"key seals another id", [&] { auto b = seal_record(sealer, parts()); b["key"] = sealer.encrypt_data(parts().key_pair_id); return b; }},
-      {"short key-pair id", [&] { auto p = parts(); p.key_pair_id.pop_back(); return seal_record(sealer, p); }},
-      {"key-pair id with a symbol", [&] { auto p = parts(); p.key_pair_id[3] = '-'; return seal_record(sealer, p); }},
-      {"kid of another record", [&] {
+      {"wrong password",
+       [&] {
          auto p = parts();
-         auto b = seal_record(sealer, p);
-         b["certificate"] = sealer.encrypt_data(certificate_json(p.time_ms, p.password, b["key"],
-                                                                 parts().key_pair_id, p.random));
+         p.password = "wrong horse 7";
+         return seal_record(sealer, p);
+       }},
+      {"password without its spaces",
+       [&] {
+         auto p = parts();
+         p.password = "correct horse 7";
+         return seal_record(sealer, p);
+       }},
+      {"unknown user",
+       [&] {
+         auto p = parts();
+         p.username = "mallory";
+         return seal_record(sealer, p);
+       }},
+      {"stale offset",
+       [&] {
+         auto p = parts();
+         p.time_ms -= 6 * 60 * 1000;
+         return seal_record(sealer, p);
+       }},
+      {"offset from the future",
+       [&] {
+         auto p = parts();
+         p.time_ms += 6 * 60 * 1000;
+         return seal_record(sealer, p);
+       }},
+      {"bad padding in key",
+       [&] {
+         auto b = seal_record(sealer, parts());
+         b["key"] = bad_padding();
          return b;
        }},
-      {"k of another record", [&] {
-         auto p = parts();
-         auto b = seal_record(sealer, p);
-         b["certificate"] = sealer.encrypt_data(certificate_json(
-             p.time_ms, p.password, sealer.encrypt_data(parts().key_pair_id), p.key_pair_id, p.random));
+      {"bad padding in certificate",
+       [&] {
+         auto b = seal_record(sealer, parts());
+         b["certificate"] = bad_padding();
          return b;
        }},
-      {"certificate time differs from offset", [&] {
-         auto p = parts();
-         auto b = seal_record(sealer, p);
-         b["certificate"] = sealer.encrypt_data(certificate_json(p.time_ms + 1, p.password, b["key"],
-                                                                 p.key_pair_id, p.random));
+      {"bad base64 in offset",
+       [&] {
+         auto b = seal_record(sealer, parts());
+         b["offset"] = "%%%%";
          return b;
        }},
-      {"certificate password differs from sign", [&] {
-         auto p = parts();
-         auto b = seal_record(sealer, p);
-         b["certificate"] = sealer.encrypt_data(certificate_json(p.time_ms, "wrong horse 7", b["key"],
-                                                                 p.key_pair_id, p.random));
+      {"bad base64 in certificate",
+       [&] {
+         auto b = seal_record(sealer, parts());
+         b["certificate"] = b["certificate"].get<std::string>() + "=";
          return b;
        }},
-      {"sign of another password", [&] { auto b = seal_record(sealer, parts()); b["sign"] = crewdesk::sealing::sha256_hex("other"); return b; }},
-      {"certificate not JSON", [&] { auto b = seal_record(sealer, parts()); b["certificate"] = sealer.encrypt_data("time=1"); return b; }},
-      {"short random", [&] { auto p = parts(); p.random = "abc"; return seal_record(sealer, p); }},
+      {"key seals another id",
+       [&] {
+         auto b = seal_record(sealer, parts());
+         b["key"] = sealer.encrypt_data(parts().key_pair_id);
+         return b;
+       }},
+      {"short key-pair id",
+       [&] {
+         auto p = parts();
+         p.key_pair_id.pop_back();
+         return seal_record(sealer, p);
+       }},
+      {"key-pair id with a symbol",
+       [&] {
+         auto p = parts();
+         p.key_pair_id[3] = '-';
+         return seal_record(sealer, p);
+       }},
+      {"kid of another record",
+       [&] {
+         auto p = parts();
+         auto b = seal_record(sealer, p);
+         b["certificate"] = sealer.encrypt_data(
+             certificate_json(p.time_ms, p.password, b["key"], parts().key_pair_id, p.random));
+         return b;
+       }},
+      {"k of another record",
+       [&] {
+         auto p = parts();
+         auto b = seal_record(sealer, p);
+         b["certificate"] = sealer.encrypt_data(
+             certificate_json(p.time_ms, p.password, sealer.encrypt_data(parts().key_pair_id),
+                              p.key_pair_id, p.random));
+         return b;
+       }},
+      {"certificate time differs from offset",
+       [&] {
+         auto p = parts();
+         auto b = seal_record(sealer, p);
+         b["certificate"] = sealer.encrypt_data(
+             certificate_json(p.time_ms + 1, p.password, b["key"], p.key_pair_id, p.random));
+         return b;
+       }},
+      {"certificate password differs from sign",
+       [&] {
+         auto p = parts();
+         auto b = seal_record(sealer, p);
+         b["certificate"] = sealer.encrypt_data(
+             certificate_json(p.time_ms, "wrong horse 7", b["key"], p.key_pair_id, p.random));
+         return b;
+       }},
+      {"sign of another password",
+       [&] {
+         auto b = seal_record(sealer, parts());
+         b["sign"] = crewdesk::sealing::sha256_hex("other");
+         return b;
+       }},
+      {"certificate not JSON",
+       [&] {
+         auto b = seal_record(sealer, parts());
+         b["certificate"] = sealer.encrypt_data("time=1");
+         return b;
+       }},
+      {"short random",
+       [&] {
+         auto p = parts();
+         p.random = "abc";
+         return seal_record(sealer, p);
+       }},
   };
 
   std::optional<json> first;
@@ -132,7 +212,8 @@ TEST(SignIn, EveryFailureGetsTheSameAnswer) {
 TEST(SignIn, ARecordIsAcceptedOnlyOnce) {
   TestServer server;
   server.create_user("alice", kPassword);
-  auto body = seal_record(server.sealer(), create_record_parts("alice", kPassword, server.app().clock().now_ms()));
+  auto body = seal_record(server.sealer(),
+                          create_record_parts("alice", kPassword, server.app().clock().now_ms()));
   EXPECT_EQ(post_login(server, body).status, 200);
   auto replay = post_login(server, body);
   EXPECT_EQ(replay.status, 401);
@@ -140,7 +221,8 @@ TEST(SignIn, ARecordIsAcceptedOnlyOnce) {
 
 TEST(SignIn, MissingOrMistypedFieldsAreNamed) {
   TestServer server;
-  auto body = seal_record(server.sealer(), create_record_parts("alice", kPassword, server.app().clock().now_ms()));
+  auto body = seal_record(server.sealer(),
+                          create_record_parts("alice", kPassword, server.app().clock().now_ms()));
   for (const char* field : {"username", "key-pair-id", "key", "offset", "certificate", "sign"}) {
     auto without = body;
     without.erase(field);
@@ -197,7 +279,9 @@ TEST(Tokens, RefreshRotatesAndReuseEndsTheFamily) {
   // r1 was rotated already: presenting it again ends every token of this sign-in.
   EXPECT_EQ(refresh_with(server, r1).status, 401);
   EXPECT_EQ(refresh_with(server, r3).status, 401);
-  EXPECT_EQ(server.client()->get(kHistory, server.bearer(second.json()["data"]["access_token"])).status, 401);
+  EXPECT_EQ(
+      server.client()->get(kHistory, server.bearer(second.json()["data"]["access_token"])).status,
+      401);
 
   // Another sign-in of the same user is a family of its own and unaffected.
   auto other = server.session("alice", kPassword);
@@ -272,7 +356,8 @@ TEST(Tokens, SignOutEndsTheSession) {
   TestServer server;
   server.create_user("alice", kPassword);
   auto s = server.session("alice", kPassword);
-  auto out = server.client()->post("/crewdesk-api/auth/logout", json::object(), server.bearer(s["access_token"]));
+  auto out = server.client()->post("/crewdesk-api/auth/logout", json::object(),
+                                   server.bearer(s["access_token"]));
   EXPECT_EQ(out.status, 200) << out.body;
   EXPECT_EQ(server.client()->get(kHistory, server.bearer(s["access_token"])).status, 401);
   EXPECT_EQ(refresh_with(server, s["refresh_token"]).status, 401);
@@ -280,8 +365,10 @@ TEST(Tokens, SignOutEndsTheSession) {
 
 TEST(SignIn, GuestAndOpenIdConnectAreDisabled) {
   TestServer server;
-  for (const char* path : {"/crewdesk-api/auth/guest", "/crewdesk-api/auth/oidc/start", "/crewdesk-api/auth/oidc/callback"}) {
-    auto res = server.client()->post(path, json{{"code", "x"}, {"state", "y"}}, server.client_headers());
+  for (const char* path : {"/crewdesk-api/auth/guest", "/crewdesk-api/auth/oidc/start",
+                           "/crewdesk-api/auth/oidc/callback"}) {
+    auto res =
+        server.client()->post(path, json{{"code", "x"}, {"state", "y"}}, server.client_headers());
     EXPECT_EQ(res.status, 403) << path;
     EXPECT_EQ(res.json()["code"], 403) << path;
   }
@@ -292,7 +379,10 @@ TEST(ClientKey, MissingOrWrongKeyIsRefused) {
   auto missing = server.client()->post(kLogin, json::object());
   EXPECT_EQ(missing.status, 403);
   EXPECT_NE(missing.json()["message"].get<std::string>().find("x-beta-api-key"), std::string::npos);
-  EXPECT_EQ(server.client()->post(kLogin, json::object(), {{"x-beta-api-key", "0000-0000-wrongk"}}).status, 403);
+  EXPECT_EQ(server.client()
+                ->post(kLogin, json::object(), {{"x-beta-api-key", "0000-0000-wrongk"}})
+                .status,
+            403);
   EXPECT_EQ(server.client()->get("/crewdesk-api/health").status, 200) << "health needs no key";
 }
 
@@ -309,9 +399,9 @@ TEST(Logs, NoSecretTokenOrPasswordIsEverLogged) {
   const auto& secrets = server.app().secrets();
   for (const auto& line : lines) {
     for (const std::string& secret :
-         {std::string("correct horse"), std::string("wrong password"), s["access_token"].get<std::string>(),
-          s["refresh_token"].get<std::string>(), secrets.client_access_key, secrets.sealing_key_b64,
-          secrets.sealing_iv_b64})
+         {std::string("correct horse"), std::string("wrong password"),
+          s["access_token"].get<std::string>(), s["refresh_token"].get<std::string>(),
+          secrets.client_access_key, secrets.sealing_key_b64, secrets.sealing_iv_b64})
       EXPECT_EQ(line.find(secret), std::string::npos) << line;
   }
 }

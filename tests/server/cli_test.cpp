@@ -42,9 +42,10 @@ class Cli {
   Run run(const std::string& args, const std::string& stdin_text = "") {
     auto in = dir_.path() / "stdin", out = dir_.path() / "stdout", err = dir_.path() / "stderr";
     std::ofstream(in) << stdin_text;
-    std::string cmd = quote(CREWDESK_SERVER_BIN) + " " + args + " --data " + quote(data().string()) +
-                      " --config " + quote((dir_.path() / "settings.json").string()) + " < " +
-                      quote(in.string()) + " > " + quote(out.string()) + " 2> " + quote(err.string());
+    std::string cmd = quote(CREWDESK_SERVER_BIN) + " " + args + " --data " +
+                      quote(data().string()) + " --config " +
+                      quote((dir_.path() / "settings.json").string()) + " < " + quote(in.string()) +
+                      " > " + quote(out.string()) + " 2> " + quote(err.string());
     int status = std::system(cmd.c_str());
     return Run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
   }

@@ -57,7 +57,8 @@ TEST(Envelope, UnknownPathsAndMethods) {
   auto unknown = server.client()->get("/crewdesk-api/no/such/operation", server.client_headers());
   EXPECT_EQ(unknown.status, 404);
   EXPECT_EQ(unknown.json()["code"], 404);
-  auto wrong_method = server.client()->request("DELETE", "/crewdesk-api/user/history", "", server.client_headers());
+  auto wrong_method =
+      server.client()->request("DELETE", "/crewdesk-api/user/history", "", server.client_headers());
   EXPECT_EQ(wrong_method.status, 405);
   EXPECT_EQ(wrong_method.header("allow"), "GET");
   auto home = server.client()->get("/crewdesk-api/");
@@ -75,13 +76,15 @@ TEST(Limits, OversizedBodyGets413AndOversizedHeader431) {
                                       server.client_headers());
   EXPECT_EQ(big.status, 413);
   EXPECT_EQ(big.json()["code"], 413);
-  auto from_browser = server.client()->request("POST", "/crewdesk-api/user/history/add", std::string(4096, 'x'),
-                                               server.client_headers({{"Origin", "crewdesk://localhost"}}));
+  auto from_browser =
+      server.client()->request("POST", "/crewdesk-api/user/history/add", std::string(4096, 'x'),
+                               server.client_headers({{"Origin", "crewdesk://localhost"}}));
   EXPECT_EQ(from_browser.status, 413);
   EXPECT_EQ(from_browser.header("access-control-allow-origin"), "crewdesk://localhost")
       << "a browser must be able to read the refusal";
 
-  auto header = server.client()->get("/crewdesk-api/health", {{"x-padding", std::string(4096, 'h')}});
+  auto header =
+      server.client()->get("/crewdesk-api/health", {{"x-padding", std::string(4096, 'h')}});
   EXPECT_EQ(header.status, 431);
   EXPECT_EQ(header.json()["code"], 431);
 
@@ -133,16 +136,19 @@ TEST(Cors, PreflightAndSimpleRequests) {
       {"null", false},
   };
   for (const auto& c : cases) {
-    auto pre = server.client()->request("OPTIONS", "/crewdesk-api/user/history", "",
-                                        {{"Origin", c.origin},
-                                         {"Access-Control-Request-Method", "GET"},
-                                         {"Access-Control-Request-Headers", "authorization,x-beta-api-key"}});
+    auto pre = server.client()->request(
+        "OPTIONS", "/crewdesk-api/user/history", "",
+        {{"Origin", c.origin},
+         {"Access-Control-Request-Method", "GET"},
+         {"Access-Control-Request-Headers", "authorization,x-beta-api-key"}});
     auto simple = server.client()->get("/crewdesk-api/health", {{"Origin", c.origin}});
     if (c.allowed) {
       EXPECT_EQ(pre.status, 204) << c.origin;
       EXPECT_EQ(pre.header("access-control-allow-origin"), c.origin);
-      EXPECT_NE(pre.header("access-control-allow-headers").find("x-beta-api-key"), std::string::npos);
-      EXPECT_NE(pre.header("access-control-allow-headers").find("Authorization"), std::string::npos);
+      EXPECT_NE(pre.header("access-control-allow-headers").find("x-beta-api-key"),
+                std::string::npos);
+      EXPECT_NE(pre.header("access-control-allow-headers").find("Authorization"),
+                std::string::npos);
       EXPECT_NE(pre.header("access-control-allow-methods").find("POST"), std::string::npos);
       EXPECT_EQ(simple.header("access-control-allow-origin"), c.origin);
     } else {
@@ -175,7 +181,8 @@ TEST(WebBuild, ServesTheFallbackChain) {
     EXPECT_EQ(res.body, c.body) << c.target;
     EXPECT_NE(res.header("content-type").find(c.type_part), std::string::npos) << c.target;
   }
-  EXPECT_NE(server.client()->get("/assets/app-1234.js").header("cache-control").find("immutable"), std::string::npos);
+  EXPECT_NE(server.client()->get("/assets/app-1234.js").header("cache-control").find("immutable"),
+            std::string::npos);
   auto head = server.client()->request("HEAD", "/about");
   EXPECT_EQ(head.status, 200);
   EXPECT_TRUE(head.body.empty());
@@ -189,19 +196,22 @@ TEST(WebBuild, NeverServesAnythingOutsideItsFolder) {
   fs::create_directory_symlink(server.dir(), web / "up");
   const auto secrets = server.app().secrets().client_access_key;
 
-  for (std::string target : {"/../secrets.json", "/%2e%2e/secrets.json", "/docs/..%2f..%2fsecrets.json",
-                             "/..%5csecrets.json", "/.stamp", "/link.txt", "/up/outside.txt",
-                             "/up/secrets.json", "/%00index.html", "/assets/../../secrets.json"}) {
+  for (std::string target :
+       {"/../secrets.json", "/%2e%2e/secrets.json", "/docs/..%2f..%2fsecrets.json",
+        "/..%5csecrets.json", "/.stamp", "/link.txt", "/up/outside.txt", "/up/secrets.json",
+        "/%00index.html", "/assets/../../secrets.json"}) {
     auto res = server.client()->get(target);
     EXPECT_EQ(res.body.find("outside secret"), std::string::npos) << target;
     EXPECT_EQ(res.body.find(secrets), std::string::npos) << target;
-    EXPECT_TRUE(res.status == 404 || res.status == 400 || res.body == "<!doctype html><title>index</title>")
+    EXPECT_TRUE(res.status == 404 || res.status == 400 ||
+                res.body == "<!doctype html><title>index</title>")
         << target << " -> " << res.status;
   }
 }
 
 TEST(Updates, ServesTheManifestOrSaysThereIsNone) {
-  TestServer with([](Settings& s) { write_file(s.update_dir / "latest.json", "{\"version\":\"1.7.3\"}"); });
+  TestServer with(
+      [](Settings& s) { write_file(s.update_dir / "latest.json", "{\"version\":\"1.7.3\"}"); });
   auto manifest = with.client()->get("/efb/crewdesk-update/latest.json");
   EXPECT_EQ(manifest.status, 200);
   EXPECT_EQ(manifest.json()["version"], "1.7.3");
@@ -223,7 +233,8 @@ std::string form_token(const std::string& html) {
 
 std::string form_body(const std::string& user, const std::string& pw, const std::string& confirm,
                       const std::string& token) {
-  return "username=" + user + "&password=" + pw + "&password_confirm=" + confirm + "&form_token=" + token;
+  return "username=" + user + "&password=" + pw + "&password_confirm=" + confirm +
+         "&form_token=" + token;
 }
 
 TEST(Register, PageSpeaksTheBrowsersLanguage) {
@@ -240,11 +251,13 @@ TEST(Register, PageSpeaksTheBrowsersLanguage) {
       {"fr-FR, de;q=0.8", "zh-CN", "注册 CrewDesk 账户"},
   };
   for (const auto& c : cases) {
-    auto res = server.client()->get("/register?windowMode=autoclose", {{"Accept-Language", c.accept}});
+    auto res =
+        server.client()->get("/register?windowMode=autoclose", {{"Accept-Language", c.accept}});
     EXPECT_EQ(res.status, 200);
     EXPECT_NE(res.body.find("lang=\"" + c.lang + "\""), std::string::npos) << c.accept;
     EXPECT_NE(res.body.find(c.title), std::string::npos) << c.accept;
-    EXPECT_NE(res.header("content-security-policy").find("frame-ancestors 'none'"), std::string::npos);
+    EXPECT_NE(res.header("content-security-policy").find("frame-ancestors 'none'"),
+              std::string::npos);
   }
 }
 
@@ -260,20 +273,25 @@ TEST(Register, CreatesAnAccountOnlyFromItsOwnForm) {
       "POST", "/register", form_body("mallory", "password123", "password123", token),
       {{"Content-Type", "application/x-www-form-urlencoded"}, {"Origin", "https://evil.example"}});
   EXPECT_EQ(cross_site.status, 403);
-  auto no_token = server.client()->request("POST", "/register", form_body("mallory", "password123", "password123", "x.y.z"), form);
+  auto no_token = server.client()->request(
+      "POST", "/register", form_body("mallory", "password123", "password123", "x.y.z"), form);
   EXPECT_EQ(no_token.status, 403);
-  auto mismatch = server.client()->request("POST", "/register", form_body("carol", "password123", "password124", token), form);
+  auto mismatch = server.client()->request(
+      "POST", "/register", form_body("carol", "password123", "password124", token), form);
   EXPECT_EQ(mismatch.status, 400);
-  auto bad_name = server.client()->request("POST", "/register", form_body("-x", "password123", "password123", token), form);
+  auto bad_name = server.client()->request(
+      "POST", "/register", form_body("-x", "password123", "password123", token), form);
   EXPECT_EQ(bad_name.status, 400);
   EXPECT_TRUE(server.app().services().store.accounts().list().empty());
 
-  auto created = server.client()->request("POST", "/register", form_body("carol", "p%40ssword+123", "p%40ssword+123", token), form);
+  auto created = server.client()->request(
+      "POST", "/register", form_body("carol", "p%40ssword+123", "p%40ssword+123", token), form);
   EXPECT_EQ(created.status, 200) << created.body;
   EXPECT_NE(created.body.find("carol"), std::string::npos);
   EXPECT_EQ(server.sign_in("carol", "p@ssword 123").status, 200);
 
-  auto again = server.client()->request("POST", "/register", form_body("Carol", "password123", "password123", token), form);
+  auto again = server.client()->request(
+      "POST", "/register", form_body("Carol", "password123", "password123", token), form);
   EXPECT_EQ(again.status, 409);
 }
 

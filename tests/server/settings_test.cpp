@@ -1,4 +1,6 @@
 // Settings, secrets and the schema: the parts that decide whether the server may start.
+#include "core/settings.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -7,7 +9,6 @@
 #include <regex>
 
 #include "core/secrets.h"
-#include "core/settings.h"
 #include "store/sqlite_store.h"
 #include "support/test_server.h"
 
@@ -119,7 +120,8 @@ TEST(Secrets, CreatedOnceWithMode0600InTheExpectedFormats) {
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600);
   auto doc = json::parse(std::ifstream(file));
-  EXPECT_TRUE(std::regex_match(doc["clientAccessKey"].get<std::string>(), std::regex("^[0-9]{4}-[0-9]{4}-[a-z]{6}$")));
+  EXPECT_TRUE(std::regex_match(doc["clientAccessKey"].get<std::string>(),
+                               std::regex("^[0-9]{4}-[0-9]{4}-[a-z]{6}$")));
   EXPECT_EQ(doc["sealingKey"].get<std::string>().size(), 44u);
   EXPECT_EQ(doc["sealingIv"].get<std::string>().size(), 24u);
   EXPECT_EQ(doc["tokenSigningKey"].get<std::string>().size(), 44u);
@@ -134,7 +136,8 @@ TEST(Secrets, CreatedOnceWithMode0600InTheExpectedFormats) {
 TEST(Secrets, CompletesAPartialFileAndKeepsOtherMembers) {
   TempDir dir;
   auto file = dir.path() / "local.json";
-  std::ofstream(file) << R"({"clientAccessKey": "1234-5678-abcdef", "sealingKey": "short", "updatePublicKey": "keep-me"})";
+  std::ofstream(file)
+      << R"({"clientAccessKey": "1234-5678-abcdef", "sealingKey": "short", "updatePublicKey": "keep-me"})";
   ::chmod(file.c_str(), 0644);
   auto loaded = load_or_create_secrets(file);
   EXPECT_TRUE(loaded.completed);
@@ -162,7 +165,8 @@ TEST(Schema, MigratesOnceAndRefusesANewerDatabase) {
   { store::SqliteStore again(file, 1); }  // a second start applies nothing and keeps the data
   {
     sqlite::Connection c(file);
-    c.exec_script("INSERT INTO schema_migrations (version, name, applied_at) VALUES (9999, 'future', 'x')");
+    c.exec_script(
+        "INSERT INTO schema_migrations (version, name, applied_at) VALUES (9999, 'future', 'x')");
   }
   EXPECT_THROW(store::SqliteStore(file, 1), store::SchemaError);
 }

@@ -31,7 +31,8 @@ void create_self_signed(const fs::path& cert_file, const fs::path& key_file) {
   X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
   X509_set_pubkey(cert, key);
   X509_NAME* name = X509_get_subject_name(cert);
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                             reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
   X509_set_issuer_name(cert, name);
   ASSERT_GT(X509_sign(cert, key, EVP_sha256()), 0);
   FILE* c = std::fopen(cert_file.c_str(), "wb");

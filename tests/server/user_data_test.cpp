@@ -36,7 +36,8 @@ struct TwoUsers {
 
 TEST(History, AddListAndDeleteNewestFirst) {
   TwoUsers t;
-  auto first = t.data(t.post(t.alice, "/user/history/add", {{"item_type", "airport"}, {"item_id", 1234}}));
+  auto first =
+      t.data(t.post(t.alice, "/user/history/add", {{"item_type", "airport"}, {"item_id", 1234}}));
   t.data(t.post(t.alice, "/user/history/add", {{"item_type", "airport"}, {"item_id", "ZSPD"}}));
   // Opening the first airport again moves it to the top instead of adding a copy.
   t.server.app().clock().advance(1000);
@@ -49,17 +50,20 @@ TEST(History, AddListAndDeleteNewestFirst) {
   EXPECT_EQ(history[0]["item_type"], "airport");
   EXPECT_EQ(history[1]["item_id"], "ZSPD") << "texts stay texts";
 
-  auto deleted = t.data(t.post(t.alice, "/user/history/delete", {{"history_ids", {history[1]["history_id"]}}}));
+  auto deleted = t.data(
+      t.post(t.alice, "/user/history/delete", {{"history_ids", {history[1]["history_id"]}}}));
   EXPECT_EQ(deleted["deleted"], 1);
   EXPECT_EQ(t.data(t.get(t.alice, "/user/history"))["history"].size(), 1u);
 }
 
 TEST(History, EachUserSeesAndDeletesOnlyTheirOwn) {
   TwoUsers t;
-  auto mine = t.data(t.post(t.alice, "/user/history/add", {{"item_type", "airport"}, {"item_id", "EDDF"}}));
+  auto mine =
+      t.data(t.post(t.alice, "/user/history/add", {{"item_type", "airport"}, {"item_id", "EDDF"}}));
   EXPECT_TRUE(t.data(t.get(t.bob, "/user/history"))["history"].empty());
 
-  auto attempt = t.data(t.post(t.bob, "/user/history/delete", {{"history_ids", {mine["history_id"]}}}));
+  auto attempt =
+      t.data(t.post(t.bob, "/user/history/delete", {{"history_ids", {mine["history_id"]}}}));
   EXPECT_EQ(attempt["deleted"], 0);
   EXPECT_EQ(t.data(t.get(t.alice, "/user/history"))["history"].size(), 1u);
 }
@@ -78,7 +82,9 @@ TEST(History, InvalidBodiesNameTheField) {
       {"/user/history/add", {{"item_type", "airport"}, {"item_id", json::object()}}, "item_id"},
       {"/user/history/add", {{"item_type", "airport"}, {"item_id", ""}}, "item_id"},
       {"/user/history/add", {{"item_type", "airport"}, {"item_id", -5}}, "item_id"},
-      {"/user/history/add", {{"item_type", "airport"}, {"item_id", std::string(65, 'K')}}, "item_id"},
+      {"/user/history/add",
+       {{"item_type", "airport"}, {"item_id", std::string(65, 'K')}},
+       "item_id"},
       {"/user/history/delete", json::object(), "history_ids"},
       {"/user/history/delete", {{"history_ids", "1"}}, "history_ids"},
       {"/user/history/delete", {{"history_ids", json::array()}}, "history_ids"},
@@ -92,14 +98,17 @@ TEST(History, InvalidBodiesNameTheField) {
     auto envelope = res.json();
     EXPECT_EQ(envelope["code"], 400) << c.body.dump();
     EXPECT_EQ(envelope["data"]["field"], c.field) << c.body.dump();
-    EXPECT_NE(envelope["message"].get<std::string>().find(c.field), std::string::npos) << c.body.dump();
+    EXPECT_NE(envelope["message"].get<std::string>().find(c.field), std::string::npos)
+        << c.body.dump();
   }
 }
 
 TEST(Pinboard, AcceptsBothActionVocabularies) {
   TwoUsers t;
-  auto pinned = t.data(t.post(t.alice, "/user/pinboard", {{"action", "add"}, {"chart_id", "ZSPD-10-1"}}));
-  auto again = t.data(t.post(t.alice, "/user/pinboard", {{"action", "pin"}, {"chart_id", "ZSPD-10-1"}}));
+  auto pinned =
+      t.data(t.post(t.alice, "/user/pinboard", {{"action", "add"}, {"chart_id", "ZSPD-10-1"}}));
+  auto again =
+      t.data(t.post(t.alice, "/user/pinboard", {{"action", "pin"}, {"chart_id", "ZSPD-10-1"}}));
   EXPECT_EQ(again["pin"]["pin_id"], pinned["pin"]["pin_id"]) << "pinning twice keeps one pin";
   t.data(t.post(t.alice, "/user/pinboard", {{"action", "pin"}, {"chart_id", "ZSPD-20-1"}}));
 
@@ -109,33 +118,59 @@ TEST(Pinboard, AcceptsBothActionVocabularies) {
   EXPECT_TRUE(board[0]["created_at"].is_string());
   EXPECT_TRUE(t.data(t.get(t.bob, "/user/pinboard"))["pinboard"].empty());
 
-  EXPECT_EQ(t.data(t.post(t.alice, "/user/pinboard", {{"action", "unpin"}, {"chart_id", "ZSPD-10-1"}}))["removed"], true);
-  EXPECT_EQ(t.data(t.post(t.alice, "/user/pinboard", {{"action", "remove"}, {"chart_id", "ZSPD-10-1"}}))["removed"], false);
-  EXPECT_EQ(t.data(t.post(t.alice, "/user/pinboard", {{"action", "remove"}, {"chart_id", "ZSPD-20-1"}}))["removed"], true);
+  EXPECT_EQ(t.data(t.post(t.alice, "/user/pinboard",
+                          {{"action", "unpin"}, {"chart_id", "ZSPD-10-1"}}))["removed"],
+            true);
+  EXPECT_EQ(t.data(t.post(t.alice, "/user/pinboard",
+                          {{"action", "remove"}, {"chart_id", "ZSPD-10-1"}}))["removed"],
+            false);
+  EXPECT_EQ(t.data(t.post(t.alice, "/user/pinboard",
+                          {{"action", "remove"}, {"chart_id", "ZSPD-20-1"}}))["removed"],
+            true);
   EXPECT_TRUE(t.data(t.get(t.alice, "/user/pinboard"))["pinboard"].empty());
 
-  EXPECT_EQ(t.post(t.alice, "/user/pinboard", {{"action", "toggle"}, {"chart_id", "X"}}).json()["data"]["field"], "action");
-  EXPECT_EQ(t.post(t.alice, "/user/pinboard", {{"action", "add"}}).json()["data"]["field"], "chart_id");
+  EXPECT_EQ(t.post(t.alice, "/user/pinboard", {{"action", "toggle"}, {"chart_id", "X"}})
+                .json()["data"]["field"],
+            "action");
+  EXPECT_EQ(t.post(t.alice, "/user/pinboard", {{"action", "add"}}).json()["data"]["field"],
+            "chart_id");
 }
 
 TEST(Favorites, AddRenameAndRemove) {
   TwoUsers t;
-  t.data(t.post(t.alice, "/user/favorites", {{"action", "add"}, {"item_type", "airport"}, {"item_id", "RJTT"}, {"name", "羽田"}}));
-  t.data(t.post(t.alice, "/user/favorites", {{"action", "add"}, {"item_type", "airport"}, {"item_id", "RJTT"}, {"name", "Haneda"}}));
+  t.data(
+      t.post(t.alice, "/user/favorites",
+             {{"action", "add"}, {"item_type", "airport"}, {"item_id", "RJTT"}, {"name", "羽田"}}));
+  t.data(t.post(
+      t.alice, "/user/favorites",
+      {{"action", "add"}, {"item_type", "airport"}, {"item_id", "RJTT"}, {"name", "Haneda"}}));
   auto list = t.data(t.get(t.alice, "/user/favorites"))["favorites"];
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0]["name"], "Haneda");
   EXPECT_TRUE(t.data(t.get(t.bob, "/user/favorites"))["favorites"].empty());
-  EXPECT_EQ(t.data(t.post(t.alice, "/user/favorites", {{"action", "remove"}, {"item_type", "airport"}, {"item_id", "RJTT"}}))["removed"], true);
-  EXPECT_EQ(t.post(t.alice, "/user/favorites", {{"action", "add"}, {"item_type", "planet"}, {"item_id", "x"}}).status, 400);
+  EXPECT_EQ(t.data(t.post(
+                t.alice, "/user/favorites",
+                {{"action", "remove"}, {"item_type", "airport"}, {"item_id", "RJTT"}}))["removed"],
+            true);
+  EXPECT_EQ(t.post(t.alice, "/user/favorites",
+                   {{"action", "add"}, {"item_type", "planet"}, {"item_id", "x"}})
+                .status,
+            400);
 }
 
 TEST(Notes, ListAddUpdateDeleteOwnNotesOnly) {
   TwoUsers t;
-  auto note = t.data(t.post(t.alice, "/user/notes", {{"action", "add"}, {"text", "Check NOTAM\nfor RWY 35L"}}))["note"];
-  EXPECT_EQ(t.post(t.bob, "/user/notes", {{"action", "update"}, {"note_id", note["note_id"]}, {"text", "mine"}}).status, 404);
-  EXPECT_EQ(t.post(t.bob, "/user/notes", {{"action", "delete"}, {"note_id", note["note_id"]}}).status, 404);
-  t.data(t.post(t.alice, "/user/notes", {{"action", "update"}, {"note_id", note["note_id"]}, {"text", "done"}}));
+  auto note = t.data(t.post(t.alice, "/user/notes",
+                            {{"action", "add"}, {"text", "Check NOTAM\nfor RWY 35L"}}))["note"];
+  EXPECT_EQ(t.post(t.bob, "/user/notes",
+                   {{"action", "update"}, {"note_id", note["note_id"]}, {"text", "mine"}})
+                .status,
+            404);
+  EXPECT_EQ(
+      t.post(t.bob, "/user/notes", {{"action", "delete"}, {"note_id", note["note_id"]}}).status,
+      404);
+  t.data(t.post(t.alice, "/user/notes",
+                {{"action", "update"}, {"note_id", note["note_id"]}, {"text", "done"}}));
   auto list = t.data(t.post(t.alice, "/user/notes", json::object()))["notes"];
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0]["text"], "done");

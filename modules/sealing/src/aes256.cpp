@@ -40,8 +40,7 @@ constexpr Tables make_tables() {
   for (int v = 0; v < 256; ++v) {
     std::uint8_t inv = v == 0 ? 0 : exp[(255 - log[v]) % 255];
     std::uint8_t s = inv;
-    for (int r = 1; r <= 4; ++r)
-      s ^= static_cast<std::uint8_t>((inv << r) | (inv >> (8 - r)));
+    for (int r = 1; r <= 4; ++r) s ^= static_cast<std::uint8_t>((inv << r) | (inv >> (8 - r)));
     s ^= 0x63;
     t.sbox[v] = s;
     t.inverse[s] = static_cast<std::uint8_t>(v);

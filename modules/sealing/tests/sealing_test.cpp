@@ -1,3 +1,5 @@
+#include "crewdesk/sealing/sealing.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +7,6 @@
 
 #include "crewdesk/sealing/aes256.h"
 #include "crewdesk/sealing/base64.h"
-#include "crewdesk/sealing/sealing.h"
 #include "crewdesk/sealing/sha256.h"
 #include "crewdesk/sealing/utf8.h"
 
@@ -37,7 +38,8 @@ Block block_from_hex(std::string_view hex) {
 }
 
 // NIST SP 800-38A, F.2.5 and F.2.6 (CBC-AES256).
-constexpr std::string_view kNistKey = "603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4";
+constexpr std::string_view kNistKey =
+    "603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4";
 constexpr std::string_view kNistIv = "000102030405060708090a0b0c0d0e0f";
 constexpr std::string_view kNistPlain =
     "6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"
@@ -108,9 +110,11 @@ TEST(Sha256, MatchesFips180Vectors) {
       {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
       {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
        "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
-      {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu",
+      {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmn"
+       "opqrsmnopqrstnopqrstu",
        "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1"},
-      {std::string(1'000'000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+      {std::string(1'000'000, 'a'),
+       "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
   };
   for (const auto& c : cases) EXPECT_EQ(sha256_hex(c.input), c.digest) << c.input.substr(0, 20);
 }
@@ -120,7 +124,8 @@ TEST(Sha256, IncrementalUpdatesMatchOneShot) {
   for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i % 26);
   for (std::size_t step : {1u, 7u, 63u, 64u, 65u}) {
     Sha256 h;
-    for (std::size_t i = 0; i < text.size(); i += step) h.update(std::string_view(text).substr(i, step));
+    for (std::size_t i = 0; i < text.size(); i += step)
+      h.update(std::string_view(text).substr(i, step));
     auto d = h.finish();
     EXPECT_EQ(to_hex(std::vector<std::uint8_t>(d.begin(), d.end())), sha256_hex(text)) << step;
   }
@@ -128,8 +133,13 @@ TEST(Sha256, IncrementalUpdatesMatchOneShot) {
 
 TEST(Base64, EncodesAndDecodesRfc4648Vectors) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"", ""},          {"f", "Zg=="},         {"fo", "Zm8="},       {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
   };
   for (const auto& [plain, encoded] : cases) {
     std::vector<std::uint8_t> bytes(plain.begin(), plain.end());
@@ -147,8 +157,8 @@ TEST(Base64, StrictDecodingRejectsNonCanonicalText) {
 }
 
 TEST(Utf8, AcceptsWellFormedAndRejectsMalformed) {
-  for (std::string_view good : {"", "abc", "\xC3\xA9", "\xE4\xB8\xAD\xE6\x96\x87", "\xF0\x9F\x98\x80",
-                                "\xF4\x8F\xBF\xBF"})
+  for (std::string_view good :
+       {"", "abc", "\xC3\xA9", "\xE4\xB8\xAD\xE6\x96\x87", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF"})
     EXPECT_TRUE(is_valid_utf8(good)) << good;
   for (std::string_view bad : {"\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
                                "\xE4\xB8", "\x80", "\xFF", "a\xC3"})

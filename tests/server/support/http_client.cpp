@@ -33,7 +33,9 @@ struct HttpClient::Impl {
   bool connected = false;
 };
 
-nlohmann::json HttpResult::json() const { return nlohmann::json::parse(body, nullptr, false); }
+nlohmann::json HttpResult::json() const {
+  return nlohmann::json::parse(body, nullptr, false);
+}
 
 std::string HttpResult::header(const std::string& lower_name) const {
   auto it = headers.find(lower_name);
@@ -41,7 +43,9 @@ std::string HttpResult::header(const std::string& lower_name) const {
 }
 
 HttpClient::HttpClient(std::uint16_t port) : port_(port), impl_(new Impl) {}
-HttpClient::~HttpClient() { delete impl_; }
+HttpClient::~HttpClient() {
+  delete impl_;
+}
 
 HttpResult HttpClient::request(const std::string& method, const std::string& target,
                                const std::string& body, const Headers& headers) {

@@ -36,7 +36,8 @@ class HttpClient {
   HttpResult request(const std::string& method, const std::string& target,
                      const std::string& body = "", const Headers& headers = {});
   HttpResult get(const std::string& target, const Headers& headers = {});
-  HttpResult post(const std::string& target, const nlohmann::json& body, const Headers& headers = {});
+  HttpResult post(const std::string& target, const nlohmann::json& body,
+                  const Headers& headers = {});
   /// Sends raw bytes on a new connection and returns whatever arrives until the server
   /// closes it (or 5 s pass).
   std::string raw(const std::string& bytes);
