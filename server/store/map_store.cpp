@@ -1,74 +1,24 @@
 #include "store/map_store.h"
 
-#include <zlib.h>
-
-#include <stdexcept>
-
+#include "store/navdata_rows.h"
 #include "store/sqlite/sqlite.h"
 
 namespace crewdesk::store {
-namespace {
-
-constexpr const char* kCurrent = "(SELECT id FROM nav_datasets WHERE state = 'current')";
-
-std::optional<double> opt_real(const sqlite::Statement& s, int col) {
-  if (s.is_null(col)) return std::nullopt;
-  return s.real(col);
-}
-
-}  // namespace
 
 std::vector<navdata::StoredRunway> MapStore::runways() {
   auto c = pool_.acquire();
-  auto s = c->prepare(
-      std::string("SELECT id, airport_id, seq, ident, opposite_ident, lat, lon, true_bearing, "
-                  "length_ft, width_ft, surface_code, surface_class, water, displaced_threshold_ft "
-                  "FROM nav_runways WHERE dataset_id = ") +
-      kCurrent + " ORDER BY airport_id, seq");
+  auto s = c->prepare(navdata_rows::select_current(navdata_rows::kRunwayColumns, "nav_runways",
+                                                   "1 ORDER BY airport_id, seq"));
   std::vector<navdata::StoredRunway> out;
-  while (s.step()) {
-    navdata::StoredRunway r;
-    r.id = s.int64(0);
-    r.airport_id = s.int64(1);
-    r.seq = static_cast<int>(s.int64(2));
-    r.ident = s.text(3);
-    r.opposite_ident = s.text(4);
-    r.lat = s.real(5);
-    r.lon = s.real(6);
-    r.true_bearing = opt_real(s, 7);
-    r.length_ft = opt_real(s, 8);
-    r.width_ft = opt_real(s, 9);
-    if (!s.is_null(10)) r.surface_code = static_cast<int>(s.int64(10));
-    r.surface_class = s.optional_text(11);
-    r.water = s.int64(12) != 0;
-    r.displaced_threshold_ft = opt_real(s, 13);
-    out.push_back(std::move(r));
-  }
+  while (s.step()) out.push_back(navdata_rows::read_runway(s));
   return out;
 }
 
 void MapStore::for_each_layout(const std::function<void(const navdata::StoredLayout&)>& visit) {
   auto c = pool_.acquire();
-  auto s =
-      c->prepare(std::string("SELECT airport_id, format, rows, size, data FROM nav_airport_layouts "
-                             "WHERE dataset_id = ") +
-                 kCurrent);
-  navdata::StoredLayout l;
-  while (s.step()) {
-    l.airport_id = s.int64(0);
-    l.format = s.text(1);
-    l.rows = static_cast<std::size_t>(s.int64(2));
-    uLongf size = static_cast<uLongf>(s.int64(3));
-    const std::string packed = s.text(4);
-    l.text.resize(size);
-    if (uncompress(reinterpret_cast<Bytef*>(l.text.data()), &size,
-                   reinterpret_cast<const Bytef*>(packed.data()),
-                   static_cast<uLong>(packed.size())) != Z_OK)
-      throw std::runtime_error("the stored layout of airport " + std::to_string(l.airport_id) +
-                               " is damaged");
-    l.text.resize(size);
-    visit(l);
-  }
+  auto s = c->prepare(
+      navdata_rows::select_current(navdata_rows::kLayoutColumns, "nav_airport_layouts", "1"));
+  while (s.step()) visit(navdata_rows::read_layout(s));
 }
 
 void MapStore::replace_basemap(const BasemapInfo& info, const std::vector<BasemapRow>& rows) {
@@ -80,19 +30,13 @@ void MapStore::replace_basemap(const BasemapInfo& info, const std::vector<Basema
     c->prepare(
          "INSERT INTO map_basemap (layer, min_zoom, max_zoom, props, geometry) VALUES (?1, ?2, ?3, "
          "?4, ?5)")
-        .bind(1, r.layer)
-        .bind(2, r.min_zoom)
-        .bind(3, r.max_zoom)
-        .bind(4, r.props_json)
+        .bind_all(r.layer, r.min_zoom, r.max_zoom, r.props_json)
         .bind_blob(5, r.geometry.data(), r.geometry.size())
         .run();
   c->prepare(
        "INSERT INTO map_basemap_info (id, source, version, imported_at, features) VALUES (1, ?1, "
        "?2, ?3, ?4)")
-      .bind(1, info.source)
-      .bind(2, info.version)
-      .bind(3, info.imported_at)
-      .bind(4, static_cast<std::int64_t>(rows.size()))
+      .bind_all(info.source, info.version, info.imported_at, static_cast<std::int64_t>(rows.size()))
       .run();
   tx.commit();
 }
@@ -123,17 +67,12 @@ void MapStore::replace_sectors(const SectorInfo& info, const std::vector<SectorR
   c->prepare("DELETE FROM map_sector_info").run();
   for (const auto& r : rows)
     c->prepare("INSERT INTO map_sectors (icao, name, geojson) VALUES (?1, ?2, ?3)")
-        .bind(1, r.icao)
-        .bind(2, r.name)
-        .bind(3, r.geojson)
+        .bind_all(r.icao, r.name, r.geojson)
         .run();
   c->prepare(
        "INSERT INTO map_sector_info (id, bundle_id, version_id, update_date, source) VALUES (1, "
        "?1, ?2, ?3, ?4)")
-      .bind(1, info.bundle_id)
-      .bind(2, info.version_id)
-      .bind(3, info.update_date)
-      .bind(4, info.source)
+      .bind_all(info.bundle_id, info.version_id, info.update_date, info.source)
       .run();
   tx.commit();
 }

@@ -7,13 +7,96 @@
 #include <stdexcept>
 
 #include "core/clock.h"
+#include "store/navdata_rows.h"
 #include "store/navdata_store.h"
 #include "store/sqlite/sqlite.h"
 
 namespace crewdesk::store {
+namespace navdata_rows {
+namespace {
+
+std::optional<bool> optional_bool(const sqlite::Statement& s, int column) {
+  if (s.is_null(column)) return std::nullopt;
+  return s.int64(column) != 0;
+}
+
+}  // namespace
+
+std::string select_current(std::string_view columns, std::string_view table,
+                           std::string_view where) {
+  std::string sql = "SELECT ";
+  sql += columns;
+  sql += " FROM ";
+  sql += table;
+  sql += " WHERE dataset_id = (SELECT id FROM nav_datasets WHERE state = 'current') AND ";
+  sql += where;
+  return sql;
+}
+
+const char* const kRunwayColumns =
+    "id, airport_id, seq, ident, opposite_ident, lat, lon, true_bearing, magnetic_bearing, "
+    "declination, declination_date, length_ft, width_ft, surface_code, surface, surface_class, "
+    "displaced_threshold_ft, overrun_ft, markings, approach_lights, touchdown_lights, reil, "
+    "centreline_lights, edge_lights, water, llz_identifier, llz_category";
+
+navdata::StoredRunway read_runway(const sqlite::Statement& s) {
+  navdata::StoredRunway r;
+  r.id = s.int64(0);
+  r.airport_id = s.int64(1);
+  r.seq = static_cast<int>(s.int64(2));
+  r.ident = s.text(3);
+  r.opposite_ident = s.text(4);
+  r.lat = s.real(5);
+  r.lon = s.real(6);
+  r.true_bearing = s.optional_real(7);
+  r.magnetic_bearing = s.optional_real(8);
+  r.declination = s.optional_real(9);
+  r.declination_date = s.text(10);
+  r.length_ft = s.optional_real(11);
+  r.width_ft = s.optional_real(12);
+  r.surface_code = s.optional_int(13);
+  r.surface = s.optional_text(14);
+  r.surface_class = s.optional_text(15);
+  r.displaced_threshold_ft = s.optional_real(16);
+  r.overrun_ft = s.optional_real(17);
+  r.markings = s.optional_int(18);
+  r.approach_lights = s.optional_int(19);
+  r.touchdown_lights = optional_bool(s, 20);
+  r.reil = s.optional_int(21);
+  r.centreline_lights = optional_bool(s, 22);
+  r.edge_lights = s.optional_int(23);
+  r.water = s.int64(24) != 0;
+  r.llz_identifier = s.optional_text(25);
+  r.llz_category = s.optional_text(26);
+  return r;
+}
+
+const char* const kLayoutColumns = "airport_id, format, rows, size, data";
+
+navdata::StoredLayout read_layout(const sqlite::Statement& s) {
+  navdata::StoredLayout l;
+  l.airport_id = s.int64(0);
+  l.format = s.text(1);
+  l.rows = static_cast<std::size_t>(s.int64(2));
+  uLongf size = static_cast<uLongf>(s.int64(3));
+  const std::string packed = s.text(4);
+  l.text.resize(size);
+  if (uncompress(reinterpret_cast<Bytef*>(l.text.data()), &size,
+                 reinterpret_cast<const Bytef*>(packed.data()),
+                 static_cast<uLong>(packed.size())) != Z_OK) {
+    throw std::runtime_error("the stored layout of airport " + std::to_string(l.airport_id) +
+                             " is damaged");
+  }
+  l.text.resize(size);
+  return l;
+}
+
+}  // namespace navdata_rows
+
 namespace {
 
 using namespace crewdesk::navdata;
+using navdata_rows::read_runway;
 using sqlite::Connection;
 using sqlite::Pool;
 using sqlite::Statement;
@@ -22,8 +105,6 @@ using sqlite::Transaction;
 // Rows written between two commits of an import: large enough to be fast, small enough that
 // the server's own writes (history, sign-in) never wait long for the write lock.
 constexpr int kRowsPerCommit = 20000;
-
-constexpr const char* kCurrent = "(SELECT id FROM nav_datasets WHERE state = 'current')";
 
 // Tables that hold one data set's rows, in the order they are cleared.
 constexpr const char* kDataTables[] = {
@@ -36,21 +117,6 @@ std::string now_iso() {
   return iso8601_utc(Clock().now_s());
 }
 
-std::optional<double> opt_real(const Statement& s, int col) {
-  if (s.is_null(col)) return std::nullopt;
-  return s.real(col);
-}
-
-std::optional<int> opt_int(const Statement& s, int col) {
-  if (s.is_null(col)) return std::nullopt;
-  return static_cast<int>(s.int64(col));
-}
-
-std::optional<bool> opt_bool(const Statement& s, int col) {
-  if (s.is_null(col)) return std::nullopt;
-  return s.int64(col) != 0;
-}
-
 std::optional<int> as_int(const std::optional<bool>& b) {
   if (!b) return std::nullopt;
   return *b ? 1 : 0;
@@ -60,10 +126,8 @@ std::optional<int> as_int(const std::optional<bool>& b) {
 
 constexpr const char* kAirportCols =
     "id, ident, icao_code, name, kind, lat, lon, ref_source, elevation_ft, iata, faa_code, "
-    "local_code, "
-    "region_code, country, state, city, transition_altitude_ft, transition_level_ft, "
-    "ifr_capability, "
-    "longest_runway_surface, longest_runway_ft, metadata";
+    "local_code, region_code, country, state, city, transition_altitude_ft, transition_level_ft, "
+    "ifr_capability, longest_runway_surface, longest_runway_ft, metadata";
 
 StoredAirport read_airport(const Statement& s) {
   StoredAirport a;
@@ -72,10 +136,10 @@ StoredAirport read_airport(const Statement& s) {
   a.icao_code = s.text(2);
   a.name = s.text(3);
   a.kind = s.text(4);
-  a.lat = opt_real(s, 5);
-  a.lon = opt_real(s, 6);
+  a.lat = s.optional_real(5);
+  a.lon = s.optional_real(6);
   a.ref_source = s.text(7);
-  a.elevation_ft = opt_real(s, 8);
+  a.elevation_ft = s.optional_real(8);
   a.iata = s.optional_text(9);
   a.faa_code = s.optional_text(10);
   a.local_code = s.optional_text(11);
@@ -83,54 +147,13 @@ StoredAirport read_airport(const Statement& s) {
   a.country = s.optional_text(13);
   a.state = s.optional_text(14);
   a.city = s.optional_text(15);
-  a.transition_altitude_ft = opt_int(s, 16);
-  a.transition_level_ft = opt_int(s, 17);
+  a.transition_altitude_ft = s.optional_int(16);
+  a.transition_level_ft = s.optional_int(17);
   a.ifr_capability = s.optional_text(18);
   a.longest_runway_surface = s.optional_text(19);
-  a.longest_runway_ft = opt_real(s, 20);
+  a.longest_runway_ft = s.optional_real(20);
   a.metadata_json = s.text(21);
   return a;
-}
-
-constexpr const char* kRunwayCols =
-    "id, airport_id, seq, ident, opposite_ident, lat, lon, true_bearing, magnetic_bearing, "
-    "declination, "
-    "declination_date, length_ft, width_ft, surface_code, surface, surface_class, "
-    "displaced_threshold_ft, "
-    "overrun_ft, markings, approach_lights, touchdown_lights, reil, centreline_lights, "
-    "edge_lights, water, "
-    "llz_identifier, llz_category";
-
-StoredRunway read_runway(const Statement& s) {
-  StoredRunway r;
-  r.id = s.int64(0);
-  r.airport_id = s.int64(1);
-  r.seq = static_cast<int>(s.int64(2));
-  r.ident = s.text(3);
-  r.opposite_ident = s.text(4);
-  r.lat = s.real(5);
-  r.lon = s.real(6);
-  r.true_bearing = opt_real(s, 7);
-  r.magnetic_bearing = opt_real(s, 8);
-  r.declination = opt_real(s, 9);
-  r.declination_date = s.text(10);
-  r.length_ft = opt_real(s, 11);
-  r.width_ft = opt_real(s, 12);
-  r.surface_code = opt_int(s, 13);
-  r.surface = s.optional_text(14);
-  r.surface_class = s.optional_text(15);
-  r.displaced_threshold_ft = opt_real(s, 16);
-  r.overrun_ft = opt_real(s, 17);
-  r.markings = opt_int(s, 18);
-  r.approach_lights = opt_int(s, 19);
-  r.touchdown_lights = opt_bool(s, 20);
-  r.reil = opt_int(s, 21);
-  r.centreline_lights = opt_bool(s, 22);
-  r.edge_lights = opt_int(s, 23);
-  r.water = s.int64(24) != 0;
-  r.llz_identifier = s.optional_text(25);
-  r.llz_category = s.optional_text(26);
-  return r;
 }
 
 constexpr const char* kHelipadCols =
@@ -145,10 +168,10 @@ StoredHelipad read_helipad(const Statement& s) {
   h.designator = s.text(3);
   h.lat = s.real(4);
   h.lon = s.real(5);
-  h.heading_true = opt_real(s, 6);
-  h.length_ft = opt_real(s, 7);
-  h.width_ft = opt_real(s, 8);
-  h.surface_code = opt_int(s, 9);
+  h.heading_true = s.optional_real(6);
+  h.length_ft = s.optional_real(7);
+  h.width_ft = s.optional_real(8);
+  h.surface_code = s.optional_int(9);
   h.surface = s.optional_text(10);
   return h;
 }
@@ -181,13 +204,13 @@ StoredVhf read_vhf(const Statement& s) {
   v.frequency_mhz = s.real(5);
   v.lat = s.real(6);
   v.lon = s.real(7);
-  v.elevation_ft = opt_real(s, 8);
-  v.range_nm = opt_real(s, 9);
-  v.magnetic_variation = opt_real(s, 10);
-  v.dme_lat = opt_real(s, 11);
-  v.dme_lon = opt_real(s, 12);
-  v.dme_elevation_ft = opt_real(s, 13);
-  v.dme_bias_nm = opt_real(s, 14);
+  v.elevation_ft = s.optional_real(8);
+  v.range_nm = s.optional_real(9);
+  v.magnetic_variation = s.optional_real(10);
+  v.dme_lat = s.optional_real(11);
+  v.dme_lon = s.optional_real(12);
+  v.dme_elevation_ft = s.optional_real(13);
+  v.dme_bias_nm = s.optional_real(14);
   v.region = s.optional_text(15);
   v.terminal = s.optional_text(16);
   return v;
@@ -206,8 +229,8 @@ StoredNdb read_ndb(const Statement& s) {
   n.frequency_khz = s.real(4);
   n.lat = s.real(5);
   n.lon = s.real(6);
-  n.elevation_ft = opt_real(s, 7);
-  n.range_nm = opt_real(s, 8);
+  n.elevation_ft = s.optional_real(7);
+  n.range_nm = s.optional_real(8);
   n.region = s.optional_text(9);
   n.terminal = s.optional_text(10);
   return n;
@@ -215,10 +238,8 @@ StoredNdb read_ndb(const Statement& s) {
 
 constexpr const char* kIlsCols =
     "id, ident, airport_ident, runway_ident, kind, category, name, frequency_mhz, lat, lon, "
-    "elevation_ft, "
-    "range_nm, course_true, gs_lat, gs_lon, gs_elevation_ft, gs_angle, dme_lat, dme_lon, "
-    "dme_elevation_ft, "
-    "dme_bias_nm, region";
+    "elevation_ft, range_nm, course_true, gs_lat, gs_lon, gs_elevation_ft, gs_angle, dme_lat, "
+    "dme_lon, dme_elevation_ft, dme_bias_nm, region";
 
 StoredIls read_ils(const Statement& s) {
   StoredIls i;
@@ -232,17 +253,17 @@ StoredIls read_ils(const Statement& s) {
   i.frequency_mhz = s.real(7);
   i.lat = s.real(8);
   i.lon = s.real(9);
-  i.elevation_ft = opt_real(s, 10);
-  i.range_nm = opt_real(s, 11);
-  i.course_true = opt_real(s, 12);
-  i.gs_lat = opt_real(s, 13);
-  i.gs_lon = opt_real(s, 14);
-  i.gs_elevation_ft = opt_real(s, 15);
-  i.gs_angle = opt_real(s, 16);
-  i.dme_lat = opt_real(s, 17);
-  i.dme_lon = opt_real(s, 18);
-  i.dme_elevation_ft = opt_real(s, 19);
-  i.dme_bias_nm = opt_real(s, 20);
+  i.elevation_ft = s.optional_real(10);
+  i.range_nm = s.optional_real(11);
+  i.course_true = s.optional_real(12);
+  i.gs_lat = s.optional_real(13);
+  i.gs_lon = s.optional_real(14);
+  i.gs_elevation_ft = s.optional_real(15);
+  i.gs_angle = s.optional_real(16);
+  i.dme_lat = s.optional_real(17);
+  i.dme_lon = s.optional_real(18);
+  i.dme_elevation_ft = s.optional_real(19);
+  i.dme_bias_nm = s.optional_real(20);
   i.region = s.optional_text(21);
   return i;
 }
@@ -264,9 +285,8 @@ StoredWaypoint read_waypoint(const Statement& s) {
 
 constexpr const char* kAirwayCols =
     "id, route_identifier, seqno, part, waypoint_identifier, waypoint_region, waypoint_kind, lat, "
-    "lon, "
-    "flightlevel, direction_restriction, minimum_altitude_ft, maximum_altitude_ft, inbound_course, "
-    "outbound_course, inbound_distance_nm";
+    "lon, flightlevel, direction_restriction, minimum_altitude_ft, maximum_altitude_ft, "
+    "inbound_course, outbound_course, inbound_distance_nm";
 
 StoredAirwayPoint read_airway_point(const Statement& s) {
   StoredAirwayPoint p;
@@ -281,37 +301,61 @@ StoredAirwayPoint read_airway_point(const Statement& s) {
   p.lon = s.real(8);
   p.flightlevel = s.optional_text(9);
   p.direction_restriction = s.optional_text(10);
-  p.minimum_altitude_ft = opt_int(s, 11);
-  p.maximum_altitude_ft = opt_int(s, 12);
-  p.inbound_course = opt_real(s, 13);
-  p.outbound_course = opt_real(s, 14);
-  p.inbound_distance_nm = opt_real(s, 15);
+  p.minimum_altitude_ft = s.optional_int(11);
+  p.maximum_altitude_ft = s.optional_int(12);
+  p.inbound_course = s.optional_real(13);
+  p.outbound_course = s.optional_real(14);
+  p.inbound_distance_nm = s.optional_real(15);
   return p;
 }
 
-std::string select_sql(const char* cols, const char* table, const std::string& where) {
-  return std::string("SELECT ") + cols + " FROM " + table + " WHERE dataset_id = " + kCurrent +
-         " AND " + where;
-}
+// A table of the served data set with the columns and reader of its records.
+template <class T>
+struct Table {
+  const char* name;
+  const char* columns;
+  T (*read)(const Statement&);
+};
 
-template <class T, class Read, class... Args>
-std::vector<T> query_all(Connection& c, const std::string& sql, Read read, Args&&... args) {
-  auto s = c.prepare(sql);
-  int i = 1;
-  (s.bind(i++, std::forward<Args>(args)), ...);
+const Table<StoredAirport> kAirports{"nav_airports", kAirportCols, read_airport};
+// Named indexes: without statistics the planner would scan the data set's primary key.
+const Table<StoredAirport> kAirportsByIdent{"nav_airports INDEXED BY nav_airports_ident",
+                                            kAirportCols, read_airport};
+const Table<StoredAirport> kAirportsByIcao{"nav_airports INDEXED BY nav_airports_icao",
+                                           kAirportCols, read_airport};
+const Table<StoredRunway> kRunways{"nav_runways", navdata_rows::kRunwayColumns, read_runway};
+const Table<StoredHelipad> kHelipads{"nav_helipads", kHelipadCols, read_helipad};
+const Table<StoredFrequency> kFrequencies{"nav_frequencies", kFrequencyCols, read_frequency};
+const Table<StoredLayout> kLayouts{"nav_airport_layouts", navdata_rows::kLayoutColumns,
+                                   navdata_rows::read_layout};
+const Table<StoredVhf> kVhf{"nav_vhf", kVhfCols, read_vhf};
+const Table<StoredNdb> kNdbs{"nav_ndbs", kNdbCols, read_ndb};
+const Table<StoredIls> kIls{"nav_ils", kIlsCols, read_ils};
+const Table<StoredWaypoint> kWaypoints{"nav_waypoints", kWaypointCols, read_waypoint};
+const Table<StoredAirwayPoint> kAirwayPoints{"nav_airway_points", kAirwayCols, read_airway_point};
+
+// The served data set's records of `table` that match `where` (with ?1... bound to `args`).
+template <class T, class... Args>
+std::vector<T> select_all(Connection& c, const Table<T>& table, std::string_view where,
+                          const Args&... args) {
+  auto s = c.prepare(navdata_rows::select_current(table.columns, table.name, where));
+  s.bind_all(args...);
   std::vector<T> out;
-  while (s.step()) out.push_back(read(s));
+  while (s.step()) out.push_back(table.read(s));
   return out;
 }
 
-template <class T, class Read, class... Args>
-std::optional<T> query_one(Connection& c, const std::string& sql, Read read, Args&&... args) {
-  auto s = c.prepare(sql);
-  int i = 1;
-  (s.bind(i++, std::forward<Args>(args)), ...);
+// The first such record, if any.
+template <class T, class... Args>
+std::optional<T> select_one(Connection& c, const Table<T>& table, std::string_view where,
+                            const Args&... args) {
+  auto s = c.prepare(navdata_rows::select_current(table.columns, table.name, where));
+  s.bind_all(args...);
   if (!s.step()) return std::nullopt;
-  return read(s);
+  return table.read(s);
 }
+
+constexpr const char* kCurrentIdSql = "SELECT id FROM nav_datasets WHERE state = 'current'";
 
 // --- the import lock ------------------------------------------------------------------------
 
@@ -355,8 +399,7 @@ class SqliteDatasetWriter : public DatasetWriter {
     {
       Transaction tx(c);
       c.prepare("INSERT INTO nav_datasets (state, source, started_at) VALUES ('importing', ?1, ?2)")
-          .bind(1, info.source)
-          .bind(2, now_iso())
+          .bind_all(info.source, now_iso())
           .run();
       dataset_ = c.last_insert_id();
       tx.commit();
@@ -381,108 +424,45 @@ class SqliteDatasetWriter : public DatasetWriter {
     Connection& c = *lease_;
     c.prepare(
          "INSERT INTO nav_airports (dataset_id, id, ident, icao_code, name, kind, lat, lon, "
-         "ref_source, "
-         "elevation_ft, iata, faa_code, local_code, region_code, country, state, city, "
-         "transition_altitude_ft, "
-         "transition_level_ft, ifr_capability, longest_runway_surface, longest_runway_ft, "
-         "metadata) VALUES "
-         "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, "
-         "?20, ?21, ?22, ?23)")
-        .bind(1, dataset_)
-        .bind(2, a.id)
-        .bind(3, a.ident)
-        .bind(4, a.icao_code)
-        .bind(5, a.name)
-        .bind(6, a.kind)
-        .bind(7, a.lat)
-        .bind(8, a.lon)
-        .bind(9, a.ref_source)
-        .bind(10, a.elevation_ft)
-        .bind(11, a.iata)
-        .bind(12, a.faa_code)
-        .bind(13, a.local_code)
-        .bind(14, a.region_code)
-        .bind(15, a.country)
-        .bind(16, a.state)
-        .bind(17, a.city)
-        .bind(18, a.transition_altitude_ft)
-        .bind(19, a.transition_level_ft)
-        .bind(20, a.ifr_capability)
-        .bind(21, a.longest_runway_surface)
-        .bind(22, a.longest_runway_ft)
-        .bind(23, a.metadata_json)
+         "ref_source, elevation_ft, iata, faa_code, local_code, region_code, country, state, city, "
+         "transition_altitude_ft, transition_level_ft, ifr_capability, longest_runway_surface, "
+         "longest_runway_ft, metadata) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, "
+         "?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23)")
+        .bind_all(dataset_, a.id, a.ident, a.icao_code, a.name, a.kind, a.lat, a.lon, a.ref_source,
+                  a.elevation_ft, a.iata, a.faa_code, a.local_code, a.region_code, a.country,
+                  a.state, a.city, a.transition_altitude_ft, a.transition_level_ft,
+                  a.ifr_capability, a.longest_runway_surface, a.longest_runway_ft, a.metadata_json)
         .run();
     for (const StoredRunway& r : runways) {
       c.prepare(
            "INSERT INTO nav_runways (dataset_id, airport_id, seq, ident, opposite_ident, lat, lon, "
-           "true_bearing, "
-           "magnetic_bearing, declination, declination_date, length_ft, width_ft, surface_code, "
-           "surface, "
-           "surface_class, displaced_threshold_ft, overrun_ft, markings, approach_lights, "
-           "touchdown_lights, reil, "
-           "centreline_lights, edge_lights, water, llz_identifier, llz_category) VALUES (?1, ?2, "
-           "?3, ?4, ?5, ?6, "
-           "?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, "
-           "?25, ?26, ?27)")
-          .bind(1, dataset_)
-          .bind(2, r.airport_id)
-          .bind(3, r.seq)
-          .bind(4, r.ident)
-          .bind(5, r.opposite_ident)
-          .bind(6, r.lat)
-          .bind(7, r.lon)
-          .bind(8, r.true_bearing)
-          .bind(9, r.magnetic_bearing)
-          .bind(10, r.declination)
-          .bind(11, r.declination_date)
-          .bind(12, r.length_ft)
-          .bind(13, r.width_ft)
-          .bind(14, r.surface_code)
-          .bind(15, r.surface)
-          .bind(16, r.surface_class)
-          .bind(17, r.displaced_threshold_ft)
-          .bind(18, r.overrun_ft)
-          .bind(19, r.markings)
-          .bind(20, r.approach_lights)
-          .bind(21, as_int(r.touchdown_lights))
-          .bind(22, r.reil)
-          .bind(23, as_int(r.centreline_lights))
-          .bind(24, r.edge_lights)
-          .bind(25, r.water ? 1 : 0)
-          .bind(26, r.llz_identifier)
-          .bind(27, r.llz_category)
+           "true_bearing, magnetic_bearing, declination, declination_date, length_ft, width_ft, "
+           "surface_code, surface, surface_class, displaced_threshold_ft, overrun_ft, markings, "
+           "approach_lights, touchdown_lights, reil, centreline_lights, edge_lights, water, "
+           "llz_identifier, llz_category) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
+           "?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27)")
+          .bind_all(dataset_, r.airport_id, r.seq, r.ident, r.opposite_ident, r.lat, r.lon,
+                    r.true_bearing, r.magnetic_bearing, r.declination, r.declination_date,
+                    r.length_ft, r.width_ft, r.surface_code, r.surface, r.surface_class,
+                    r.displaced_threshold_ft, r.overrun_ft, r.markings, r.approach_lights,
+                    as_int(r.touchdown_lights), r.reil, as_int(r.centreline_lights), r.edge_lights,
+                    r.water ? 1 : 0, r.llz_identifier, r.llz_category)
           .run();
     }
     for (const StoredHelipad& h : helipads) {
       c.prepare(
            "INSERT INTO nav_helipads (dataset_id, airport_id, seq, designator, lat, lon, "
-           "heading_true, length_ft, "
-           "width_ft, surface_code, surface) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)")
-          .bind(1, dataset_)
-          .bind(2, h.airport_id)
-          .bind(3, h.seq)
-          .bind(4, h.designator)
-          .bind(5, h.lat)
-          .bind(6, h.lon)
-          .bind(7, h.heading_true)
-          .bind(8, h.length_ft)
-          .bind(9, h.width_ft)
-          .bind(10, h.surface_code)
-          .bind(11, h.surface)
+           "heading_true, length_ft, width_ft, surface_code, surface) VALUES (?1, ?2, ?3, ?4, ?5, "
+           "?6, ?7, ?8, ?9, ?10, ?11)")
+          .bind_all(dataset_, h.airport_id, h.seq, h.designator, h.lat, h.lon, h.heading_true,
+                    h.length_ft, h.width_ft, h.surface_code, h.surface)
           .run();
     }
     for (const StoredFrequency& f : frequencies) {
       c.prepare(
            "INSERT INTO nav_frequencies (dataset_id, airport_id, seq, type, name, mhz, row_code) "
-           "VALUES "
-           "(?1, ?2, ?3, ?4, ?5, ?6, ?7)")
-          .bind(1, dataset_)
-          .bind(2, f.airport_id)
-          .bind(3, f.seq)
-          .bind(4, f.type)
-          .bind(5, f.name)
-          .bind(6, f.mhz)
-          .bind(7, f.row_code)
+           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
+          .bind_all(dataset_, f.airport_id, f.seq, f.type, f.name, f.mhz, f.row_code)
           .run();
     }
     if (layout.rows > 0) {
@@ -496,13 +476,10 @@ class SqliteDatasetWriter : public DatasetWriter {
       }
       c.prepare(
            "INSERT INTO nav_airport_layouts (dataset_id, airport_id, format, rows, size, data) "
-           "VALUES "
-           "(?1, ?2, ?3, ?4, ?5, ?6)")
-          .bind(1, dataset_)
-          .bind(2, layout.airport_id)
-          .bind(3, layout.format)
-          .bind(4, static_cast<std::int64_t>(layout.rows))
-          .bind(5, static_cast<std::int64_t>(layout.text.size()))
+           "VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
+          .bind_all(dataset_, layout.airport_id, layout.format,
+                    static_cast<std::int64_t>(layout.rows),
+                    static_cast<std::int64_t>(layout.text.size()))
           .bind_blob(6, packed.data(), size)
           .run();
     }
@@ -513,28 +490,12 @@ class SqliteDatasetWriter : public DatasetWriter {
     lease_
         ->prepare(
             "INSERT INTO nav_vhf (dataset_id, ident, name, navaid_class, kind, frequency_mhz, lat, "
-            "lon, "
-            "elevation_ft, range_nm, magnetic_variation, dme_lat, dme_lon, dme_elevation_ft, "
-            "dme_bias_nm, region, "
-            "terminal) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, "
-            "?16, ?17)")
-        .bind(1, dataset_)
-        .bind(2, v.ident)
-        .bind(3, v.name)
-        .bind(4, v.navaid_class)
-        .bind(5, v.kind)
-        .bind(6, v.frequency_mhz)
-        .bind(7, v.lat)
-        .bind(8, v.lon)
-        .bind(9, v.elevation_ft)
-        .bind(10, v.range_nm)
-        .bind(11, v.magnetic_variation)
-        .bind(12, v.dme_lat)
-        .bind(13, v.dme_lon)
-        .bind(14, v.dme_elevation_ft)
-        .bind(15, v.dme_bias_nm)
-        .bind(16, v.region)
-        .bind(17, v.terminal)
+            "lon, elevation_ft, range_nm, magnetic_variation, dme_lat, dme_lon, dme_elevation_ft, "
+            "dme_bias_nm, region, terminal) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
+            "?12, ?13, ?14, ?15, ?16, ?17)")
+        .bind_all(dataset_, v.ident, v.name, v.navaid_class, v.kind, v.frequency_mhz, v.lat, v.lon,
+                  v.elevation_ft, v.range_nm, v.magnetic_variation, v.dme_lat, v.dme_lon,
+                  v.dme_elevation_ft, v.dme_bias_nm, v.region, v.terminal)
         .run();
     counted(1);
   }
@@ -543,19 +504,10 @@ class SqliteDatasetWriter : public DatasetWriter {
     lease_
         ->prepare(
             "INSERT INTO nav_ndbs (dataset_id, ident, name, navaid_class, frequency_khz, lat, lon, "
-            "elevation_ft, "
-            "range_nm, region, terminal) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)")
-        .bind(1, dataset_)
-        .bind(2, n.ident)
-        .bind(3, n.name)
-        .bind(4, n.navaid_class)
-        .bind(5, n.frequency_khz)
-        .bind(6, n.lat)
-        .bind(7, n.lon)
-        .bind(8, n.elevation_ft)
-        .bind(9, n.range_nm)
-        .bind(10, n.region)
-        .bind(11, n.terminal)
+            "elevation_ft, range_nm, region, terminal) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
+            "?10, ?11)")
+        .bind_all(dataset_, n.ident, n.name, n.navaid_class, n.frequency_khz, n.lat, n.lon,
+                  n.elevation_ft, n.range_nm, n.region, n.terminal)
         .run();
     counted(1);
   }
@@ -564,34 +516,14 @@ class SqliteDatasetWriter : public DatasetWriter {
     lease_
         ->prepare(
             "INSERT INTO nav_ils (dataset_id, ident, airport_ident, runway_ident, kind, category, "
-            "name, "
-            "frequency_mhz, lat, lon, elevation_ft, range_nm, course_true, gs_lat, gs_lon, "
-            "gs_elevation_ft, "
-            "gs_angle, dme_lat, dme_lon, dme_elevation_ft, dme_bias_nm, region) VALUES (?1, ?2, "
-            "?3, ?4, ?5, ?6, "
-            "?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22)")
-        .bind(1, dataset_)
-        .bind(2, i.ident)
-        .bind(3, i.airport_ident)
-        .bind(4, i.runway_ident)
-        .bind(5, i.kind)
-        .bind(6, i.category)
-        .bind(7, i.name)
-        .bind(8, i.frequency_mhz)
-        .bind(9, i.lat)
-        .bind(10, i.lon)
-        .bind(11, i.elevation_ft)
-        .bind(12, i.range_nm)
-        .bind(13, i.course_true)
-        .bind(14, i.gs_lat)
-        .bind(15, i.gs_lon)
-        .bind(16, i.gs_elevation_ft)
-        .bind(17, i.gs_angle)
-        .bind(18, i.dme_lat)
-        .bind(19, i.dme_lon)
-        .bind(20, i.dme_elevation_ft)
-        .bind(21, i.dme_bias_nm)
-        .bind(22, i.region)
+            "name, frequency_mhz, lat, lon, elevation_ft, range_nm, course_true, gs_lat, gs_lon, "
+            "gs_elevation_ft, gs_angle, dme_lat, dme_lon, dme_elevation_ft, dme_bias_nm, region) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
+            "?18, ?19, ?20, ?21, ?22)")
+        .bind_all(dataset_, i.ident, i.airport_ident, i.runway_ident, i.kind, i.category, i.name,
+                  i.frequency_mhz, i.lat, i.lon, i.elevation_ft, i.range_nm, i.course_true,
+                  i.gs_lat, i.gs_lon, i.gs_elevation_ft, i.gs_angle, i.dme_lat, i.dme_lon,
+                  i.dme_elevation_ft, i.dme_bias_nm, i.region)
         .run();
     counted(1);
   }
@@ -600,17 +532,9 @@ class SqliteDatasetWriter : public DatasetWriter {
     lease_
         ->prepare(
             "INSERT INTO nav_markers (dataset_id, kind, ident, airport_ident, runway_ident, lat, "
-            "lon, "
-            "elevation_ft, course_true) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")
-        .bind(1, dataset_)
-        .bind(2, m.kind)
-        .bind(3, m.ident)
-        .bind(4, m.airport_ident)
-        .bind(5, m.runway_ident)
-        .bind(6, m.lat)
-        .bind(7, m.lon)
-        .bind(8, m.elevation_ft)
-        .bind(9, m.course_true)
+            "lon, elevation_ft, course_true) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")
+        .bind_all(dataset_, m.kind, m.ident, m.airport_ident, m.runway_ident, m.lat, m.lon,
+                  m.elevation_ft, m.course_true)
         .run();
     counted(1);
   }
@@ -619,16 +543,8 @@ class SqliteDatasetWriter : public DatasetWriter {
     lease_
         ->prepare(
             "INSERT INTO nav_waypoints (dataset_id, ident, name, type, region, terminal, lat, lon) "
-            "VALUES "
-            "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
-        .bind(1, dataset_)
-        .bind(2, w.ident)
-        .bind(3, w.name)
-        .bind(4, w.type)
-        .bind(5, w.region)
-        .bind(6, w.terminal)
-        .bind(7, w.lat)
-        .bind(8, w.lon)
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
+        .bind_all(dataset_, w.ident, w.name, w.type, w.region, w.terminal, w.lat, w.lon)
         .run();
     counted(1);
   }
@@ -637,28 +553,14 @@ class SqliteDatasetWriter : public DatasetWriter {
     lease_
         ->prepare(
             "INSERT INTO nav_airway_points (dataset_id, route_identifier, seqno, part, "
-            "waypoint_identifier, "
-            "waypoint_region, waypoint_kind, lat, lon, flightlevel, direction_restriction, "
-            "minimum_altitude_ft, "
-            "maximum_altitude_ft, inbound_course, outbound_course, inbound_distance_nm) VALUES "
-            "(?1, ?2, ?3, ?4, "
-            "?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)")
-        .bind(1, dataset_)
-        .bind(2, p.route_identifier)
-        .bind(3, p.seqno)
-        .bind(4, p.part)
-        .bind(5, p.waypoint_identifier)
-        .bind(6, p.waypoint_region)
-        .bind(7, p.waypoint_kind)
-        .bind(8, p.lat)
-        .bind(9, p.lon)
-        .bind(10, p.flightlevel)
-        .bind(11, p.direction_restriction)
-        .bind(12, p.minimum_altitude_ft)
-        .bind(13, p.maximum_altitude_ft)
-        .bind(14, p.inbound_course)
-        .bind(15, p.outbound_course)
-        .bind(16, p.inbound_distance_nm)
+            "waypoint_identifier, waypoint_region, waypoint_kind, lat, lon, flightlevel, "
+            "direction_restriction, minimum_altitude_ft, maximum_altitude_ft, inbound_course, "
+            "outbound_course, inbound_distance_nm) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
+            "?10, ?11, ?12, ?13, ?14, ?15, ?16)")
+        .bind_all(dataset_, p.route_identifier, p.seqno, p.part, p.waypoint_identifier,
+                  p.waypoint_region, p.waypoint_kind, p.lat, p.lon, p.flightlevel,
+                  p.direction_restriction, p.minimum_altitude_ft, p.maximum_altitude_ft,
+                  p.inbound_course, p.outbound_course, p.inbound_distance_nm)
         .run();
     counted(1);
   }
@@ -673,21 +575,11 @@ class SqliteDatasetWriter : public DatasetWriter {
       c.prepare(
            "UPDATE nav_datasets SET state = 'current', source = ?2, cycle = ?3, cycle_text = ?4, "
            "cycle_effective = ?5, cycle_expiry = ?6, build = ?7, magnetic_model = ?8, "
-           "declination_date = ?9, "
-           "declination_note = ?10, imported_at = ?11, files = ?12, counts = ?13 WHERE id = ?1")
-          .bind(1, dataset_)
-          .bind(2, info.source)
-          .bind(3, info.cycle)
-          .bind(4, info.cycle_text)
-          .bind(5, info.cycle_effective)
-          .bind(6, info.cycle_expiry)
-          .bind(7, info.build)
-          .bind(8, info.magnetic_model)
-          .bind(9, info.declination_date)
-          .bind(10, info.declination_note)
-          .bind(11, now_iso())
-          .bind(12, info.files_json)
-          .bind(13, info.counts_json)
+           "declination_date = ?9, declination_note = ?10, imported_at = ?11, files = ?12, counts "
+           "= ?13 WHERE id = ?1")
+          .bind_all(dataset_, info.source, info.cycle, info.cycle_text, info.cycle_effective,
+                    info.cycle_expiry, info.build, info.magnetic_model, info.declination_date,
+                    info.declination_note, now_iso(), info.files_json, info.counts_json)
           .run();
       tx.commit();
     }
@@ -763,9 +655,8 @@ class SqliteNavdataStore : public NavdataStore {
     auto c = pool_.acquire();
     auto s = c->prepare(
         "SELECT id, source, cycle, cycle_text, cycle_effective, cycle_expiry, build, "
-        "magnetic_model, "
-        "declination_date, declination_note, imported_at, files, counts FROM nav_datasets WHERE "
-        "state = 'current'");
+        "magnetic_model, declination_date, declination_note, imported_at, files, counts FROM "
+        "nav_datasets WHERE state = 'current'");
     if (!s.step()) return std::nullopt;
     DatasetInfo d;
     d.id = s.int64(0);
@@ -786,130 +677,57 @@ class SqliteNavdataStore : public NavdataStore {
 
   std::int64_t current_dataset_id() override {
     auto c = pool_.acquire();
-    auto s = c->prepare("SELECT id FROM nav_datasets WHERE state = 'current'");
+    auto s = c->prepare(kCurrentIdSql);
     return s.step() ? s.int64(0) : 0;
   }
 
   std::optional<StoredAirport> airport_by_id(std::int64_t id) override {
-    auto c = pool_.acquire();
-    return query_one<StoredAirport>(*c, select_sql(kAirportCols, "nav_airports", "id = ?1"),
-                                    read_airport, id);
+    return one(kAirports, "id = ?1", id);
   }
-
   std::optional<StoredAirport> airport_by_ident(std::string_view ident) override {
     auto c = pool_.acquire();
-    // Named indexes: without statistics the planner would scan the data set's primary key.
-    if (auto a = query_one<StoredAirport>(
-            *c,
-            select_sql(kAirportCols, "nav_airports INDEXED BY nav_airports_ident", "ident = ?1"),
-            read_airport, ident)) {
-      return a;
-    }
-    return query_one<StoredAirport>(
-        *c,
-        select_sql(kAirportCols, "nav_airports INDEXED BY nav_airports_icao",
-                   "icao_code = ?1 ORDER BY id LIMIT 1"),
-        read_airport, ident);
+    if (auto a = select_one(*c, kAirportsByIdent, "ident = ?1", ident)) return a;
+    return select_one(*c, kAirportsByIcao, "icao_code = ?1 ORDER BY id LIMIT 1", ident);
   }
-
   std::vector<StoredRunway> runways(std::int64_t airport_id) override {
-    auto c = pool_.acquire();
-    return query_all<StoredRunway>(
-        *c, select_sql(kRunwayCols, "nav_runways", "airport_id = ?1 ORDER BY seq"), read_runway,
-        airport_id);
+    return all(kRunways, "airport_id = ?1 ORDER BY seq", airport_id);
   }
-
   std::vector<StoredHelipad> helipads(std::int64_t airport_id) override {
-    auto c = pool_.acquire();
-    return query_all<StoredHelipad>(
-        *c, select_sql(kHelipadCols, "nav_helipads", "airport_id = ?1 ORDER BY seq"), read_helipad,
-        airport_id);
+    return all(kHelipads, "airport_id = ?1 ORDER BY seq", airport_id);
   }
-
   std::vector<StoredFrequency> frequencies(std::int64_t airport_id) override {
-    auto c = pool_.acquire();
-    return query_all<StoredFrequency>(
-        *c, select_sql(kFrequencyCols, "nav_frequencies", "airport_id = ?1 ORDER BY seq"),
-        read_frequency, airport_id);
+    return all(kFrequencies, "airport_id = ?1 ORDER BY seq", airport_id);
   }
-
   std::optional<StoredLayout> layout(std::int64_t airport_id) override {
-    auto c = pool_.acquire();
-    auto s = c->prepare(select_sql("airport_id, format, rows, size, data", "nav_airport_layouts",
-                                   "airport_id = ?1"));
-    s.bind(1, airport_id);
-    if (!s.step()) return std::nullopt;
-    StoredLayout l;
-    l.airport_id = s.int64(0);
-    l.format = s.text(1);
-    l.rows = static_cast<std::size_t>(s.int64(2));
-    uLongf size = static_cast<uLongf>(s.int64(3));
-    const std::string packed = s.text(4);
-    l.text.resize(size);
-    if (uncompress(reinterpret_cast<Bytef*>(l.text.data()), &size,
-                   reinterpret_cast<const Bytef*>(packed.data()),
-                   static_cast<uLong>(packed.size())) != Z_OK) {
-      throw std::runtime_error("the stored layout of airport " + std::to_string(airport_id) +
-                               " is damaged");
-    }
-    l.text.resize(size);
-    return l;
+    return one(kLayouts, "airport_id = ?1", airport_id);
   }
 
-  std::optional<StoredVhf> vhf_by_id(std::int64_t id) override {
-    auto c = pool_.acquire();
-    return query_one<StoredVhf>(*c, select_sql(kVhfCols, "nav_vhf", "id = ?1"), read_vhf, id);
-  }
+  std::optional<StoredVhf> vhf_by_id(std::int64_t id) override { return one(kVhf, "id = ?1", id); }
   std::vector<StoredVhf> vhf_by_ident(std::string_view ident) override {
-    auto c = pool_.acquire();
-    return query_all<StoredVhf>(*c, select_sql(kVhfCols, "nav_vhf", "ident = ?1 ORDER BY id"),
-                                read_vhf, ident);
+    return all(kVhf, "ident = ?1 ORDER BY id", ident);
   }
-  std::optional<StoredNdb> ndb_by_id(std::int64_t id) override {
-    auto c = pool_.acquire();
-    return query_one<StoredNdb>(*c, select_sql(kNdbCols, "nav_ndbs", "id = ?1"), read_ndb, id);
-  }
+  std::optional<StoredNdb> ndb_by_id(std::int64_t id) override { return one(kNdbs, "id = ?1", id); }
   std::vector<StoredNdb> ndbs_by_ident(std::string_view ident) override {
-    auto c = pool_.acquire();
-    return query_all<StoredNdb>(*c, select_sql(kNdbCols, "nav_ndbs", "ident = ?1 ORDER BY id"),
-                                read_ndb, ident);
+    return all(kNdbs, "ident = ?1 ORDER BY id", ident);
   }
-  std::optional<StoredIls> ils_by_id(std::int64_t id) override {
-    auto c = pool_.acquire();
-    return query_one<StoredIls>(*c, select_sql(kIlsCols, "nav_ils", "id = ?1"), read_ils, id);
-  }
+  std::optional<StoredIls> ils_by_id(std::int64_t id) override { return one(kIls, "id = ?1", id); }
   std::vector<StoredIls> ils_by_ident(std::string_view ident) override {
-    auto c = pool_.acquire();
-    return query_all<StoredIls>(*c, select_sql(kIlsCols, "nav_ils", "ident = ?1 ORDER BY id"),
-                                read_ils, ident);
+    return all(kIls, "ident = ?1 ORDER BY id", ident);
   }
   std::vector<StoredIls> ils_by_airport(std::string_view airport_ident) override {
-    auto c = pool_.acquire();
-    return query_all<StoredIls>(
-        *c, select_sql(kIlsCols, "nav_ils", "airport_ident = ?1 ORDER BY runway_ident, id"),
-        read_ils, airport_ident);
+    return all(kIls, "airport_ident = ?1 ORDER BY runway_ident, id", airport_ident);
   }
   std::optional<StoredWaypoint> waypoint_by_id(std::int64_t id) override {
-    auto c = pool_.acquire();
-    return query_one<StoredWaypoint>(*c, select_sql(kWaypointCols, "nav_waypoints", "id = ?1"),
-                                     read_waypoint, id);
+    return one(kWaypoints, "id = ?1", id);
   }
   std::vector<StoredWaypoint> waypoints_by_ident(std::string_view ident) override {
-    auto c = pool_.acquire();
-    return query_all<StoredWaypoint>(
-        *c, select_sql(kWaypointCols, "nav_waypoints", "ident = ?1 ORDER BY id"), read_waypoint,
-        ident);
+    return all(kWaypoints, "ident = ?1 ORDER BY id", ident);
   }
   std::optional<StoredAirwayPoint> airway_point_by_id(std::int64_t id) override {
-    auto c = pool_.acquire();
-    return query_one<StoredAirwayPoint>(*c, select_sql(kAirwayCols, "nav_airway_points", "id = ?1"),
-                                        read_airway_point, id);
+    return one(kAirwayPoints, "id = ?1", id);
   }
   std::vector<StoredAirwayPoint> airway_by_ident(std::string_view ident) override {
-    auto c = pool_.acquire();
-    return query_all<StoredAirwayPoint>(
-        *c, select_sql(kAirwayCols, "nav_airway_points", "route_identifier = ?1 ORDER BY seqno"),
-        read_airway_point, ident);
+    return all(kAirwayPoints, "route_identifier = ?1 ORDER BY seqno", ident);
   }
 
   NavdataSnapshot snapshot() override {
@@ -920,21 +738,15 @@ class SqliteNavdataStore : public NavdataStore {
     NavdataSnapshot snap;
     try {
       {
-        auto s = c->prepare("SELECT id FROM nav_datasets WHERE state = 'current'");
+        auto s = c->prepare(kCurrentIdSql);
         snap.dataset_id = s.step() ? s.int64(0) : 0;
       }
       if (snap.dataset_id != 0) {
-        snap.airports = query_all<StoredAirport>(
-            *c, select_sql(kAirportCols, "nav_airports", "1 ORDER BY id"), read_airport);
-        snap.vhf =
-            query_all<StoredVhf>(*c, select_sql(kVhfCols, "nav_vhf", "1 ORDER BY id"), read_vhf);
-        snap.ndbs =
-            query_all<StoredNdb>(*c, select_sql(kNdbCols, "nav_ndbs", "1 ORDER BY id"), read_ndb);
-        snap.waypoints = query_all<StoredWaypoint>(
-            *c, select_sql(kWaypointCols, "nav_waypoints", "1 ORDER BY id"), read_waypoint);
-        snap.airway_points = query_all<StoredAirwayPoint>(
-            *c, select_sql(kAirwayCols, "nav_airway_points", "1 ORDER BY route_identifier, seqno"),
-            read_airway_point);
+        snap.airports = select_all(*c, kAirports, "1 ORDER BY id");
+        snap.vhf = select_all(*c, kVhf, "1 ORDER BY id");
+        snap.ndbs = select_all(*c, kNdbs, "1 ORDER BY id");
+        snap.waypoints = select_all(*c, kWaypoints, "1 ORDER BY id");
+        snap.airway_points = select_all(*c, kAirwayPoints, "1 ORDER BY route_identifier, seqno");
       }
     } catch (...) {
       c->exec_script("ROLLBACK");
@@ -949,6 +761,17 @@ class SqliteNavdataStore : public NavdataStore {
   }
 
  private:
+  template <class T, class... Args>
+  std::vector<T> all(const Table<T>& table, std::string_view where, const Args&... args) {
+    auto c = pool_.acquire();
+    return select_all(*c, table, where, args...);
+  }
+  template <class T, class... Args>
+  std::optional<T> one(const Table<T>& table, std::string_view where, const Args&... args) {
+    auto c = pool_.acquire();
+    return select_one(*c, table, where, args...);
+  }
+
   Pool& pool_;
 };
 

@@ -13,11 +13,7 @@ weather::AddResult SqliteWeatherReports::add(const std::vector<weather::Imported
          "INSERT INTO weather_reports (station, kind, obs_time, raw, imported_at) VALUES (?1, ?2, "
          "?3, ?4, ?5) "
          "ON CONFLICT (station, kind, obs_time) DO NOTHING")
-        .bind(1, r.station)
-        .bind(2, kind)
-        .bind(3, r.obs_time)
-        .bind(4, r.raw)
-        .bind(5, imported_at)
+        .bind_all(r.station, kind, r.obs_time, r.raw, imported_at)
         .run();
     if (c->changes() > 0) {
       ++result.added;
@@ -27,11 +23,7 @@ weather::AddResult SqliteWeatherReports::add(const std::vector<weather::Imported
     c->prepare(
          "UPDATE weather_reports SET raw = ?4, imported_at = ?5 "
          "WHERE station = ?1 AND kind = ?2 AND obs_time = ?3 AND raw <> ?4")
-        .bind(1, r.station)
-        .bind(2, kind)
-        .bind(3, r.obs_time)
-        .bind(4, r.raw)
-        .bind(5, imported_at)
+        .bind_all(r.station, kind, r.obs_time, r.raw, imported_at)
         .run();
     if (c->changes() > 0) {
       ++result.replaced;
@@ -51,7 +43,7 @@ std::vector<weather::ImportedReport> SqliteWeatherReports::latest(
     auto q = c->prepare(
         "SELECT obs_time, raw FROM weather_reports WHERE station = ?1 AND kind = ?2 "
         "ORDER BY obs_time DESC LIMIT 1");
-    q.bind(1, station).bind(2, weather::kind_name(kind));
+    q.bind_all(station, weather::kind_name(kind));
     if (q.step()) out.push_back(weather::ImportedReport{station, kind, q.int64(0), q.text(1)});
   }
   return out;

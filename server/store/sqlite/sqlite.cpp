@@ -73,6 +73,16 @@ std::optional<std::int64_t> Statement::optional_int64(int column) const {
   return int64(column);
 }
 
+std::optional<int> Statement::optional_int(int column) const {
+  if (is_null(column)) return std::nullopt;
+  return static_cast<int>(int64(column));
+}
+
+std::optional<double> Statement::optional_real(int column) const {
+  if (is_null(column)) return std::nullopt;
+  return real(column);
+}
+
 Connection::Connection(const std::filesystem::path& file, int busy_timeout_ms) {
   int rc =
       sqlite3_open_v2(file.c_str(), &db_,

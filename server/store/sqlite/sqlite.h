@@ -60,6 +60,13 @@ class Statement {
   Statement& bind(int index, const std::optional<T>& value) {
     return value ? bind(index, *value) : bind_null(index);
   }
+  /// Binds the values to ?1, ?2, ... in order.
+  template <class... Args>
+  Statement& bind_all(const Args&... values) {
+    int index = 0;
+    (bind(++index, values), ...);
+    return *this;
+  }
 
   /// Advances; true while a row is available.
   bool step();
@@ -72,6 +79,8 @@ class Statement {
   bool is_null(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
   std::optional<std::string> optional_text(int column) const;
   std::optional<std::int64_t> optional_int64(int column) const;
+  std::optional<int> optional_int(int column) const;
+  std::optional<double> optional_real(int column) const;
 
  private:
   sqlite3* db_;
