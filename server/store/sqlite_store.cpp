@@ -9,6 +9,12 @@ using sqlite::Connection;
 using sqlite::Pool;
 using sqlite::Transaction;
 
+// Runs one write statement (atomic on its own) and tells whether it changed a row.
+bool changed_a_row(Connection& c, sqlite::Statement& s) {
+  s.run();
+  return c.changes() > 0;
+}
+
 UserRecord read_user(const sqlite::Statement& s) {
   return UserRecord{s.int64(0), s.text(1), s.text(2), s.int64(3)};
 }
@@ -41,7 +47,7 @@ class SqliteAccounts : public AccountStore {
     auto s = c->prepare(
         "INSERT INTO users (username, password_hash, created_at) VALUES (?1, ?2, ?3) "
         "ON CONFLICT (username) DO NOTHING");
-    s.bind(1, username).bind(2, hash).bind(3, now).run();
+    s.bind_all(username, hash, now).run();
     if (c->changes() == 0) return std::nullopt;
     auto id = c->last_insert_id();
     tx.commit();
@@ -59,11 +65,7 @@ class SqliteAccounts : public AccountStore {
 
   bool remove(std::string_view username) override {
     auto c = pool_.acquire();
-    Transaction tx(*c);
-    c->prepare("DELETE FROM users WHERE username = ?1").bind(1, username).run();
-    bool removed = c->changes() > 0;
-    tx.commit();
-    return removed;
+    return changed_a_row(*c, c->prepare("DELETE FROM users WHERE username = ?1").bind(1, username));
   }
 
  private:
@@ -82,7 +84,7 @@ class SqliteSessions : public SessionStore {
       auto s = c->prepare(
           "SELECT count(*), coalesce(min(at), 0) FROM login_failures WHERE account = ?1 AND at >= "
           "?2");
-      s.bind(1, account).bind(2, since);
+      s.bind_all(account, since);
       if (s.step()) {
         out.account = static_cast<unsigned>(s.int64(0));
         out.oldest_account_at = s.int64(1);
@@ -91,7 +93,7 @@ class SqliteSessions : public SessionStore {
     auto s = c->prepare(
         "SELECT count(*), coalesce(min(at), 0) FROM login_failures WHERE address = ?1 AND at >= "
         "?2");
-    s.bind(1, address).bind(2, since);
+    s.bind_all(address, since);
     if (s.step()) {
       out.address = static_cast<unsigned>(s.int64(0));
       out.oldest_address_at = s.int64(1);
@@ -108,46 +110,36 @@ class SqliteSessions : public SessionStore {
          "DELETE FROM token_families WHERE created_at < ?1 AND (revoked_at IS NOT NULL OR "
          "NOT EXISTS (SELECT 1 FROM refresh_tokens t WHERE t.family_id = token_families.id "
          "AND t.expires_at > ?2))")
-        .bind(1, a.forget_families_before)
-        .bind(2, a.now)
+        .bind_all(a.forget_families_before, a.now)
         .run();
     bool fresh = false;
     if (a.key_pair_id) {
       c->prepare(
            "INSERT INTO seen_key_pairs (id, expires_at) VALUES (?1, ?2) "
            "ON CONFLICT (id) DO NOTHING")
-          .bind(1, *a.key_pair_id)
-          .bind(2, a.key_pair_expires_at)
+          .bind_all(*a.key_pair_id, a.key_pair_expires_at)
           .run();
       fresh = c->changes() == 1;
     }
     LoginResult result = LoginResult::failed;
     if (a.verified && fresh) {
       c->prepare("INSERT INTO token_families (id, user_id, created_at) VALUES (?1, ?2, ?3)")
-          .bind(1, a.family_id)
-          .bind(2, a.user_id)
-          .bind(3, a.now)
+          .bind_all(a.family_id, a.user_id, a.now)
           .run();
       c->prepare(
            "INSERT INTO refresh_tokens (hash, family_id, issued_at, expires_at) "
            "VALUES (?1, ?2, ?3, ?4)")
-          .bind(1, a.refresh_hash)
-          .bind(2, a.family_id)
-          .bind(3, a.now)
-          .bind(4, a.refresh_expires_at)
+          .bind_all(a.refresh_hash, a.family_id, a.now, a.refresh_expires_at)
           .run();
       if (a.rehashed_password)
         c->prepare("UPDATE users SET password_hash = ?1 WHERE id = ?2")
-            .bind(1, *a.rehashed_password)
-            .bind(2, a.user_id)
+            .bind_all(*a.rehashed_password, a.user_id)
             .run();
       c->prepare("DELETE FROM login_failures WHERE account = ?1").bind(1, a.account).run();
       result = LoginResult::issued;
     } else {
       c->prepare("INSERT INTO login_failures (account, address, at) VALUES (?1, ?2, ?3)")
-          .bind(1, a.account)
-          .bind(2, a.address)
-          .bind(3, a.now)
+          .bind_all(a.account, a.address, a.now)
           .run();
       result = a.verified ? LoginResult::replayed : LoginResult::failed;
     }
@@ -193,23 +185,18 @@ class SqliteSessions : public SessionStore {
       return r;
     }
     c->prepare("UPDATE refresh_tokens SET rotated_at = ?1 WHERE hash = ?2 AND rotated_at IS NULL")
-        .bind(1, now)
-        .bind(2, old_hash)
+        .bind_all(now, old_hash)
         .run();
     // Rotated tokens that have expired can no longer be presented usefully: forget them.
     c->prepare(
          "DELETE FROM refresh_tokens WHERE family_id = ?1 AND rotated_at IS NOT NULL AND "
          "expires_at <= ?2")
-        .bind(1, r.family_id)
-        .bind(2, now)
+        .bind_all(r.family_id, now)
         .run();
     c->prepare(
          "INSERT INTO refresh_tokens (hash, family_id, issued_at, expires_at) "
          "VALUES (?1, ?2, ?3, ?4)")
-        .bind(1, new_hash)
-        .bind(2, r.family_id)
-        .bind(3, now)
-        .bind(4, new_expires_at)
+        .bind_all(new_hash, r.family_id, now, new_expires_at)
         .run();
     // Only the newest token of a family can be used again; the rotated rows stay to
     // recognise reuse until the family ends.
@@ -253,11 +240,10 @@ class SqliteSessions : public SessionStore {
 
  private:
   static bool revoke(Connection& c, std::string_view family_id, std::int64_t now) {
-    c.prepare("UPDATE token_families SET revoked_at = ?1 WHERE id = ?2 AND revoked_at IS NULL")
-        .bind(1, now)
-        .bind(2, family_id)
-        .run();
-    return c.changes() > 0;
+    return changed_a_row(
+        c,
+        c.prepare("UPDATE token_families SET revoked_at = ?1 WHERE id = ?2 AND revoked_at IS NULL")
+            .bind_all(now, family_id));
   }
 
   Pool& pool_;
@@ -309,8 +295,7 @@ class SqliteUserData : public UserDataStore {
     c->prepare(
          "DELETE FROM history WHERE user_id = ?1 AND id NOT IN (SELECT id FROM history "
          "WHERE user_id = ?1 ORDER BY updated_at DESC, id DESC LIMIT ?2)")
-        .bind(1, user_id)
-        .bind(2, static_cast<std::int64_t>(keep))
+        .bind_all(user_id, static_cast<std::int64_t>(keep))
         .run();
     tx.commit();
     return e;
@@ -321,10 +306,7 @@ class SqliteUserData : public UserDataStore {
     Transaction tx(*c);
     std::size_t deleted = 0;
     for (auto id : ids) {
-      c->prepare("DELETE FROM history WHERE user_id = ?1 AND id = ?2")
-          .bind(1, user_id)
-          .bind(2, id)
-          .run();
+      c->prepare("DELETE FROM history WHERE user_id = ?1 AND id = ?2").bind_all(user_id, id).run();
       deleted += static_cast<std::size_t>(c->changes());
     }
     tx.commit();
@@ -352,7 +334,7 @@ class SqliteUserData : public UserDataStore {
     {
       auto s = c->prepare(
           "SELECT 1 FROM favorites WHERE user_id = ?1 AND item_type = ?2 AND item_id = ?3");
-      s.bind(1, user_id).bind(2, item.type).bind(3, item.id);
+      s.bind_all(user_id, item.type, item.id);
       exists = s.step();
     }
     if (!exists && count(*c, "SELECT count(*) FROM favorites WHERE user_id = ?1", user_id) >= keep)
@@ -380,15 +362,10 @@ class SqliteUserData : public UserDataStore {
 
   bool remove_favorite(std::int64_t user_id, const ItemRef& item) override {
     auto c = pool_.acquire();
-    Transaction tx(*c);
-    c->prepare("DELETE FROM favorites WHERE user_id = ?1 AND item_type = ?2 AND item_id = ?3")
-        .bind(1, user_id)
-        .bind(2, item.type)
-        .bind(3, item.id)
-        .run();
-    bool removed = c->changes() > 0;
-    tx.commit();
-    return removed;
+    return changed_a_row(
+        *c,
+        c->prepare("DELETE FROM favorites WHERE user_id = ?1 AND item_type = ?2 AND item_id = ?3")
+            .bind_all(user_id, item.type, item.id));
   }
 
   std::vector<PinEntry> pins(std::int64_t user_id) override {
@@ -408,15 +385,13 @@ class SqliteUserData : public UserDataStore {
     {
       auto s = c->prepare(
           "SELECT id, chart_id, created_at FROM pins WHERE user_id = ?1 AND chart_id = ?2");
-      s.bind(1, user_id).bind(2, chart_id);
+      s.bind_all(user_id, chart_id);
       if (s.step()) return PinEntry{s.int64(0), s.text(1), s.int64(2)};
     }
     if (count(*c, "SELECT count(*) FROM pins WHERE user_id = ?1", user_id) >= keep)
       return std::nullopt;
     c->prepare("INSERT INTO pins (user_id, chart_id, created_at) VALUES (?1, ?2, ?3)")
-        .bind(1, user_id)
-        .bind(2, chart_id)
-        .bind(3, now)
+        .bind_all(user_id, chart_id, now)
         .run();
     PinEntry e{c->last_insert_id(), std::string(chart_id), now};
     tx.commit();
@@ -425,14 +400,8 @@ class SqliteUserData : public UserDataStore {
 
   bool remove_pin(std::int64_t user_id, std::string_view chart_id) override {
     auto c = pool_.acquire();
-    Transaction tx(*c);
-    c->prepare("DELETE FROM pins WHERE user_id = ?1 AND chart_id = ?2")
-        .bind(1, user_id)
-        .bind(2, chart_id)
-        .run();
-    bool removed = c->changes() > 0;
-    tx.commit();
-    return removed;
+    return changed_a_row(*c, c->prepare("DELETE FROM pins WHERE user_id = ?1 AND chart_id = ?2")
+                                 .bind_all(user_id, chart_id));
   }
 
   std::vector<NoteEntry> notes(std::int64_t user_id) override {
@@ -453,9 +422,7 @@ class SqliteUserData : public UserDataStore {
     if (count(*c, "SELECT count(*) FROM notes WHERE user_id = ?1", user_id) >= keep)
       return std::nullopt;
     c->prepare("INSERT INTO notes (user_id, text, created_at, updated_at) VALUES (?1, ?2, ?3, ?3)")
-        .bind(1, user_id)
-        .bind(2, text)
-        .bind(3, now)
+        .bind_all(user_id, text, now)
         .run();
     NoteEntry e{c->last_insert_id(), std::string(text), now, now};
     tx.commit();
@@ -471,7 +438,7 @@ class SqliteUserData : public UserDataStore {
       auto s = c->prepare(
           "UPDATE notes SET text = ?1, updated_at = ?2 WHERE user_id = ?3 AND id = ?4 "
           "RETURNING id, text, created_at, updated_at");
-      s.bind(1, text).bind(2, now).bind(3, user_id).bind(4, note_id);
+      s.bind_all(text, now, user_id, note_id);
       if (s.step()) e = NoteEntry{s.int64(0), s.text(1), s.int64(2), s.int64(3)};
       s.run();
     }
@@ -481,14 +448,9 @@ class SqliteUserData : public UserDataStore {
 
   bool remove_note(std::int64_t user_id, std::int64_t note_id) override {
     auto c = pool_.acquire();
-    Transaction tx(*c);
-    c->prepare("DELETE FROM notes WHERE user_id = ?1 AND id = ?2")
-        .bind(1, user_id)
-        .bind(2, note_id)
-        .run();
-    bool removed = c->changes() > 0;
-    tx.commit();
-    return removed;
+    return changed_a_row(
+        *c,
+        c->prepare("DELETE FROM notes WHERE user_id = ?1 AND id = ?2").bind_all(user_id, note_id));
   }
 
  private:
@@ -535,8 +497,7 @@ void migrate(sqlite::Connection& c, const std::vector<Migration>& list) {
     c.prepare(
          "INSERT INTO schema_migrations (version, name, applied_at) "
          "VALUES (?1, ?2, strftime('%Y-%m-%dT%H:%M:%SZ', 'now'))")
-        .bind(1, m.version)
-        .bind(2, m.name)
+        .bind_all(m.version, m.name)
         .run();
     tx.commit();
   }
