@@ -168,11 +168,9 @@ std::string check_layout(const Tokens<N>& t, const LayoutRow& row) {
 bool parse_apt(LineReader& reader, const FileHeader& header, ParseReport& report,
                const std::function<void(Airport&&)>& sink, const ProgressFn& progress,
                std::string& error) {
-  if (header.version < 1000) {
-    error = reader.path() + ": apt.dat version " + std::to_string(header.version) +
-            " is not supported (versions 1000 and later are)";
+  if (!check_version(reader, header, "apt.dat", header.version >= 1000, "versions 1000 and later",
+                     error))
     return false;
-  }
   const std::string& file = reader.path();
   std::optional<Airport> current;
   bool in_bad_airport = false;
@@ -181,24 +179,18 @@ bool parse_apt(LineReader& reader, const FileHeader& header, ParseReport& report
     current.reset();
   };
 
-  std::string_view line;
-  size_t since_progress = 0;
-  while (reader.next(line)) {
-    if (++since_progress >= kProgressEveryLines) {
-      since_progress = 0;
-      if (progress) progress();
-    }
+  const bool read = read_rows(reader, progress, error, [&](std::string_view line) {
     const auto t = tokenize<32>(line);
-    if (t.count == 0) continue;
+    if (t.count == 0) return true;
     const auto code_opt = to_long(t[0]);
     const size_t line_no = reader.line_number();
     if (!code_opt) {
       report.malformed(file, line_no,
                        "row code is not a number: " + to_valid_utf8(t[0].substr(0, 20)));
-      continue;
+      return true;
     }
     const long code = *code_opt;
-    if (code == 99) break;
+    if (code == 99) return false;
 
     if (code == 1 || code == 16 || code == 17) {
       flush();
@@ -207,7 +199,7 @@ bool parse_apt(LineReader& reader, const FileHeader& header, ParseReport& report
       if (t.count < 5 || !read_num(t, 1, elevation)) {
         report.malformed(file, line_no, "airport header needs elevation and identifier");
         in_bad_airport = true;
-        continue;
+        return true;
       }
       Airport a;
       a.kind = code == 1    ? AirportKind::land
@@ -218,7 +210,7 @@ bool parse_apt(LineReader& reader, const FileHeader& header, ParseReport& report
       a.name = to_valid_utf8(t.rest(5));
       a.line = line_no;
       current = std::move(a);
-      continue;
+      return true;
     }
     if (!current) {
       if (in_bad_airport) {
@@ -227,7 +219,7 @@ bool parse_apt(LineReader& reader, const FileHeader& header, ParseReport& report
         report.malformed(file, line_no,
                          "row " + std::to_string(code) + " before the first airport header");
       }
-      continue;
+      return true;
     }
 
     std::string problem;
@@ -262,16 +254,13 @@ bool parse_apt(LineReader& reader, const FileHeader& header, ParseReport& report
       }
     } else {
       report.skipped(file, line_no, "apt.dat row code " + std::to_string(code));
-      continue;
+      return true;
     }
     if (!problem.empty()) report.malformed(file, line_no, problem);
-  }
+    return true;
+  });
   flush();
-  if (!reader.error().empty()) {
-    error = reader.error();
-    return false;
-  }
-  return true;
+  return read;
 }
 
 }  // namespace crewdesk::navdata

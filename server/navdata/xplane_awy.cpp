@@ -22,24 +22,16 @@ std::vector<std::string> split_names(std::string_view s) {
 
 bool parse_awy(LineReader& reader, const FileHeader& header, ParseReport& report,
                std::vector<AirwaySegment>& out, const ProgressFn& progress, std::string& error) {
-  if (header.version != 640 && header.version < 1100) {
-    error = reader.path() + ": awy.dat version " + std::to_string(header.version) +
-            " is not supported (640 and 1100 and later are)";
+  if (!check_version(reader, header, "awy.dat", header.version == 640 || header.version >= 1100,
+                     "640 and 1100 and later", error))
     return false;
-  }
   const bool new_format = header.version >= 1100;
   const std::string& file = reader.path();
-  std::string_view line;
-  size_t since_progress = 0;
-  while (reader.next(line)) {
-    if (++since_progress >= kProgressEveryLines) {
-      since_progress = 0;
-      if (progress) progress();
-    }
+  return read_rows(reader, progress, error, [&](std::string_view line) {
     const auto t = tokenize<16>(line);
-    if (t.count == 0) continue;
+    if (t.count == 0) return true;
     const size_t line_no = reader.line_number();
-    if (t.count == 1 && t[0] == "99") break;
+    if (t.count == 1 && t[0] == "99") return false;
     AirwaySegment s;
     s.line = line_no;
     size_t k = 0;  // index of the level field
@@ -47,7 +39,7 @@ bool parse_awy(LineReader& reader, const FileHeader& header, ParseReport& report
       if (t.count < 10) {
         report.malformed(file, line_no,
                          "airway row needs 10 fields, has " + std::to_string(t.count));
-        continue;
+        return true;
       }
       const auto lat1 = to_double(t[1]);
       const auto lon1 = to_double(t[2]);
@@ -56,7 +48,7 @@ bool parse_awy(LineReader& reader, const FileHeader& header, ParseReport& report
       if (!lat1 || !lon1 || !lat2 || !lon2 || !is_valid_position(*lat1, *lon1) ||
           !is_valid_position(*lat2, *lon2)) {
         report.malformed(file, line_no, "airway segment has a bad position");
-        continue;
+        return true;
       }
       s.from = {std::string(t[0]), {}, 0, LatLon{*lat1, *lon1}};
       s.to = {std::string(t[3]), {}, 0, LatLon{*lat2, *lon2}};
@@ -65,19 +57,19 @@ bool parse_awy(LineReader& reader, const FileHeader& header, ParseReport& report
       if (t.count < 11) {
         report.malformed(file, line_no,
                          "airway row needs 11 fields, has " + std::to_string(t.count));
-        continue;
+        return true;
       }
       const auto kind1 = to_long(t[2]);
       const auto kind2 = to_long(t[5]);
       if (!kind1 || !kind2) {
         report.malformed(file, line_no, "airway fix type is not a number");
-        continue;
+        return true;
       }
       s.from = {std::string(t[0]), std::string(t[1]), static_cast<int>(*kind1), std::nullopt};
       s.to = {std::string(t[3]), std::string(t[4]), static_cast<int>(*kind2), std::nullopt};
       if (t[6] != "N" && t[6] != "F" && t[6] != "B") {
         report.malformed(file, line_no, "airway direction must be N, F or B");
-        continue;
+        return true;
       }
       s.direction = t[6][0];
       k = 7;
@@ -87,7 +79,7 @@ bool parse_awy(LineReader& reader, const FileHeader& header, ParseReport& report
     const auto top = to_long(t[k + 2]);
     if (!level || !base || !top || (*level != 1 && *level != 2)) {
       report.malformed(file, line_no, "airway level must be 1 or 2 with numeric base and top");
-      continue;
+      return true;
     }
     s.level = static_cast<int>(*level);
     s.base_fl = static_cast<int>(*base);
@@ -95,15 +87,11 @@ bool parse_awy(LineReader& reader, const FileHeader& header, ParseReport& report
     s.names = split_names(t[k + 3]);
     if (s.names.empty()) {
       report.malformed(file, line_no, "airway segment has no airway name");
-      continue;
+      return true;
     }
     out.push_back(std::move(s));
-  }
-  if (!reader.error().empty()) {
-    error = reader.error();
-    return false;
-  }
-  return true;
+    return true;
+  });
 }
 
 }  // namespace crewdesk::navdata

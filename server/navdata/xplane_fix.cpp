@@ -20,35 +20,27 @@ std::string decode_waypoint_type(long packed) {
 
 bool parse_fix(LineReader& reader, const FileHeader& header, ParseReport& report,
                std::vector<FixRecord>& out, const ProgressFn& progress, std::string& error) {
-  if (header.version != 600 && header.version < 1100) {
-    error = reader.path() + ": fix.dat version " + std::to_string(header.version) +
-            " is not supported (600 and 1100 and later are)";
+  if (!check_version(reader, header, "fix.dat", header.version == 600 || header.version >= 1100,
+                     "600 and 1100 and later", error))
     return false;
-  }
   const bool new_format = header.version >= 1100;
   const std::string& file = reader.path();
-  std::string_view line;
-  size_t since_progress = 0;
-  while (reader.next(line)) {
-    if (++since_progress >= kProgressEveryLines) {
-      since_progress = 0;
-      if (progress) progress();
-    }
+  return read_rows(reader, progress, error, [&](std::string_view line) {
     const auto t = tokenize<12>(line);
-    if (t.count == 0) continue;
+    if (t.count == 0) return true;
     const size_t line_no = reader.line_number();
-    if (t.count == 1 && t[0] == "99") break;
+    if (t.count == 1 && t[0] == "99") return false;
     if (t.count < (new_format ? 5u : 3u)) {
       report.malformed(file, line_no,
                        new_format ? "fix row needs latitude, longitude, identifier and regions"
                                   : "fix row needs latitude, longitude and identifier");
-      continue;
+      return true;
     }
     const auto lat = to_double(t[0]);
     const auto lon = to_double(t[1]);
     if (!lat || !lon || !is_valid_position(*lat, *lon)) {
       report.malformed(file, line_no, "fix has a bad position");
-      continue;
+      return true;
     }
     FixRecord f;
     f.pos = {*lat, *lon};
@@ -61,19 +53,15 @@ bool parse_fix(LineReader& reader, const FileHeader& header, ParseReport& report
         const auto packed = to_long(t[5]);
         if (!packed) {
           report.malformed(file, line_no, "fix type is not a number");
-          continue;
+          return true;
         }
         f.type = decode_waypoint_type(*packed);
         f.name = to_valid_utf8(t.rest(6));
       }
     }
     out.push_back(std::move(f));
-  }
-  if (!reader.error().empty()) {
-    error = reader.error();
-    return false;
-  }
-  return true;
+    return true;
+  });
 }
 
 }  // namespace crewdesk::navdata

@@ -29,6 +29,14 @@ FileHeader parse_header_line(const std::string& file, std::string_view line) {
   return h;
 }
 
+bool check_version(const LineReader& reader, const FileHeader& header, std::string_view kind,
+                   bool supported, std::string_view supported_text, std::string& error) {
+  if (supported) return true;
+  error = reader.path() + ": " + std::string(kind) + " version " + std::to_string(header.version) +
+          " is not supported (" + std::string(supported_text) + " are)";
+  return false;
+}
+
 std::optional<FileHeader> read_header(LineReader& reader, std::string& error) {
   std::string_view line;
   while (reader.next(line)) {

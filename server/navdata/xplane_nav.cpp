@@ -48,38 +48,30 @@ std::string read_identity(const Tokens<N>& t, bool new_format, NavRecord& r) {
 
 bool parse_nav(LineReader& reader, const FileHeader& header, ParseReport& report,
                std::vector<NavRecord>& out, const ProgressFn& progress, std::string& error) {
-  if (header.version != 810 && header.version < 1100) {
-    error = reader.path() + ": nav.dat version " + std::to_string(header.version) +
-            " is not supported (810 and 1100 and later are)";
+  if (!check_version(reader, header, "nav.dat", header.version == 810 || header.version >= 1100,
+                     "810 and 1100 and later", error))
     return false;
-  }
   const bool new_format = header.version >= 1100;
   const std::string& file = reader.path();
-  std::string_view line;
-  size_t since_progress = 0;
-  while (reader.next(line)) {
-    if (++since_progress >= kProgressEveryLines) {
-      since_progress = 0;
-      if (progress) progress();
-    }
+  return read_rows(reader, progress, error, [&](std::string_view line) {
     const auto t = tokenize<24>(line);
-    if (t.count == 0) continue;
+    if (t.count == 0) return true;
     const size_t line_no = reader.line_number();
     const auto type = to_long(t[0]);
     if (!type) {
       report.malformed(file, line_no,
                        "row type is not a number: " + to_valid_utf8(t[0].substr(0, 20)));
-      continue;
+      return true;
     }
-    if (*type == 99) break;
+    if (*type == 99) return false;
     if (*type >= 14 && *type <= 16) {
       // Final approach path points and GLS: not used by any view yet.
       report.skipped(file, line_no, "nav.dat FPAP/GLS/threshold row (type 14-16)");
-      continue;
+      return true;
     }
     if (!(*type >= 2 && *type <= 9) && *type != 12 && *type != 13) {
       report.skipped(file, line_no, "nav.dat row type " + std::to_string(*type));
-      continue;
+      return true;
     }
     NavRecord r;
     r.type = static_cast<int>(*type);
@@ -92,11 +84,11 @@ bool parse_nav(LineReader& reader, const FileHeader& header, ParseReport& report
     const auto param = to_double(t[6]);
     if (!lat || !lon || !is_valid_position(*lat, *lon)) {
       report.malformed(file, line_no, "navaid has a bad position");
-      continue;
+      return true;
     }
     if (!elev || !freq || !range || !param) {
       report.malformed(file, line_no, "navaid row has a non-numeric field");
-      continue;
+      return true;
     }
     r.pos = {*lat, *lon};
     r.elevation_ft = *elev;
@@ -105,15 +97,11 @@ bool parse_nav(LineReader& reader, const FileHeader& header, ParseReport& report
     r.param = *param;
     if (std::string problem = read_identity(t, new_format, r); !problem.empty()) {
       report.malformed(file, line_no, problem);
-      continue;
+      return true;
     }
     out.push_back(std::move(r));
-  }
-  if (!reader.error().empty()) {
-    error = reader.error();
-    return false;
-  }
-  return true;
+    return true;
+  });
 }
 
 }  // namespace crewdesk::navdata

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "navdata/line_reader.hpp"
@@ -44,5 +45,31 @@ bool parse_awy(LineReader& reader, const FileHeader& header, ParseReport& report
 
 /// Lines between two progress calls.
 inline constexpr size_t kProgressEveryLines = 16384;
+
+/// False, with `error` saying "<file>: <kind> version N is not supported (<supported_text> are)",
+/// unless `supported`.
+bool check_version(const LineReader& reader, const FileHeader& header, std::string_view kind,
+                   bool supported, std::string_view supported_text, std::string& error);
+
+/// Hands each line to `row` until it returns false (the file's end row) or the file ends,
+/// calling `progress` every kProgressEveryLines lines. False, with the reader's error, when the
+/// file could not be read to its end.
+template <class Row>
+bool read_rows(LineReader& reader, const ProgressFn& progress, std::string& error, Row&& row) {
+  std::string_view line;
+  size_t since_progress = 0;
+  while (reader.next(line)) {
+    if (++since_progress >= kProgressEveryLines) {
+      since_progress = 0;
+      if (progress) progress();
+    }
+    if (!row(line)) break;
+  }
+  if (!reader.error().empty()) {
+    error = reader.error();
+    return false;
+  }
+  return true;
+}
 
 }  // namespace crewdesk::navdata
