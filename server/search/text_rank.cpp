@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "navdata/text.hpp"
+
 namespace crewdesk::search {
 namespace {
 
@@ -21,19 +23,7 @@ size_t word_start(std::string_view text, std::string_view q) {
 }  // namespace
 
 std::string normalize(std::string_view s) {
-  while (!s.empty() &&
-         (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n')) {
-    s.remove_prefix(1);
-  }
-  while (!s.empty() &&
-         (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
-    s.remove_suffix(1);
-  }
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
+  return navdata::normalize_code(s);
 }
 
 std::optional<Rank> rank_airport(const AirportKeys& k, std::string_view q) {
