@@ -6,7 +6,10 @@
 namespace crewdesk::weather {
 namespace {
 
+using groups::all_digits;
 using groups::parse_condition;
+using groups::signed_two_digits;
+using groups::to_int;
 using Tokens = std::vector<std::string_view>;
 
 bool is_blank(char c) {
@@ -224,38 +227,20 @@ bool is_change_start(std::string_view t) {
          (t.size() == 8 && t.starts_with("FM")) || (t.size() == 6 && t.starts_with("FM"));
 }
 
-bool all_digits(std::string_view s) {
-  if (s.empty()) return false;
-  for (char c : s)
-    if (!is_digit(c)) return false;
-  return true;
-}
-
-int to_int(std::string_view s) {
-  int v = 0;
-  for (char c : s) v = v * 10 + (c - '0');
-  return v;
-}
-
 // TX25/1514Z, TNM02/1606Z.
 bool parse_taf_temperature(std::string_view t, TafTemperature& out, DayTime& when) {
   if (t.size() < 10 || (!t.starts_with("TX") && !t.starts_with("TN")) || t.back() != 'Z')
     return false;
   const auto slash = t.find('/');
   if (slash == std::string_view::npos) return false;
-  auto value = t.substr(2, slash - 2);
   const auto time = t.substr(slash + 1, t.size() - slash - 2);
-  bool negative = false;
-  if (value.starts_with("M")) {
-    negative = true;
-    value.remove_prefix(1);
-  }
-  if (value.size() != 2 || !all_digits(value) || time.size() != 4 || !all_digits(time))
+  int celsius = 0;
+  if (!signed_two_digits(t.substr(2, slash - 2), celsius) || time.size() != 4 || !all_digits(time))
     return false;
   DayTime d{to_int(time.substr(0, 2)), to_int(time.substr(2)), 0};
   if (!is_plausible(d)) return false;
   out.maximum = t[1] == 'X';
-  out.celsius = negative ? -to_int(value) : to_int(value);
+  out.celsius = celsius;
   out.raw = std::string(t);
   when = d;
   return true;

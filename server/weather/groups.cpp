@@ -25,31 +25,6 @@ bool is_upper(char c) {
   return c >= 'A' && c <= 'Z';
 }
 
-bool all_digits(std::string_view s) {
-  if (s.empty()) return false;
-  for (char c : s)
-    if (!is_digit(c)) return false;
-  return true;
-}
-
-int to_int(std::string_view s) {
-  int v = 0;
-  for (char c : s) v = v * 10 + (c - '0');
-  return v;
-}
-
-// Reads "M?dd" (minus written as M) into `out`.
-bool signed_two_digits(std::string_view s, int& out) {
-  bool negative = false;
-  if (!s.empty() && s.front() == 'M') {
-    negative = true;
-    s.remove_prefix(1);
-  }
-  if (s.size() != 2 || !all_digits(s)) return false;
-  out = negative ? -to_int(s) : to_int(s);
-  return true;
-}
-
 bool strip_suffix(std::string_view& s, std::string_view suffix) {
   if (s.size() < suffix.size() || s.substr(s.size() - suffix.size()) != suffix) return false;
   s.remove_suffix(suffix.size());
@@ -208,6 +183,31 @@ bool parse_visibility_token(std::span<const std::string_view> tokens, std::size_
 }
 
 }  // namespace
+
+bool all_digits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (!is_digit(c)) return false;
+  return true;
+}
+
+int to_int(std::string_view s) {
+  int v = 0;
+  for (char c : s) v = v * 10 + (c - '0');
+  return v;
+}
+
+// Reads "M?dd" (minus written as M) into `out`.
+bool signed_two_digits(std::string_view s, int& out) {
+  bool negative = false;
+  if (!s.empty() && s.front() == 'M') {
+    negative = true;
+    s.remove_prefix(1);
+  }
+  if (s.size() != 2 || !all_digits(s)) return false;
+  out = negative ? -to_int(s) : to_int(s);
+  return true;
+}
 
 std::vector<std::string_view> tokenize(std::string_view text,
                                        std::vector<std::string_view>* after_end) {

@@ -13,6 +13,15 @@
 // untouched and answers false.
 namespace crewdesk::weather::groups {
 
+/// True for a non-empty run of ASCII digits.
+bool all_digits(std::string_view s);
+
+/// The value of a run of ASCII digits (checked by the caller).
+int to_int(std::string_view s);
+
+/// Reads "dd" or "Mdd" (M for minus) into `out`.
+bool signed_two_digits(std::string_view s, int& out);
+
 /// Splits a report into blank-separated tokens; the report ends at the first '='.
 /// Whatever follows a '=' is returned in `after_end`.
 std::vector<std::string_view> tokenize(std::string_view text,
