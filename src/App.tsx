@@ -1,3 +1,4 @@
+import { useEffect } from 'react';
 import { useSplashController } from './boot/useSplashController';
 import { AppShell } from './components/AppShell';
 import { CompatibilityPage } from './components/appInit/CompatibilityPage';
@@ -19,6 +20,11 @@ export function App() {
   const renderMode = useStore(appInitStore, (state) => state.renderMode);
   const dismissed = useStore(bootSplashStore, (state) => state.dismissed);
   const handoffActive = useStore(bootSplashStore, (state) => state.playbackHandoffActive);
+
+  // Host smoke tests and end-to-end tests wait on the drawn mode through this attribute.
+  useEffect(() => {
+    document.documentElement.dataset.nvRenderMode = renderMode;
+  }, [renderMode]);
 
   let content = null;
   if (renderMode === 'playback' && (dismissed || handoffActive)) {

@@ -1,6 +1,8 @@
 // The smoke-test probe: a script that checks the platform features inside the real web view
 // and a handler that prints its report, with what the table served, as one line on stdout:
 //   CREWDESK_PROBE {"page": {...}, "host": {"served": [...], "startedAtMs": ...}}
+// and, whenever one of the application states that driving tests wait on changes:
+//   CREWDESK_PROBE_STATE <name> <detail as JSON, null when it no longer holds>
 #include "gtk/probe.hpp"
 
 #include <gtk/gtk.h>
@@ -41,6 +43,14 @@ nlohmann::json served = nlohmann::json::array();
 void on_probe_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
   GCharPtr text(jsc_value_to_string(webkit_javascript_result_get_js_value(result)));
   nlohmann::json page = nlohmann::json::parse(text ? text.get() : "", nullptr, false);
+  if (page.is_object() && page.contains("state") && page["state"].is_string()) {
+    std::printf("CREWDESK_PROBE_STATE %s %s\n", page["state"].get<std::string>().c_str(),
+                page.value("detail", nlohmann::json(nullptr))
+                    .dump(-1, ' ', true, nlohmann::json::error_handler_t::replace)
+                    .c_str());
+    std::fflush(stdout);
+    return;
+  }
   nlohmann::json report{{"page", page.is_discarded() ? nlohmann::json(nullptr) : page}};
   {
     std::lock_guard lock(served_mutex);

@@ -1,6 +1,7 @@
 // Smoke-test probe, injected at document start after the host bridge: records what exists
 // before the page's own scripts, then checks the platform features the interface relies on
-// and reports to the host's probe handler.
+// and reports to the host's probe handler; afterwards it reports the application's states
+// that driving tests wait on.
 (() => {
   'use strict';
 
@@ -173,4 +174,121 @@
 
   if (document.readyState === 'complete') void run();
   else window.addEventListener('load', () => void run(), { once: true });
+
+  // Application states a driving test waits on, each posted as {state, detail} when it changes
+  // (detail null: no longer holds). A state is posted only after its detail has stayed the same
+  // over two animation frames, so the frame showing it has been painted.
+  const STATE_RECHECK_MS = 250;
+
+  // A finite animation or transition on the element or a parent still moves it; endless ones
+  // (spinners) never settle and are left out.
+  const running = (element) =>
+    document.getAnimations().some((animation) => {
+      const target = animation.effect?.target;
+      return (
+        animation.playState === 'running' &&
+        animation.effect.getComputedTiming().endTime !== Infinity &&
+        target instanceof Node &&
+        target.contains(element)
+      );
+    });
+
+  // Where a click lands on `element`, in CSS pixels of the viewport: null while the element is
+  // moving, outside the viewport or covered by something else.
+  const clickPoint = (element) => {
+    if (!element || running(element)) return null;
+    const box = element.getBoundingClientRect();
+    const x = Math.round(box.left + box.width / 2);
+    const y = Math.round(box.top + box.height / 2);
+    if (box.width < 1 || box.height < 1 || x < 0 || y < 0 || x >= innerWidth || y >= innerHeight) return null;
+    const hit = document.elementFromPoint(x, y);
+    return hit && element.contains(hit) ? [x, y] : null;
+  };
+
+  // Every point must be clickable, or the state does not hold yet.
+  const points = (selectors) => {
+    const found = {};
+    for (const [name, selector] of Object.entries(selectors)) {
+      const point = clickPoint(document.querySelector(selector));
+      if (!point) return null;
+      found[name] = point;
+    }
+    return { points: found };
+  };
+
+  const splashGone = () => document.readyState !== 'loading' && !document.getElementById('boot-splash');
+
+  const states = {
+    viewport: () => ({ width: innerWidth, height: innerHeight, devicePixelRatio }),
+    'render-mode': () => {
+      const mode = document.documentElement.dataset.nvRenderMode;
+      return mode ? { mode } : null;
+    },
+    'splash-gone': () => (splashGone() ? {} : null),
+    'sign-in-form': () =>
+      splashGone()
+        ? points({
+            username: '[data-nv-login-shell] form input[name="username"]',
+            password: '[data-nv-login-shell] form input[name="password"]',
+          })
+        : null,
+    'shell-navigation': () =>
+      splashGone() && !document.querySelector('[data-nv-login-shell]')
+        ? points({ personal: '[data-nv-app-shell] [data-nv-desktop-nav] [data-nv-nav-item="profile"]' })
+        : null,
+    'personal-panel': () =>
+      document.querySelector('[data-nv-side-panel="personal"][data-open="true"]')
+        ? points({ signOut: '[data-nv-side-panel="personal"] [data-nv-sign-out]' })
+        : null,
+    map: () => {
+      const map = document.getElementById('enroute-chart-basemap');
+      return map ? { styleLoaded: map.dataset.nvMapStyleLoaded === 'true', idle: Number(map.dataset.nvMapIdle ?? 0) } : null;
+    },
+  };
+
+  const reported = new Map();
+  const evaluate = () => Object.entries(states).map(([name, read]) => [name, JSON.stringify(read() ?? null)]);
+  const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+  let checking = false;
+  let checkAgain = false;
+
+  const check = async () => {
+    if (checking) {
+      checkAgain = true;
+      return;
+    }
+    checking = true;
+    try {
+      do {
+        checkAgain = false;
+        const before = evaluate().filter(([name, detail]) => (reported.get(name) ?? 'null') !== detail);
+        if (!before.length) continue;
+        await frame();
+        await frame();
+        const after = new Map(evaluate());
+        for (const [name, detail] of before) {
+          if (after.get(name) !== detail) {
+            checkAgain = true;
+            continue;
+          }
+          reported.set(name, detail);
+          window.webkit.messageHandlers.crewdeskProbe.postMessage(`{"state":${JSON.stringify(name)},"detail":${detail}}`);
+        }
+      } while (checkAgain);
+    } finally {
+      checking = false;
+    }
+  };
+
+  const watch = () => {
+    new MutationObserver(() => void check()).observe(document, { subtree: true, childList: true, attributes: true });
+    for (const type of ['transitionend', 'transitioncancel', 'animationend', 'resize', 'load']) {
+      window.addEventListener(type, () => void check(), { capture: true, passive: true });
+    }
+    // Layout can also move without a mutation or an event (fonts, images); a slow look catches it.
+    setInterval(() => void check(), STATE_RECHECK_MS);
+    void check();
+  };
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', watch, { once: true });
+  else watch();
 })();

@@ -3,7 +3,9 @@
 # table) under Xvfb against a real crewdesk-server with a fresh data directory and one account.
 # It drives the window like a user with xdotool: waits for the sign-in gate, signs in through
 # the sealed record, opens the personal panel in the shell and signs out again; screenshots of
-# each stage are kept.
+# each stage are kept, one of them with the map drawn. Every step waits on the application's
+# own state as the probe reports it (CREWDESK_PROBE_STATE lines on the host's standard output)
+# and clicks where the probe says the element is.
 #
 #   tests/host/signin_smoke.sh <crewdesk-probe> <crewdesk-server> <output-dir>
 #
@@ -30,6 +32,7 @@ if (exec 3<>"/dev/tcp/127.0.0.1/$api_port") 2>/dev/null; then
 fi
 
 mkdir -p "$out_dir"
+rm -f "$out_dir"/signin-*.png # a person looking at the folder sees this run's pictures only
 work=$(mktemp -d)
 server_pid=
 probe_pid=
@@ -50,6 +53,8 @@ fail() {
   tail -n 20 "$work/server.log" >&2 || true
   echo "--- host messages" >&2
   tail -n 20 "$work/probe-stderr.log" >&2 || true
+  echo "--- application states the probe reported" >&2
+  grep '^CREWDESK_PROBE_STATE ' "$work/probe-stdout.log" 2>/dev/null | tail -n 20 >&2 || true
   import -window root "$out_dir/signin-failure.png" 2>/dev/null || true
   exit 1
 }
@@ -62,6 +67,31 @@ wait_for_request() { # method path status seconds
     sleep 0.1
   done
   return 1
+}
+
+# Waits until the probe's latest report of state `name` matches the extended regular expression
+# `pattern` and leaves its detail in $state_detail. The probe reports a state only once the
+# page has painted it, and reports "null" when it stops holding, so the latest line is current.
+# The detail's keys come in alphabetical order.
+state_detail=
+wait_for_state() { # name pattern seconds
+  local line
+  for ((i = 0; i < $3 * 10; i++)); do
+    line=$(grep "^CREWDESK_PROBE_STATE $1 " "$work/probe-stdout.log" | tail -n 1 || true)
+    if [[ -n "$line" && "${line#CREWDESK_PROBE_STATE $1 }" =~ $2 ]]; then
+      state_detail=${line#CREWDESK_PROBE_STATE $1 }
+      return 0
+    fi
+    kill -0 "$probe_pid" 2>/dev/null || fail "the host ended while waiting for $1"
+    sleep 0.1
+  done
+  return 1
+}
+
+# Clicks the point the probe gave for `name` in $state_detail (CSS pixels; the view is at scale 1).
+click_point() { # name
+  [[ "$state_detail" =~ \"$1\":\[([0-9]+),([0-9]+)\] ]] || fail "the probe gave no point for $1: $state_detail"
+  xdo mousemove --window "$window" "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}" click 1
 }
 
 # xdotool under a server without a window manager reports the focus model on every key; that is noise.
@@ -98,48 +128,48 @@ probe_pid=$!
 window=$(xdotool search --sync --onlyvisible --name '^CrewDesk$' | head -n 1)
 [[ -n "$window" ]] || fail "no host window"
 
+wait_for_state viewport '"devicePixelRatio":1[,}]' "$stage_wait_seconds" ||
+  fail "the probe never reported the view at scale 1 (the click points are CSS pixels)"
+
 # The gate: the compatibility page mounted with it checks the network against the server.
 wait_for_request GET /crewdesk-api/health 200 "$stage_wait_seconds" || fail "the sign-in gate never appeared"
-sleep 1.5 # the sign-in view fades in after the session check
+wait_for_state sign-in-form '"username":\[' "$stage_wait_seconds" || fail "the sign-in form never appeared"
 import -window root "$out_dir/signin-gate.png"
 echo "signin smoke: ok   the sign-in gate appeared (screenshot signin-gate.png)"
 
-# Sign in with the keyboard: a click on the background, Tab to the user name, type, Tab, type, Enter.
-signed_in=
-for attempt in 1 2 3; do
-  xdo mousemove --window "$window" 30 30 click 1
-  xdo key Tab ctrl+a
-  xdo type --delay 20 "$username"
-  xdo key Tab ctrl+a
-  xdo type --delay 20 "$password"
-  xdo key Return
-  if wait_for_request POST /crewdesk-api/auth/login/pre-auth 200 10; then
-    signed_in=1
-    break
-  fi
-  echo "signin smoke: sign-in attempt $attempt not seen by the server; again"
-done
-[[ -n "$signed_in" ]] || fail "the sealed sign-in never reached the server"
+# Sign in: a click into each field, type, Enter.
+click_point username
+xdo key ctrl+a
+xdo type --delay 20 "$username"
+click_point password
+xdo key ctrl+a
+xdo type --delay 20 "$password"
+xdo key Return
+wait_for_request POST /crewdesk-api/auth/login/pre-auth 200 "$stage_wait_seconds" ||
+  fail "the sealed sign-in never reached the server"
 echo "signin smoke: ok   the sealed sign-in was accepted by the server"
 
-# The shell: the navigation bar's personal item (sixth, 48 px bar, 42 px per item) and the settings
-# view's sign-out button under its sections (account and personalisation open, the others folded).
-sleep 1.5 # the sign-in view's fade into the shell
+wait_for_state render-mode '"mode":"app"' "$stage_wait_seconds" || fail "the application never entered the shell"
+wait_for_state shell-navigation '"personal":\[' "$stage_wait_seconds" || fail "the shell's navigation never appeared"
 import -window root "$out_dir/signin-shell.png"
-signed_out=
-for attempt in 1 2 3; do
-  xdo mousemove --window "$window" 24 237 click 1
-  sleep 0.6 # the side panel slides in
-  xdo mousemove --window "$window" 228 1122 click 1
-  if wait_for_request POST /crewdesk-api/auth/logout 200 5; then
-    signed_out=1
-    break
-  fi
-done
-[[ -n "$signed_out" ]] || fail "the shell's sign-out never reached the server"
-echo "signin smoke: ok   the shell appeared and its sign-out ended the session"
+echo "signin smoke: ok   the shell appeared (screenshot signin-shell.png)"
 
-sleep 1
+# The map loads its style after sign-in; one idle event after the style means it is drawn.
+wait_for_state map '"idle":[1-9][0-9]*,"styleLoaded":true' "$stage_wait_seconds" || fail "the map never drew its style"
+wait_for_state shell-navigation '"personal":\[' "$stage_wait_seconds" || fail "the shell's navigation went away"
+import -window root "$out_dir/signin-shell-map.png"
+echo "signin smoke: ok   the map drew its style in the shell (screenshot signin-shell-map.png)"
+
+# The personal item opens the settings view; its sign-out button sits under the sections.
+click_point personal
+wait_for_state personal-panel '"signOut":\[' "$stage_wait_seconds" || fail "the personal panel never showed its sign-out button"
+click_point signOut
+wait_for_request POST /crewdesk-api/auth/logout 200 "$stage_wait_seconds" ||
+  fail "the shell's sign-out never reached the server"
+echo "signin smoke: ok   the shell's sign-out ended the session"
+
+wait_for_state render-mode '"mode":"login"' "$stage_wait_seconds" || fail "the sign-out did not return to the gate"
+wait_for_state sign-in-form '"username":\[' "$stage_wait_seconds" || fail "the sign-in form did not come back after sign-out"
 import -window root "$out_dir/signin-after-sign-out.png"
 refreshes=$(grep -c '"path":"/crewdesk-api/auth/refresh"' "$work/server.log" || true)
 [[ "$refreshes" == 0 ]] || fail "unexpected token refreshes: $refreshes"
