@@ -42,6 +42,20 @@ ApiError not_found(std::string message) {
   return ApiError(404, std::move(message));
 }
 
+ApiError unauthorized(std::string message) {
+  ApiError e(401, std::move(message));
+  e.headers.emplace_back("WWW-Authenticate", "Bearer");
+  return e;
+}
+
+std::optional<std::string_view> bearer_token(std::string_view authorization) {
+  constexpr std::string_view kBearer = "Bearer ";
+  if (authorization.size() <= kBearer.size() ||
+      !boost::beast::iequals(authorization.substr(0, kBearer.size()), kBearer))
+    return std::nullopt;
+  return authorization.substr(kBearer.size());
+}
+
 ApiRequest::ApiRequest(const http::Request& raw, std::string path, http::PathParams params,
                        http::QueryParams query, std::string client_address, std::string request_id)
     : raw_(raw),

@@ -40,6 +40,12 @@ class ApiError : public std::runtime_error {
 ApiError invalid_field(std::string_view field, std::string_view problem);
 /// 404 with a message.
 ApiError not_found(std::string message);
+/// 401 with `WWW-Authenticate: Bearer`, so that the client knows to sign in again.
+ApiError unauthorized(std::string message);
+
+/// The token of an Authorization header value "Bearer <token>" (the scheme in any letter case),
+/// or nullopt when the value is not one.
+std::optional<std::string_view> bearer_token(std::string_view authorization);
 
 /// One request below the base path, as a handler sees it.
 class ApiRequest {

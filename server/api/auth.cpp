@@ -33,20 +33,9 @@ std::string trimmed(std::string_view s) {
 }
 
 std::optional<std::string_view> bearer(const ApiRequest& req) {
-  auto value = req.header("authorization");
-  constexpr std::string_view kBearer = "Bearer ";
-  if (value.size() <= kBearer.size() ||
-      !boost::beast::iequals(value.substr(0, kBearer.size()), kBearer))
-    return std::nullopt;
-  auto token = value.substr(kBearer.size());
-  if (token.size() > kMaxBearerToken) return std::nullopt;
+  auto token = bearer_token(req.header("authorization"));
+  if (token && token->size() > kMaxBearerToken) return std::nullopt;
   return token;
-}
-
-ApiError unauthorized(std::string_view message) {
-  ApiError e(401, std::string(message));
-  e.headers.emplace_back("WWW-Authenticate", "Bearer");
-  return e;
 }
 
 json session_data(Services& s, std::int64_t user_id, const std::string& username,

@@ -27,12 +27,6 @@ std::string method_list(const std::vector<Verb>& verbs) {
   return out;
 }
 
-ApiError unauthorized(std::string message) {
-  ApiError e(401, std::move(message));
-  e.headers.emplace_back("WWW-Authenticate", "Bearer");
-  return e;
-}
-
 }  // namespace
 
 http::Response envelope_response(int status, std::string_view message, const json& data,
@@ -64,12 +58,9 @@ ApiDispatcher::ApiDispatcher(Services& services, RouteTable routes)
 
 Caller ApiDispatcher::authenticate(const http::Request& req) const {
   auto header = req[bhttp::field::authorization];
-  std::string_view value(header.data(), header.size());
-  constexpr std::string_view kBearer = "Bearer ";
-  if (value.size() <= kBearer.size() ||
-      !boost::beast::iequals(value.substr(0, kBearer.size()), kBearer))
-    throw unauthorized("missing access token");
-  auto claims = services_.tokens.verify(value.substr(kBearer.size()), services_.clock.now_s());
+  auto token = bearer_token(std::string_view(header.data(), header.size()));
+  if (!token) throw unauthorized("missing access token");
+  auto claims = services_.tokens.verify(*token, services_.clock.now_s());
   if (!claims) throw unauthorized("access token expired or invalid");
   auto owner = services_.store.sessions().live_family(claims->family_id);
   if (!owner || owner->user_id != claims->user_id) throw unauthorized("access token revoked");
