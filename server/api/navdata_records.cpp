@@ -1,9 +1,11 @@
 #include "api/navdata_records.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
+#include "api/validate.h"
 #include "store/sqlite/sqlite.h"
 
 namespace crewdesk::api {
@@ -37,16 +39,24 @@ void put_text(json& j, const char* key, const std::string& v) {
   if (!v.empty()) j[key] = v;
 }
 
+// The DME that a VHF navaid or localizer carries, and the record's ICAO region.
+template <class Navaid>
+void put_dme_and_region(json& j, const Navaid& n) {
+  put(j, "dme_latitude", n.dme_lat);
+  put(j, "dme_longitude", n.dme_lon);
+  put(j, "dme_elevation", n.dme_elevation_ft);
+  put(j, "dme_bias", n.dme_bias_nm);
+  put(j, "icao_code", n.region);
+}
+
 // Airport records for history snapshots, found by record id (digits) or ICAO code.
 class StoreAirportLookup : public AirportLookup {
  public:
   explicit StoreAirportLookup(store::NavdataStore& store) : store_(store) {}
   std::optional<json> airport_by_id(std::string_view id) const override {
-    std::int64_t n = 0;
-    const auto [ptr, ec] = std::from_chars(id.data(), id.data() + id.size(), n);
     std::optional<StoredAirport> a;
-    if (ec == std::errc() && ptr == id.data() + id.size() && n > 0) {
-      a = store_.airport_by_id(n);
+    if (const auto n = parse_positive_id(id)) {
+      a = store_.airport_by_id(*n);
     } else {
       a = store_.airport_by_ident(search::normalize(id));
     }
@@ -272,11 +282,7 @@ json vor_json(const navdata::StoredVhf& v) {
   put(j, "range", v.range_nm);
   put(j, "magnetic_variation", v.magnetic_variation);
   put(j, "elevation", v.elevation_ft);
-  put(j, "dme_latitude", v.dme_lat);
-  put(j, "dme_longitude", v.dme_lon);
-  put(j, "dme_elevation", v.dme_elevation_ft);
-  put(j, "dme_bias", v.dme_bias_nm);
-  put(j, "icao_code", v.region);
+  put_dme_and_region(j, v);
   return j;
 }
 
@@ -312,11 +318,7 @@ json ils_json(const navdata::StoredIls& i) {
   put(j, "gs_longitude", i.gs_lon);
   put(j, "gs_elevation", i.gs_elevation_ft);
   put(j, "gs_angle", i.gs_angle);
-  put(j, "dme_latitude", i.dme_lat);
-  put(j, "dme_longitude", i.dme_lon);
-  put(j, "dme_elevation", i.dme_elevation_ft);
-  put(j, "dme_bias", i.dme_bias_nm);
-  put(j, "icao_code", i.region);
+  put_dme_and_region(j, i);
   return j;
 }
 
@@ -369,24 +371,20 @@ json dataset_json(const navdata::DatasetInfo& d) {
 
 std::string require_identifier(std::string_view raw, std::string_view field) {
   std::string id = search::normalize(raw);
-  if (id.empty() || id.size() > kIdentifierChars) {
-    throw invalid_field(field, "must be 1 to 8 letters or digits");
-  }
-  for (const char c : id) {
-    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) {
-      throw invalid_field(field, "must be 1 to 8 letters or digits");
-    }
-  }
+  const bool valid =
+      !id.empty() && id.size() <= kIdentifierChars && std::all_of(id.begin(), id.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+      });
+  if (!valid)
+    throw invalid_field(field,
+                        "must be 1 to " + std::to_string(kIdentifierChars) + " letters or digits");
   return id;
 }
 
 std::int64_t require_pk_id(std::string_view raw, std::string_view field) {
-  std::int64_t n = 0;
-  const auto [ptr, ec] = std::from_chars(raw.data(), raw.data() + raw.size(), n);
-  if (raw.empty() || ec != std::errc() || ptr != raw.data() + raw.size() || n <= 0) {
-    throw invalid_field(field, "must be a positive whole number");
-  }
-  return n;
+  const auto n = parse_positive_id(raw);
+  if (!n) throw invalid_field(field, "must be a positive whole number");
+  return *n;
 }
 
 }  // namespace crewdesk::api

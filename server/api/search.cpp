@@ -70,7 +70,8 @@ ApiResponse search_text(Call& call) {
     throw invalid_field("keyword", "must be text without control characters");
   }
   if (utf8_length(keyword) > kKeywordChars)
-    throw invalid_field("keyword", "must be at most 64 characters");
+    throw invalid_field("keyword",
+                        "must be at most " + std::to_string(kKeywordChars) + " characters");
   std::string type = "all";
   if (const auto t = req.query("type")) {
     type = std::string(*t);

@@ -31,13 +31,6 @@ std::string check_text(const json& v, std::string_view field, std::size_t max_ch
   return s;
 }
 
-std::optional<std::int64_t> parse_positive(std::string_view s) {
-  std::int64_t v = 0;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || p != s.data() + s.size() || v <= 0) return std::nullopt;
-  return v;
-}
-
 std::optional<std::int64_t> as_id(const json& v) {
   if (v.is_number_unsigned()) {
     auto u = v.get<std::uint64_t>();
@@ -48,11 +41,18 @@ std::optional<std::int64_t> as_id(const json& v) {
     auto i = v.get<std::int64_t>();
     return i > 0 ? std::optional(i) : std::nullopt;
   }
-  if (v.is_string()) return parse_positive(v.get_ref<const std::string&>());
+  if (v.is_string()) return parse_positive_id(v.get_ref<const std::string&>());
   return std::nullopt;
 }
 
 }  // namespace
+
+std::optional<std::int64_t> parse_positive_id(std::string_view s) {
+  std::int64_t v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || p != s.data() + s.size() || v <= 0) return std::nullopt;
+  return v;
+}
 
 std::size_t utf8_length(std::string_view text) {
   return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {

@@ -29,6 +29,8 @@ std::int64_t require_id(const json& obj, std::string_view field);
 /// A list of 1 to `max_items` ids (whole numbers or texts of digits).
 std::vector<std::int64_t> require_id_list(const json& obj, std::string_view field,
                                           std::size_t max_items);
+/// A positive whole number written in digits (and nothing else), or nullopt.
+std::optional<std::int64_t> parse_positive_id(std::string_view text);
 /// Number of Unicode characters in valid UTF-8.
 std::size_t utf8_length(std::string_view text);
 
