@@ -49,23 +49,22 @@ void put_dme_and_region(json& j, const Navaid& n) {
   put(j, "icao_code", n.region);
 }
 
-// Airport records for history snapshots, found by record id (digits) or ICAO code.
-class StoreAirportLookup : public AirportLookup {
+// Airport records for history snapshots, found by record id (digits) or ICAO code in the
+// in-memory indexes: a history list asks for up to a hundred of them at once.
+class IndexAirportLookup : public AirportLookup {
  public:
-  explicit StoreAirportLookup(store::NavdataStore& store) : store_(store) {}
+  explicit IndexAirportLookup(search::NavdataSearch& search) : search_(search) {}
   std::optional<json> airport_by_id(std::string_view id) const override {
-    std::optional<StoredAirport> a;
-    if (const auto n = parse_positive_id(id)) {
-      a = store_.airport_by_id(*n);
-    } else {
-      a = store_.airport_by_ident(search::normalize(id));
-    }
-    if (!a) return std::nullopt;
+    const auto index = search_.index();
+    const auto n = parse_positive_id(id);
+    const StoredAirport* a =
+        n ? index->airport_by_id(*n) : index->airport_by_ident(search::normalize(id));
+    if (a == nullptr) return std::nullopt;
     return airport_json(*a);
   }
 
  private:
-  store::NavdataStore& store_;
+  search::NavdataSearch& search_;
 };
 
 search::RecordRenderers text_renderers() {
@@ -85,7 +84,7 @@ NavdataComponent::NavdataComponent(sqlite::Pool& pool)
     : store_(store::make_sqlite_navdata_store(pool)),
       search_(std::make_unique<search::NavdataSearch>(*store_, text_renderers())),
       services_(std::make_unique<NavdataServices>(NavdataServices{*store_, *search_})),
-      lookup_(std::make_unique<StoreAirportLookup>(*store_)) {}
+      lookup_(std::make_unique<IndexAirportLookup>(*search_)) {}
 
 NavdataComponent::~NavdataComponent() = default;
 

@@ -27,8 +27,10 @@ class NavdataStationLocator final : public weather::StationLocator {
   explicit NavdataStationLocator(NavdataServices& navdata) : navdata_(navdata) {}
 
   std::optional<weather::StationInfo> find(std::string_view icao) const override {
-    const auto a = navdata_.store.airport_by_ident(icao);
-    if (!a || !a->lat || !a->lon) return std::nullopt;
+    // The in-memory indexes answer: a request may name a hundred stations.
+    const auto index = navdata_.search.index();
+    const navdata::StoredAirport* a = index->airport_by_ident(icao);
+    if (a == nullptr || !a->lat || !a->lon) return std::nullopt;
     return weather::StationInfo{std::string(icao), a->name, *a->lat, *a->lon, a->elevation_ft};
   }
 

@@ -182,6 +182,11 @@ struct SearchIndex::Impl {
 
   std::unordered_map<int, std::vector<CellEntry>> grid;
 
+  // Airports by record id, identifier and ICAO code; the views point into `airports`, which
+  // does not change once built.
+  std::unordered_map<std::int64_t, std::uint32_t> airport_by_id;
+  std::unordered_map<std::string_view, std::uint32_t> airport_by_ident, airport_by_icao;
+
   void place(double lat, double lon, Kind kind, std::size_t index) {
     grid[lat_cell(lat) * kLonCells + lon_cell(lon)].push_back(
         {kind, static_cast<std::uint32_t>(index)});
@@ -222,6 +227,12 @@ SearchIndex::SearchIndex(store::NavdataSnapshot&& snap, const RecordRenderers* r
                                 k.name + "\n" + k.city);
     m.airport_keys.push_back(std::move(k));
     if (a.lat && a.lon) m.place(*a.lat, *a.lon, Kind::airport, i);
+    m.airport_by_id.emplace(a.id, doc);
+    if (!a.ident.empty()) m.airport_by_ident.emplace(a.ident, doc);
+    if (!a.icao_code.empty()) {
+      auto [it, added] = m.airport_by_icao.emplace(a.icao_code, doc);
+      if (!added && a.id < m.airports[it->second].id) it->second = doc;
+    }
   }
   m.airport_prefix.finish();
   m.airport_text.finish();
@@ -384,6 +395,21 @@ NearResults SearchIndex::near(LatLon center, double range_nm, std::size_t limit)
     }
   }
   return r;
+}
+
+const navdata::StoredAirport* SearchIndex::airport_by_id(std::int64_t id) const {
+  const auto it = impl_->airport_by_id.find(id);
+  return it == impl_->airport_by_id.end() ? nullptr : &impl_->airports[it->second];
+}
+
+const navdata::StoredAirport* SearchIndex::airport_by_ident(std::string_view ident) const {
+  const Impl& m = *impl_;
+  auto it = m.airport_by_ident.find(ident);
+  if (it == m.airport_by_ident.end()) {
+    it = m.airport_by_icao.find(ident);
+    if (it == m.airport_by_icao.end()) return nullptr;
+  }
+  return &m.airports[it->second];
 }
 
 }  // namespace crewdesk::search

@@ -84,6 +84,12 @@ class SearchIndex {
   /// Everything within `range_nm` of `center`, nearest first, at most `limit` per list.
   NearResults near(navdata::LatLon center, double range_nm, std::size_t limit) const;
 
+  /// The airport with this record id; null when there is none.
+  const navdata::StoredAirport* airport_by_id(std::int64_t id) const;
+  /// The airport with this identifier, else the one with the lowest id that has this ICAO
+  /// code (as the store answers); null when there is none.
+  const navdata::StoredAirport* airport_by_ident(std::string_view ident) const;
+
  private:
   struct Impl;
   std::int64_t dataset_id_ = 0;

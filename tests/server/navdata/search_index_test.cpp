@@ -182,5 +182,32 @@ TEST(PositionSearch, CrossesTheAntimeridianAndThePoles) {
   EXPECT_EQ(pole.airports.size(), 2u);
 }
 
+TEST(AirportLookup, FindsByIdAndByIdentifierBeforeIcaoCodeAsTheStoreDoes) {
+  store::NavdataSnapshot s;
+  auto with_icao = [](StoredAirport a, std::string icao) {
+    a.icao_code = std::move(icao);
+    return a;
+  };
+  // Listed out of id order: an ICAO code shared by several goes to the lowest id.
+  s.airports = {with_icao(create_airport(3, "EGLL", "Heathrow", 51.47, -0.45), "EGLL"),
+                with_icao(create_airport(1, "X1", "Older record", 1.0, 1.0), "EGLL"),
+                with_icao(create_airport(8, "Y8", "Later", 2.0, 2.0), "LFPG"),
+                with_icao(create_airport(6, "Y6", "Earlier", 3.0, 3.0), "LFPG"),
+                with_icao(create_airport(7, "00A", "Heliport", 40.0, -75.0), "K00A")};
+  const SearchIndex index(std::move(s));
+  const struct {
+    const char* ident;
+    std::int64_t id;         // 0: not found
+  } cases[] = {{"EGLL", 3},  // the identifier wins over an ICAO code of a lower id
+               {"X1", 1},   {"LFPG", 6}, {"K00A", 7}, {"00A", 7}, {"EGKK", 0}, {"egll", 0}};
+  for (const auto& c : cases) {
+    const auto* a = index.airport_by_ident(c.ident);
+    EXPECT_EQ(a ? a->id : 0, c.id) << c.ident;
+  }
+  ASSERT_NE(index.airport_by_id(8), nullptr);
+  EXPECT_EQ(index.airport_by_id(8)->ident, "Y8");
+  EXPECT_EQ(index.airport_by_id(4), nullptr);
+}
+
 }  // namespace
 }  // namespace crewdesk::search
