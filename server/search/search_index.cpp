@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <numbers>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "store/navdata_store.h"
 
@@ -16,6 +17,10 @@ using navdata::LatLon;
 constexpr double kCellDeg = 1.0;
 constexpr int kLatCells = 180;
 constexpr int kLonCells = 360;
+// From this latitude on, a circle is searched over every longitude.
+constexpr double kPolarLatitude = 89.0;
+// Nautical miles per degree of latitude, rounded down so that the searched band is wide enough.
+constexpr double kNmPerDegreeLat = 60.0;
 
 struct Key {
   std::string text;
@@ -311,14 +316,15 @@ NearResults SearchIndex::near(LatLon center, double range_nm, std::size_t limit)
   const Impl& m = *impl_;
   NearResults r;
   if (!(range_nm > 0)) return r;
-  const double dlat = range_nm / 60.0;
+  const double dlat = range_nm / kNmPerDegreeLat;
   const double lat_lo = center.lat - dlat;
   const double lat_hi = center.lat + dlat;
   // Longitude span at the widest latitude of the circle; near a pole every longitude.
   const double widest = std::max(std::abs(lat_lo), std::abs(lat_hi));
-  const bool all_lons =
-      widest >= 89.0 || dlat / std::cos(widest * 3.14159265358979323846 / 180.0) >= 180.0;
-  const double dlon = all_lons ? 180.0 : dlat / std::cos(widest * 3.14159265358979323846 / 180.0);
+  const double span =
+      widest >= kPolarLatitude ? 180.0 : dlat / std::cos(widest * std::numbers::pi / 180.0);
+  const bool all_lons = span >= 180.0;
+  const double dlon = all_lons ? 180.0 : span;
 
   std::vector<std::pair<double, CellEntry>> found;
   const int c_lat_lo = lat_cell(std::max(-90.0, lat_lo));
@@ -365,7 +371,7 @@ NearResults SearchIndex::near(LatLon center, double range_nm, std::size_t limit)
     if (a.second.kind != b.second.kind) return a.second.kind < b.second.kind;
     return a.second.index < b.second.index;
   });
-  std::map<std::string_view, bool> routes_seen;
+  std::unordered_set<std::string_view> routes_seen;
   for (const auto& [d, e] : found) {
     switch (e.kind) {
       case Kind::airport:
@@ -382,7 +388,7 @@ NearResults SearchIndex::near(LatLon center, double range_nm, std::size_t limit)
         break;
       case Kind::airway: {
         const auto& p = m.airway_points[e.index];
-        if (r.airways.size() < limit && routes_seen.emplace(p.route_identifier, true).second) {
+        if (r.airways.size() < limit && routes_seen.insert(p.route_identifier).second) {
           r.airways.push_back({&p, d, text_at(m.airway_texts, e.index)});
         }
         break;
