@@ -10,6 +10,7 @@
 #include "basemap/topojson.hpp"
 #include "core/clock.h"
 #include "tiles/geo.hpp"
+#include "tiles/geometry_ops.hpp"
 
 namespace crewdesk::basemap {
 namespace {
@@ -32,46 +33,6 @@ nlohmann::json read_json(const std::filesystem::path& file) {
 }
 
 using Ring = std::vector<tiles::WorldPoint>;
-
-// Sutherland-Hodgman against one edge; works on any ring, valid or not, which matters:
-// quantised Natural Earth rings touch and cross themselves here and there.
-template <class Inside, class Cross>
-Ring clip_edge(const Ring& in, Inside inside, Cross cross) {
-  Ring out;
-  if (in.empty()) return out;
-  tiles::WorldPoint prev = in.back();
-  bool prev_in = inside(prev);
-  for (const auto& cur : in) {
-    const bool cur_in = inside(cur);
-    if (cur_in != prev_in) out.push_back(cross(prev, cur));
-    if (cur_in) out.push_back(cur);
-    prev = cur;
-    prev_in = cur_in;
-  }
-  return out;
-}
-
-Ring clip_ring(const Ring& r, const tiles::Box& b) {
-  auto at_x = [](const tiles::WorldPoint& a, const tiles::WorldPoint& c, double x) {
-    return tiles::WorldPoint{x, a.y + (c.y - a.y) * (x - a.x) / (c.x - a.x)};
-  };
-  auto at_y = [](const tiles::WorldPoint& a, const tiles::WorldPoint& c, double y) {
-    return tiles::WorldPoint{a.x + (c.x - a.x) * (y - a.y) / (c.y - a.y), y};
-  };
-  Ring o = clip_edge(
-      r, [&](auto& p) { return p.x >= b.min_x; },
-      [&](auto& a, auto& c) { return at_x(a, c, b.min_x); });
-  o = clip_edge(
-      o, [&](auto& p) { return p.x <= b.max_x; },
-      [&](auto& a, auto& c) { return at_x(a, c, b.max_x); });
-  o = clip_edge(
-      o, [&](auto& p) { return p.y >= b.min_y; },
-      [&](auto& a, auto& c) { return at_y(a, c, b.min_y); });
-  o = clip_edge(
-      o, [&](auto& p) { return p.y <= b.max_y; },
-      [&](auto& a, auto& c) { return at_y(a, c, b.max_y); });
-  return o.size() >= 3 ? o : Ring{};
-}
 
 double ring_area(const Ring& r) {
   double s = 0;
@@ -139,11 +100,11 @@ void cut_land(const std::vector<Ring>& rings, const tiles::Box& box, int zoom, i
   for (const auto& q : quads) {
     if (!q.intersects(extent)) continue;
     std::vector<Ring> part;
-    Ring outer = clip_ring(rings[0], q);
+    Ring outer = tiles::clip_ring_to(rings[0], q);
     if (outer.empty() || std::abs(ring_area(outer)) == 0) continue;
     part.push_back(std::move(outer));
     for (std::size_t i = 1; i < rings.size(); ++i) {
-      Ring hole = clip_ring(rings[i], q);
+      Ring hole = tiles::clip_ring_to(rings[i], q);
       if (!hole.empty()) part.push_back(std::move(hole));
     }
     cut_land(part, q, zoom + 1, cell_zoom, out);

@@ -32,24 +32,6 @@ Vec2 lerp(const Vec2& a, const Vec2& b, double t) {
   return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
 }
 
-// One Sutherland-Hodgman pass against the half plane where `inside` holds.
-template <class Inside, class Cross>
-std::vector<Vec2> clip_edge(const std::vector<Vec2>& in, Inside inside, Cross cross) {
-  std::vector<Vec2> out;
-  if (in.empty()) return out;
-  out.reserve(in.size() + 4);
-  Vec2 prev = in.back();
-  bool prev_in = inside(prev);
-  for (const auto& cur : in) {
-    const bool cur_in = inside(cur);
-    if (cur_in != prev_in) out.push_back(cross(prev, cur));
-    if (cur_in) out.push_back(cur);
-    prev = cur;
-    prev_in = cur_in;
-  }
-  return out;
-}
-
 void dp(const std::vector<Vec2>& pts, std::size_t first, std::size_t last, double tol2,
         std::vector<bool>& keep) {
   // Iterative with an explicit stack: rings of big coastlines are deep enough to matter.
@@ -114,27 +96,7 @@ std::vector<std::vector<Vec2>> clip_line(const std::vector<Vec2>& line, const Cl
 }
 
 std::vector<Vec2> clip_ring(const std::vector<Vec2>& ring, const ClipBox& box) {
-  bool inside_all = true;
-  for (const auto& p : ring)
-    if (p.x < box.min_x || p.x > box.max_x || p.y < box.min_y || p.y > box.max_y) {
-      inside_all = false;
-      break;
-    }
-  if (inside_all) return ring;
-  auto r = clip_edge(
-      ring, [&](const Vec2& p) { return p.x >= box.min_x; },
-      [&](const Vec2& a, const Vec2& b) { return lerp(a, b, (box.min_x - a.x) / (b.x - a.x)); });
-  r = clip_edge(
-      r, [&](const Vec2& p) { return p.x <= box.max_x; },
-      [&](const Vec2& a, const Vec2& b) { return lerp(a, b, (box.max_x - a.x) / (b.x - a.x)); });
-  r = clip_edge(
-      r, [&](const Vec2& p) { return p.y >= box.min_y; },
-      [&](const Vec2& a, const Vec2& b) { return lerp(a, b, (box.min_y - a.y) / (b.y - a.y)); });
-  r = clip_edge(
-      r, [&](const Vec2& p) { return p.y <= box.max_y; },
-      [&](const Vec2& a, const Vec2& b) { return lerp(a, b, (box.max_y - a.y) / (b.y - a.y)); });
-  if (r.size() < 3) r.clear();
-  return r;
+  return clip_ring_to(ring, box);
 }
 
 std::vector<Vec2> simplify(const std::vector<Vec2>& pts, double tolerance) {
