@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from '../../i18n';
-import { criticalFailures, runCompatibilityChecks, withForcedResults, type CompatibilityResult } from './compatibilityChecks';
+import { browserEnvironment, criticalFailures, runCompatibilityChecks, withForcedResults, type CompatibilityResult } from './compatibilityChecks';
 import './CompatibilityPage.css';
 
 /** Props of the compatibility page. */
@@ -9,29 +9,30 @@ export interface CompatibilityPageProps {
   forcedResults?: readonly CompatibilityResult[];
   /** Replaces the retry (re-running the checks) when checks alone cannot clear a failure. */
   onRetry?: () => void;
-  runChecks?: () => Promise<CompatibilityResult[]>;
+  /** Runs the checks; `signal` aborts when the page goes or runs them again. */
+  runChecks?: (signal: AbortSignal) => Promise<CompatibilityResult[]>;
 }
 
+const runBrowserChecks = (signal: AbortSignal) => runCompatibilityChecks(browserEnvironment(), signal);
+
 /** Covers the page while a critical environment check fails; retrying runs the checks again. */
-export function CompatibilityPage({ forcedResults, onRetry, runChecks = runCompatibilityChecks }: CompatibilityPageProps) {
+export function CompatibilityPage({ forcedResults, onRetry, runChecks = runBrowserChecks }: CompatibilityPageProps) {
   const { t } = useTranslation();
   const forced = useRef(forcedResults ?? []);
   const [results, setResults] = useState<readonly CompatibilityResult[]>(forced.current);
   const [round, setRound] = useState(0);
 
   useEffect(() => {
-    let current = true;
-    runChecks().then(
+    const controller = new AbortController();
+    runChecks(controller.signal).then(
       (outcomes) => {
-        if (current) setResults(withForcedResults(outcomes, forced.current));
+        if (!controller.signal.aborted) setResults(withForcedResults(outcomes, forced.current));
       },
       () => {
         // Each check already turns its own failure into a result.
       },
     );
-    return () => {
-      current = false;
-    };
+    return () => controller.abort();
   }, [round, runChecks]);
 
   if (criticalFailures(results).length === 0) return null;

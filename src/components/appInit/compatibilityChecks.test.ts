@@ -64,6 +64,23 @@ describe('compatibility checks', () => {
     expect(criticalFailures(results)).toEqual([]);
   });
 
+  it('cancels the network request when the caller aborts', async () => {
+    const requests: AbortSignal[] = [];
+    const fetch = (_url: string, init: RequestInit) => {
+      const signal = init.signal!;
+      requests.push(signal);
+      return new Promise((_resolve, reject) => signal.addEventListener('abort', () => reject(signal.reason), { once: true }));
+    };
+    const caller = new AbortController();
+    const running = runCompatibilityChecks(createEnvironment({ fetch }), caller.signal);
+    const pageGone = new Error('the page went away');
+    caller.abort(pageGone);
+    const results = await running;
+    expect(requests).toHaveLength(1);
+    expect(requests[0]?.reason).toBe(pageGone);
+    expect(results.find((outcome) => outcome.id === 'network')?.passed).toBe(true);
+  });
+
   it('reports a check that breaks as "unknown", which alone does not show the page', async () => {
     const environment = createEnvironment();
     Object.defineProperty(environment, 'documentMode', {

@@ -93,10 +93,16 @@ async function checkModules(env: CompatibilityEnvironment): Promise<Compatibilit
   }
 }
 
-/** Reaches for the connectivity endpoint without reading it; never fails, only notes a time-out. */
-async function checkNetwork(env: CompatibilityEnvironment): Promise<CompatibilityResult> {
+/**
+ * Reaches for the connectivity endpoint without reading it; never fails, only notes a time-out.
+ * The request ends with the time-out or with `signal` (the page that asked has gone).
+ */
+async function checkNetwork(env: CompatibilityEnvironment, signal?: AbortSignal): Promise<CompatibilityResult> {
   const controller = new AbortController();
   const timer = setTimeout(() => controller.abort(), NETWORK_CHECK_TIMEOUT_MS);
+  const forwardAbort = () => controller.abort(signal?.reason);
+  if (signal?.aborted) forwardAbort();
+  else signal?.addEventListener('abort', forwardAbort, { once: true });
   try {
     await env.fetch(env.connectivityCheckUrl, { mode: 'no-cors', cache: 'no-store', signal: controller.signal });
     return result('network', true);
@@ -104,10 +110,11 @@ async function checkNetwork(env: CompatibilityEnvironment): Promise<Compatibilit
     return result('network', true, 'compatibility.detail.networkTimeout');
   } finally {
     clearTimeout(timer);
+    signal?.removeEventListener('abort', forwardAbort);
   }
 }
 
-const CHECKS: readonly ((env: CompatibilityEnvironment) => CompatibilityResult | Promise<CompatibilityResult>)[] = [
+const CHECKS: readonly ((env: CompatibilityEnvironment, signal?: AbortSignal) => CompatibilityResult | Promise<CompatibilityResult>)[] = [
   checkBrowser,
   checkWebgl2,
   checkFeatures,
@@ -115,12 +122,12 @@ const CHECKS: readonly ((env: CompatibilityEnvironment) => CompatibilityResult |
   checkNetwork,
 ];
 
-/** Runs the five checks concurrently; a check that breaks is reported as "unknown". */
-export function runCompatibilityChecks(env: CompatibilityEnvironment = browserEnvironment()): Promise<CompatibilityResult[]> {
+/** Runs the five checks concurrently; a check that breaks is reported as "unknown". `signal` cancels the network request. */
+export function runCompatibilityChecks(env: CompatibilityEnvironment = browserEnvironment(), signal?: AbortSignal): Promise<CompatibilityResult[]> {
   return Promise.all(
     CHECKS.map(async (check) => {
       try {
-        return await check(env);
+        return await check(env, signal);
       } catch {
         return {
           id: 'unknown',
