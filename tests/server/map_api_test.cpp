@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <cstdio>
 #include <fstream>
 #include <set>
 
 #include "elevation/elevation_grid.hpp"
 #include "map_mvt_decoder.hpp"
+#include "support/commands.h"
 #include "support/test_server.h"
 #include "tiles/geo.hpp"
 
@@ -18,25 +18,9 @@ namespace {
 
 using nlohmann::json;
 
-std::string fixture(const std::string& name) {
-  return std::string(CREWDESK_TEST_FIXTURES) + "/" + name;
-}
 // The repository, where node finds the style specification package.
 std::string repo_root() {
-  return std::string(CREWDESK_TEST_FIXTURES) + "/../..";
-}
-
-int run_command(const std::string& command, std::string& output) {
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return -1;
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, pipe)) output += buf;
-  const int status = ::pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-int run_server(const std::string& args, std::string& output) {
-  return run_command(std::string(CREWDESK_SERVER_BIN) + " " + args, output);
+  return fixture_path("../..");
 }
 
 // The tile holding a position.
@@ -84,16 +68,17 @@ class MapApi : public ::testing::Test {
   void SetUp() override {
     data_ = dir_.path() / "data";
     std::string out;
-    const std::string x = fixture("xplane/");
-    ASSERT_EQ(run_server("import xplane " + fixture("map/xplane/apt.dat") + " " + x + "nav.dat " +
-                             x + "fix.dat " + x + "awy.dat --data " + data_.string(),
-                         out),
-              0)
-        << out;
+    const std::string x = fixture_path("xplane/");
     ASSERT_EQ(
-        run_server("import basemap " + fixture("map/natural_earth") + " --data " + data_.string(),
-                   out),
+        run_server_command("import xplane " + fixture_path("map/xplane/apt.dat") + " " + x +
+                               "nav.dat " + x + "fix.dat " + x + "awy.dat --data " + data_.string(),
+                           out),
         0)
+        << out;
+    ASSERT_EQ(run_server_command("import basemap " + fixture_path("map/natural_earth") +
+                                     " --data " + data_.string(),
+                                 out),
+              0)
         << out;
     start();
   }
@@ -175,10 +160,15 @@ TEST_F(MapApi, StyleDocumentValidatesAndNamesTheFilledLayers) {
                          "building", "efb-grid-mora-outline", "efb-fir-uir-line", "amm-hangars"})
     EXPECT_FALSE(ids.count(id)) << id << " has no data and is left out";
   for (const auto& l : s["layers"]) {
-    if (l["id"] == "efb-airports")
+    if (l["id"] == "efb-airports") {
       EXPECT_EQ(l["layout"]["icon-image"], json::array({"get", "icon-type"}));
-    if (l["id"] == "background") EXPECT_EQ(l["paint"]["background-color"], "#f8f4f0");
-    if (l["id"] == "efb-airways") EXPECT_EQ(l["paint"]["line-opacity"], 0.85);
+    }
+    if (l["id"] == "background") {
+      EXPECT_EQ(l["paint"]["background-color"], "#f8f4f0");
+    }
+    if (l["id"] == "efb-airways") {
+      EXPECT_EQ(l["paint"]["line-opacity"], 0.85);
+    }
   }
   EXPECT_NE(s["metadata"]["crewdesk:attribution"].dump().find("Natural Earth"), std::string::npos);
   EXPECT_NE(s["metadata"]["crewdesk:attribution"].dump().find("X-Plane format data"),
@@ -247,7 +237,9 @@ TEST_F(MapApi, TilesCarryTheLayersWithETags) {
   for (const char* layer : {"runways", "runway_areas", "pavement", "boundary", "markings",
                             "taxiways", "stands", "stand_areas"})
     EXPECT_TRUE(airport.count(layer)) << layer;
-  if (airport.count("taxiways")) EXPECT_EQ(airport.at("taxiways").features.at(0).text("name"), "A");
+  if (airport.count("taxiways")) {
+    EXPECT_EQ(airport.at("taxiways").features.at(0).text("name"), "A");
+  }
 
   // The tiny base map: water around the land square, the border between the two countries.
   const auto basemap = decode_mvt(get(path_of("basemap", tile_at(0, 45, 3))).body);
@@ -284,7 +276,8 @@ TEST_F(MapApi, ElevationTilesFromAnImportedGrid) {
     }
   }
   std::string out;
-  ASSERT_EQ(run_server("import elevation " + grid.string() + " --data " + data_.string(), out), 0)
+  ASSERT_EQ(
+      run_server_command("import elevation " + grid.string() + " --data " + data_.string(), out), 0)
       << out;
   start();
   const auto res = get(path_of("elevation", t, ".png"));
@@ -324,7 +317,8 @@ TEST_F(MapApi, ElevationTilesFromAnImportedGrid) {
   const auto bad = dir_.path() / "bad.asc";
   std::ofstream(bad) << "ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2\n3\n";
   out.clear();
-  EXPECT_EQ(run_server("import elevation " + bad.string() + " --data " + data_.string(), out), 1);
+  EXPECT_EQ(
+      run_server_command("import elevation " + bad.string() + " --data " + data_.string(), out), 1);
   EXPECT_NE(out.find("found 3 values, expected ncols x nrows = 4"), std::string::npos) << out;
   EXPECT_EQ(get(path_of("elevation", t, ".png")).status, 200)
       << "a failed import leaves the grid as it was";
@@ -336,9 +330,10 @@ TEST_F(MapApi, NavdataServiceServesImportedSectors) {
   EXPECT_EQ(get("/navdata/app.json?remote_version=x").json(), json::array());
 
   std::string out;
-  ASSERT_EQ(run_server("import sectors " + fixture("map/sectors/FIRBoundaries.dat") + " --names " +
-                           fixture("map/sectors/VATSpy.dat") + " --data " + data_.string(),
-                       out),
+  ASSERT_EQ(run_server_command("import sectors " + fixture_path("map/sectors/FIRBoundaries.dat") +
+                                   " --names " + fixture_path("map/sectors/VATSpy.dat") +
+                                   " --data " + data_.string(),
+                               out),
             0)
       << out;
   v = get("/navdata/version.json").json();
@@ -356,10 +351,10 @@ TEST_F(MapApi, NavdataServiceServesImportedSectors) {
   EXPECT_EQ(sectors[1]["icao"], "XOCE_FSS") << "an oceanic FIR";
 
   out.clear();
-  EXPECT_EQ(
-      run_server(
-          "import sectors " + fixture("map/sectors/broken.dat") + " --data " + data_.string(), out),
-      1);
+  EXPECT_EQ(run_server_command("import sectors " + fixture_path("map/sectors/broken.dat") +
+                                   " --data " + data_.string(),
+                               out),
+            1);
   EXPECT_NE(out.find("broken.dat:3: expected a point lat|lon in degrees"), std::string::npos)
       << out;
   EXPECT_EQ(get("/navdata/version.json").json()["bundle_id"], bundle)

@@ -2,10 +2,10 @@
 // by the command line.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "api/navdata_records.h"
+#include "support/commands.h"
 #include "support/test_server.h"
 
 namespace crewdesk::testing {
@@ -14,28 +14,14 @@ namespace {
 using nlohmann::json;
 
 std::string fixture(const std::string& name) {
-  return std::string(CREWDESK_TEST_FIXTURES) + "/xplane/" + name;
-}
-
-int run_server_command(const std::string& args, std::string& output) {
-  const std::string command = std::string(CREWDESK_SERVER_BIN) + " " + args + " 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, pipe)) output += buf;
-  const int status = ::pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return fixture_path("xplane/" + name);
 }
 
 class NavdataApi : public ::testing::Test {
  protected:
   void SetUp() override {
     data_ = data_dir_.path() / "data";
-    const int rc = run_server_command("import xplane " + fixture("apt.dat") + " " +
-                                          fixture("nav.dat") + " " + fixture("fix.dat") + " " +
-                                          fixture("awy.dat") + " --data " + data_.string(),
-                                      import_output_);
-    ASSERT_EQ(rc, 0) << import_output_;
+    ASSERT_EQ(import_xplane_fixtures(data_, import_output_), 0) << import_output_;
     server_ = std::make_unique<TestServer>([this](Settings& s) { s.data_dir = data_; });
     client_ = server_->client();
   }

@@ -2,10 +2,10 @@
 // and the X-Plane fixtures (station names and positions for the simulated source).
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <set>
 #include <string>
 
+#include "support/commands.h"
 #include "support/test_server.h"
 
 namespace crewdesk::testing {
@@ -14,18 +14,7 @@ namespace {
 using nlohmann::json;
 
 std::string fixture(const std::string& name) {
-  return std::string(CREWDESK_TEST_FIXTURES) + "/weather/" + name;
-}
-
-// Runs the server binary with `args`; answers its exit status and fills `output`.
-int run_server_command(const std::string& args, std::string& output) {
-  const std::string command = std::string(CREWDESK_SERVER_BIN) + " " + args + " 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, pipe)) output += buf;
-  const int status = ::pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return fixture_path("weather/" + name);
 }
 
 // A server whose database already holds the weather fixtures, imported by the CLI.
@@ -41,13 +30,7 @@ class WeatherApi : public ::testing::Test {
     ASSERT_EQ(rc, 0) << output;
     import_output_ = output;
     std::string nav;
-    const std::string xplane = std::string(CREWDESK_TEST_FIXTURES) + "/xplane/";
-    ASSERT_EQ(
-        run_server_command("import xplane " + xplane + "apt.dat " + xplane + "nav.dat " + xplane +
-                               "fix.dat " + xplane + "awy.dat --data " + data_.string(),
-                           nav),
-        0)
-        << nav;
+    ASSERT_EQ(import_xplane_fixtures(data_, nav), 0) << nav;
     server_ = std::make_unique<TestServer>([this](Settings& s) { s.data_dir = data_; });
     client_ = server_->client();
   }
