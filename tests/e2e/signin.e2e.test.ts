@@ -100,7 +100,8 @@ describe('sign-in on a narrow screen', () => {
     await expect(page.locator('html').getAttribute('data-nv-mobile-nav-collapsed')).resolves.toBe('true');
     await settledSheet('airportMobilePanel');
     await page.screenshot({ path: await screenshotPath('sheet-airports-narrow') });
-    await page.mouse.click(195, 40);
+    // Above the sheet; the click must land on the sheet's own backdrop.
+    await page.locator('[data-nv-floating-panel-layer="airportMobilePanel"] [data-nv-sheet-backdrop]').click({ position: { x: 195, y: 40 } });
     await sheet('airportMobilePanel').waitFor({ state: 'detached' });
     await expect(dock.getAttribute('data-hidden')).resolves.toBe('false');
 
