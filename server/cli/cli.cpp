@@ -17,6 +17,24 @@ Settings resolve_settings(const std::string& config_file, const std::string& dat
   return s;
 }
 
+void add_settings_options(CLI::App* cmd, std::string& config_file, std::string& data_dir) {
+  cmd->add_option("--config", config_file, "Settings file (JSON)")->check(CLI::ExistingFile);
+  cmd->add_option("--data", data_dir, "Data directory (default: $XDG_DATA_HOME/crewdesk)");
+}
+
+CLI::App* import_command(CLI::App& app) {
+  for (auto* sub : app.get_subcommands([](CLI::App*) { return true; }))
+    if (sub->get_name() == "import") return sub;
+  auto* import = app.add_subcommand("import", "Import data into the database");
+  import->require_subcommand(1);
+  return import;
+}
+
+std::unique_ptr<store::SqliteStore> open_store(const Settings& s, std::size_t connections) {
+  std::filesystem::create_directories(s.data_dir);
+  return std::make_unique<store::SqliteStore>(store::database_file(s.data_dir), connections);
+}
+
 int run(int argc, char** argv) {
   CLI::App app{"Altivo CrewDesk back-end service", "crewdesk-server"};
   app.set_version_flag("--version", std::string("crewdesk-server ") + CREWDESK_VERSION);

@@ -4,10 +4,12 @@
 
 #include <CLI/CLI.hpp>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/settings.h"
+#include "store/sqlite_store.h"
 
 namespace crewdesk::cli {
 
@@ -32,6 +34,15 @@ void register_import_map_commands(CLI::App& app, Runner& run);
 
 /// Settings from `--config` (when given), then `--data` over them, finalized.
 Settings resolve_settings(const std::string& config_file, const std::string& data_dir);
+
+/// Adds the `--config FILE` and `--data DIR` options that every command takes.
+void add_settings_options(CLI::App* cmd, std::string& config_file, std::string& data_dir);
+
+/// The `import` command that each importer adds its subcommand to (created by the first).
+CLI::App* import_command(CLI::App& app);
+
+/// The store in the settings' data directory, both created when missing.
+std::unique_ptr<store::SqliteStore> open_store(const Settings& s, std::size_t connections = 1);
 
 /// Parses the command line and runs the chosen command; the process exit code.
 int run(int argc, char** argv);

@@ -18,15 +18,6 @@ constexpr int kBarWidth = 30;
 // A terminal bar is redrawn at most this often; plain output gets one line per tenth.
 constexpr auto kRedrawEvery = std::chrono::milliseconds(100);
 
-/// The `import` command, shared with the other importers.
-CLI::App* import_command(CLI::App& app) {
-  for (auto* sub : app.get_subcommands([](CLI::App*) { return true; }))
-    if (sub->get_name() == "import") return sub;
-  auto* import = app.add_subcommand("import", "Import data into the database");
-  import->require_subcommand(1);
-  return import;
-}
-
 std::string megabytes(std::uint64_t bytes) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(bytes) / 1e6);
@@ -129,17 +120,15 @@ void register_import_command(CLI::App& app, Runner& run) {
                                           "Replace the navigation data with X-Plane-format files "
                                           "(apt.dat, nav.dat, fix.dat, awy.dat; plain or .gz)");
   cmd->add_option("PATH", opts->paths, "Files, or folders holding them")->required();
-  cmd->add_option("--config", opts->config, "Settings file (JSON)")->check(CLI::ExistingFile);
-  cmd->add_option("--data", opts->data, "Data directory (default: $XDG_DATA_HOME/crewdesk)");
+  add_settings_options(cmd, opts->config, opts->data);
   cmd->callback([opts, &run] {
     run = [opts] {
       const Settings s = resolve_settings(opts->config, opts->data);
       std::string error;
       auto files = navdata::find_input_files(opts->paths, error);
       if (!files) throw std::runtime_error(error);
-      std::filesystem::create_directories(s.data_dir);
-      store::SqliteStore main_store(store::database_file(s.data_dir), 2);
-      auto navdata_store = store::make_sqlite_navdata_store(main_store.pool());
+      const auto main_store = open_store(s, 2);
+      auto navdata_store = store::make_sqlite_navdata_store(main_store->pool());
       auto writer = navdata_store->writer();
 
       ProgressView view;

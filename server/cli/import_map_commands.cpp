@@ -18,21 +18,12 @@
 namespace crewdesk::cli {
 namespace {
 
-CLI::App* import_command(CLI::App& app) {
-  for (auto* sub : app.get_subcommands([](CLI::App*) { return true; }))
-    if (sub->get_name() == "import") return sub;
-  auto* import = app.add_subcommand("import", "Import data into the database");
-  import->require_subcommand(1);
-  return import;
-}
-
 struct Common {
   std::string config, data;
 };
 
 void add_common(CLI::App* cmd, Common& c) {
-  cmd->add_option("--config", c.config, "Settings file (JSON)")->check(CLI::ExistingFile);
-  cmd->add_option("--data", c.data, "Data directory (default: $XDG_DATA_HOME/crewdesk)");
+  add_settings_options(cmd, c.config, c.data);
 }
 
 }  // namespace
@@ -52,10 +43,9 @@ void register_import_map_commands(CLI::App& app, Runner& run) {
   basemap->callback([bo, &run] {
     run = [bo] {
       const Settings s = resolve_settings(bo->config, bo->data);
-      std::filesystem::create_directories(s.data_dir);
-      store::SqliteStore db(store::database_file(s.data_dir), 1);
+      const auto db = open_store(s);
       const auto n = mapstyle::import_basemap(
-          db.pool(), bo->node_modules, [](const std::string& step) { std::cout << step << "\n"; });
+          db->pool(), bo->node_modules, [](const std::string& step) { std::cout << step << "\n"; });
       std::cout << "stored " << n << " base-map features (Natural Earth, public domain)\n";
       return 0;
     };
@@ -94,9 +84,8 @@ void register_import_map_commands(CLI::App& app, Runner& run) {
     run = [so] {
       const Settings s = resolve_settings(so->config, so->data);
       const auto imported = atc::read_sectors(so->file, so->names, iso8601_utc(Clock().now_s()));
-      std::filesystem::create_directories(s.data_dir);
-      store::SqliteStore db(store::database_file(s.data_dir), 1);
-      store::MapStore(db.pool()).replace_sectors(imported.info, imported.rows);
+      const auto db = open_store(s);
+      store::MapStore(db->pool()).replace_sectors(imported.info, imported.rows);
       std::cout << "stored " << imported.rows.size() << " sector outlines ("
                 << imported.info.bundle_id << ")\n";
       return 0;

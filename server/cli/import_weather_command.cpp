@@ -22,21 +22,14 @@ std::string read_whole_file(const std::string& path) {
   const auto size = std::filesystem::file_size(path, ec);
   if (ec) throw std::runtime_error("cannot read " + path + ": " + ec.message());
   if (size > kMaxWeatherFileBytes)
-    throw std::runtime_error(path + " is larger than 512 MiB; not a report file");
+    throw std::runtime_error(path + " is larger than " +
+                             std::to_string(kMaxWeatherFileBytes >> 20) +
+                             " MiB; not a report file");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot open " + path);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) throw std::runtime_error("cannot read " + path);
   return text;
-}
-
-/// The `import` command, shared with the other importers.
-CLI::App* import_command(CLI::App& app) {
-  for (auto* sub : app.get_subcommands([](CLI::App*) { return true; }))
-    if (sub->get_name() == "import") return sub;
-  auto* import = app.add_subcommand("import", "Import data into the database");
-  import->require_subcommand(1);
-  return import;
 }
 
 }  // namespace
@@ -50,8 +43,7 @@ void register_import_weather_command(CLI::App& app, Runner& run) {
   auto* cmd = import_command(app)->add_subcommand(
       "weather", "Import METAR/TAF report files (raw lines or cycle-file CSV)");
   cmd->add_option("FILE", opts->files, "Report files")->required()->check(CLI::ExistingFile);
-  cmd->add_option("--config", opts->config, "Settings file (JSON)")->check(CLI::ExistingFile);
-  cmd->add_option("--data", opts->data, "Data directory (default: $XDG_DATA_HOME/crewdesk)");
+  add_settings_options(cmd, opts->config, opts->data);
   cmd->callback([opts, &run] {
     run = [opts] {
       const Settings s = resolve_settings(opts->config, opts->data);
@@ -76,9 +68,8 @@ void register_import_weather_command(CLI::App& app, Runner& run) {
         all.insert(all.end(), file.reports.begin(), file.reports.end());
       }
       if (all.empty()) throw std::runtime_error("no reports found in the given files");
-      std::filesystem::create_directories(s.data_dir);
-      store::SqliteStore db(store::database_file(s.data_dir), 1);
-      store::SqliteWeatherReports reports(db.pool());
+      const auto db = open_store(s);
+      store::SqliteWeatherReports reports(db->pool());
       const auto result = reports.add(all, now);
       weather::EpochSeconds newest = 0;
       for (const auto& r : all) newest = std::max(newest, r.obs_time);

@@ -12,8 +12,7 @@ void register_serve_command(CLI::App& app, Runner& run) {
   };
   auto opts = std::make_shared<Options>();
   auto* cmd = app.add_subcommand("serve", "Run the service");
-  cmd->add_option("--config", opts->config, "Settings file (JSON)")->check(CLI::ExistingFile);
-  cmd->add_option("--data", opts->data, "Data directory (default: $XDG_DATA_HOME/crewdesk)");
+  add_settings_options(cmd, opts->config, opts->data);
   cmd->add_option("--listen", opts->listen,
                   "Address to listen on, HOST:PORT (default 127.0.0.1:6590)");
   cmd->callback([opts, &run] {

@@ -65,11 +65,6 @@ std::string read_password(bool from_stdin) {
   return first;
 }
 
-std::unique_ptr<store::SqliteStore> open_store(const Settings& s) {
-  std::filesystem::create_directories(s.data_dir);
-  return std::make_unique<store::SqliteStore>(store::database_file(s.data_dir), 1);
-}
-
 }  // namespace
 
 void register_user_command(CLI::App& app, Runner& run) {
@@ -80,10 +75,7 @@ void register_user_command(CLI::App& app, Runner& run) {
   auto opts = std::make_shared<Options>();
   auto* user = app.add_subcommand("user", "Manage accounts");
   user->require_subcommand(1);
-  auto common = [&](CLI::App* cmd) {
-    cmd->add_option("--config", opts->config, "Settings file (JSON)")->check(CLI::ExistingFile);
-    cmd->add_option("--data", opts->data, "Data directory (default: $XDG_DATA_HOME/crewdesk)");
-  };
+  auto common = [&](CLI::App* cmd) { add_settings_options(cmd, opts->config, opts->data); };
 
   auto* add = user->add_subcommand("add", "Create an account");
   add->add_option("NAME", opts->name, "User name")->required();
