@@ -16,16 +16,10 @@ navdata=${CREWDESK_NAVDATA_DIR:-build/navdata}
 harness=$build/bench/map/crewdesk-bench-map
 [[ -x $server && -x $harness ]] || { echo "not built: $server or $harness"; exit 1; }
 
-work=$(mktemp -d)
-server_pid=
-cleanup() {
-  if [[ -n $server_pid ]]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. bench/lib.sh
 
 scripts/fetch-navdata "$navdata"
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+port=$(free_port)
 cat > "$work/settings.json" <<JSON
 {"listen": "127.0.0.1:$port", "bench_ceiling": true, "log_requests": false,
  "secrets_file": "$work/secrets.json", "data_dir": "$work/data", "map": {"auto_basemap": false}}
@@ -42,19 +36,15 @@ if ! command -v wrk >/dev/null; then
   echo "skipped: wrk is not installed"
   exit 0
 fi
-"$server" serve --config "$work/settings.json" 2> "$work/server.log" &
-server_pid=$!
 base="http://127.0.0.1:$port"
-for _ in $(seq 100); do curl -sf "$base/crewdesk-api/health" > /dev/null && break; sleep 0.1; done
-key=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["clientAccessKey"])' "$work/secrets.json")
+start_server "$server" "$work/settings.json" "$base"
+key=$(client_key "$work/secrets.json")
 # The sources are built on the first tile request; wait for that before measuring.
 curl -sf "$base/tiles/navdata/6/33/22.pbf" > /dev/null; curl -sf "$base/tiles/airport/12/2145/1385.pbf" > /dev/null
 
-p99_ms() { awk '$1 == "99%" { v = $2; if (v ~ /us$/) { sub(/us$/, "", v); v /= 1000 } else if (v ~ /ms$/) { sub(/ms$/, "", v) } else if (v ~ /s$/) { sub(/s$/, "", v); v *= 1000 } print v }'; }
-rps() { awk '/^Requests\/sec:/ { print $2 }'; }
 ceiling=$(wrk -t4 -c64 -d"${duration}s" --latency -H "x-beta-api-key: $key" "$base/crewdesk-api/bench/ceiling")
 tiles=$(MAP_BENCH_PATHS="$work/paths.txt" wrk -t4 -c64 -d"${duration}s" --latency -s bench/map/tiles.lua "$base")
-bad=$(awk '/Non-2xx/ { print $NF }' <<<"$tiles")
+bad=$(non_2xx <<<"$tiles")
 [[ -z $bad ]] || echo "warning: $bad non-2xx answers during the tile run"
 c99=$(p99_ms <<<"$ceiling"); t99=$(p99_ms <<<"$tiles"); crps=$(rps <<<"$ceiling"); trps=$(rps <<<"$tiles")
 echo "ceiling: $crps req/s, p99 $c99 ms"

@@ -15,17 +15,11 @@ duration=${NAVDATA_BENCH_SECONDS:-30}
 navdata=${CREWDESK_NAVDATA_DIR:-build/navdata}
 [[ -x $server ]] || { echo "not built: $server"; exit 1; }
 
-work=$(mktemp -d)
-server_pid=
-cleanup() {
-  if [[ -n $server_pid ]]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. bench/lib.sh
 
 echo "-- import of the world data set (FlightGear data, cycle 2013.10)"
 scripts/fetch-navdata "$navdata"
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+port=$(free_port)
 cat > "$work/settings.json" <<JSON
 {"listen": "127.0.0.1:$port", "bench_ceiling": true, "log_requests": false,
  "secrets_file": "$work/secrets.json", "data_dir": "$work/data"}
@@ -40,17 +34,12 @@ if ! command -v wrk >/dev/null; then
   echo "skipped: wrk is not installed"
   exit 0
 fi
-"$server" serve --config "$work/settings.json" 2> "$work/server.log" &
-server_pid=$!
+start_server "$server" "$work/settings.json" "http://127.0.0.1:$port"
 base="http://127.0.0.1:$port/crewdesk-api"
-for _ in $(seq 100); do curl -sf "$base/health" > /dev/null && break; sleep 0.1; done
-key=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["clientAccessKey"])' "$work/secrets.json")
+key=$(client_key "$work/secrets.json")
 # One request first, so that the connection pool and the page cache are warm.
 curl -sf -H "x-beta-api-key: $key" "$base/search/text?keyword=KSEA&type=all" > /dev/null
 
-p99_ms() { awk '$1 == "99%" { v = $2; if (v ~ /us$/) { sub(/us$/, "", v); v /= 1000 } else if (v ~ /ms$/) { sub(/ms$/, "", v) } else if (v ~ /s$/) { sub(/s$/, "", v); v *= 1000 } print v }'; }
-rps() { awk '/^Requests\/sec:/ { print $2 }'; }
-errors() { awk '/Non-2xx/ { print $NF } END { }'; }
 run_wrk() { wrk -t4 -c64 -d"${duration}s" --latency -H "x-beta-api-key: $key" "$@"; }
 ceiling=$(run_wrk "$base/bench/ceiling")
 search=$(run_wrk -s bench/server/search_queries.lua "$base")
@@ -58,7 +47,7 @@ runways=$(run_wrk -s bench/server/runway_airports.lua "$base")
 c99=$(p99_ms <<<"$ceiling"); s99=$(p99_ms <<<"$search"); r99=$(p99_ms <<<"$runways")
 crps=$(rps <<<"$ceiling"); srps=$(rps <<<"$search"); rrps=$(rps <<<"$runways")
 for name in search runways; do
-  bad=$(errors <<<"${!name}")
+  bad=$(non_2xx <<<"${!name}")
   [[ -z $bad ]] || echo "warning: $bad non-2xx answers during the $name run"
 done
 echo "ceiling:          $crps req/s, p99 $c99 ms"

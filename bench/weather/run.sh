@@ -13,13 +13,7 @@ bench=$build/bench/weather/crewdesk-bench-weather
 duration=${WEATHER_BENCH_SECONDS:-10}
 [[ -x $bench ]] || { echo "not built: $bench"; exit 1; }
 
-work=$(mktemp -d)
-server_pid=
-cleanup() {
-  [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. bench/lib.sh
 
 echo "-- METAR decoding: crewdesk decoder vs metar-taf-parser $(node -p 'require("./node_modules/metar-taf-parser/package.json").version')"
 "$bench" corpus "$work/corpus.txt" 12000
@@ -39,7 +33,7 @@ if ! command -v wrk >/dev/null; then
   exit 0
 fi
 [[ -x $server ]] || { echo "not built: $server"; exit 1; }
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+port=$(free_port)
 cat > "$work/settings.json" <<JSON
 {"listen": "127.0.0.1:$port", "bench_ceiling": true, "log_requests": false,
  "secrets_file": "$work/secrets.json", "data_dir": "$work/data",
@@ -47,18 +41,14 @@ cat > "$work/settings.json" <<JSON
 JSON
 "$bench" stations "$work/stations.txt" 50
 "$server" import weather "$work/stations.txt" --config "$work/settings.json" > /dev/null
-"$server" serve --config "$work/settings.json" 2> "$work/server.log" &
-server_pid=$!
+start_server "$server" "$work/settings.json" "http://127.0.0.1:$port"
 base="http://127.0.0.1:$port/crewdesk-api"
-for _ in $(seq 100); do curl -sf "$base/health" > /dev/null && break; sleep 0.1; done
-key=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["clientAccessKey"])' "$work/secrets.json")
+key=$(client_key "$work/secrets.json")
 ids=$(cut -d' ' -f1 "$work/stations.txt" | paste -sd,)
 metar_url="$base/weather/metar?ids=$ids"
 count=$(curl -sf -H "x-beta-api-key: $key" "$metar_url" | python3 -c 'import json,sys; print(len(json.load(sys.stdin)["data"]))')
 echo "records per answer: $count"
 
-p99_ms() { awk '$1 == "99%" { v = $2; if (v ~ /us$/) { sub(/us$/, "", v); v /= 1000 } else if (v ~ /ms$/) { sub(/ms$/, "", v) } else if (v ~ /s$/) { sub(/s$/, "", v); v *= 1000 } print v }'; }
-rps() { awk '/^Requests\/sec:/ { print $2 }'; }
 run_wrk() { wrk -t2 -c32 -d"${duration}s" --latency -H "x-beta-api-key: $key" "$1"; }
 # Alternating runs, the better of two each, so that a burst of other load on the machine
 # does not land on one side only.
