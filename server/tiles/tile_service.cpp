@@ -75,15 +75,6 @@ LayerQuery water_query(std::shared_ptr<const LayerIndex> land,
     land->query(t.z, box, pieces);
     const double unit = 1.0 / (t.scale() * kTileExtent);
     const Box inner{box.min_x + unit, box.min_y + unit, box.max_x - unit, box.max_y - unit};
-    const ClipBox clip{inner.min_x, inner.min_y, inner.max_x, inner.max_y};
-    auto clipped = [&](const std::vector<WorldPoint>& ring) {
-      std::vector<Vec2> v;
-      v.reserve(ring.size());
-      for (const auto& p : ring) v.push_back({p.x, p.y});
-      std::vector<WorldPoint> w;
-      for (const auto& p : clip_ring(v, clip)) w.push_back({p.x, p.y});
-      return w;
-    };
     Feature& water = scratch.emplace_back();
     water.type = GeomType::polygon;
     water.props = {{"class", std::string("ocean")}};
@@ -93,7 +84,7 @@ LayerQuery water_query(std::shared_ptr<const LayerIndex> land,
                            {box.min_x, box.max_y}});
     for (const Feature* f : pieces) {
       for (std::size_t i = 0; i < f->parts.size(); ++i) {
-        auto ring = clipped(f->parts[i]);
+        auto ring = clip_ring_to(f->parts[i], inner);
         if (ring.empty()) continue;
         if (i == 0) {
           water.parts.push_back(std::move(ring));
