@@ -11,13 +11,15 @@ namespace {
 /// Holds one hashing slot for its lifetime.
 class SlotGuard {
  public:
-  explicit SlotGuard(std::counting_semaphore<1024>& s) : s_(s) { s_.acquire(); }
+  explicit SlotGuard(std::counting_semaphore<PasswordCost::kMaxConcurrentLimit>& s) : s_(s) {
+    s_.acquire();
+  }
   ~SlotGuard() { s_.release(); }
   SlotGuard(const SlotGuard&) = delete;
   SlotGuard& operator=(const SlotGuard&) = delete;
 
  private:
-  std::counting_semaphore<1024>& s_;
+  std::counting_semaphore<PasswordCost::kMaxConcurrentLimit>& s_;
 };
 
 }  // namespace
@@ -25,8 +27,8 @@ class SlotGuard {
 PasswordHasher::PasswordHasher(const PasswordCost& cost)
     : opslimit_(cost.opslimit),
       memlimit_(cost.memlimit_kib * 1024),
-      slots_(static_cast<std::ptrdiff_t>(
-          std::min<std::size_t>(1024, std::max<std::size_t>(1, cost.max_concurrent)))) {
+      slots_(static_cast<std::ptrdiff_t>(std::min(PasswordCost::kMaxConcurrentLimit,
+                                                  std::max<std::size_t>(1, cost.max_concurrent)))) {
   if (sodium_init() < 0) throw std::runtime_error("libsodium failed to initialise");
   if (opslimit_ < crypto_pwhash_argon2id_OPSLIMIT_MIN ||
       memlimit_ < crypto_pwhash_argon2id_MEMLIMIT_MIN)

@@ -25,7 +25,7 @@ class PasswordHasher {
  private:
   unsigned long long opslimit_;
   std::size_t memlimit_;
-  std::counting_semaphore<1024> slots_;
+  std::counting_semaphore<PasswordCost::kMaxConcurrentLimit> slots_;
   std::string dummy_;
 };
 

@@ -178,7 +178,7 @@ void apply(Settings& s, const json& doc, const fs::path& base) {
         A.password.memlimit_kib = read_uint(y, k, 8, 4ull << 20);
       });
       p.on("max_concurrent", [&](const json& y, const std::string& k) {
-        A.password.max_concurrent = read_uint(y, k, 1, 1024);
+        A.password.max_concurrent = read_uint(y, k, 1, PasswordCost::kMaxConcurrentLimit);
       });
       p.finish();
     });

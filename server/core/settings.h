@@ -42,6 +42,9 @@ struct HttpLimits {
 
 /// Password hashing cost (Argon2id through libsodium).
 struct PasswordCost {
+  /// The largest `max_concurrent` a settings file may ask for.
+  static constexpr std::size_t kMaxConcurrentLimit = 1024;
+
   unsigned long long opslimit = 3;
   std::size_t memlimit_kib = 64 * 1024;
   /// Most hashes computed at once; bounds memory under a burst of sign-ins.

@@ -14,6 +14,11 @@ namespace {
 
 constexpr std::string_view kFormKeyLabel = "crewdesk register form v1";
 constexpr std::size_t kMaxTrackedAddresses = 10'000;
+// The window in which kRegistrationsPerHour counts.
+constexpr std::int64_t kAttemptWindowS = 3600;
+// A form token may come from a process whose clock runs this far ahead.
+constexpr std::int64_t kFormClockSkewS = 60;
+constexpr std::string_view kUsernamePlaceholder = "{{username}}";
 
 std::string escape_html(std::string_view s) {
   std::string out;
@@ -44,9 +49,14 @@ std::string escape_html(std::string_view s) {
 
 std::string fill(std::string_view pattern, std::string_view username) {
   std::string s(pattern);
-  auto at = s.find("{{username}}");
-  if (at != std::string::npos) s.replace(at, 12, escape_html(username));
+  auto at = s.find(kUsernamePlaceholder);
+  if (at != std::string::npos) s.replace(at, kUsernamePlaceholder.size(), escape_html(username));
   return s;
+}
+
+// The form's own length check, from the account rules.
+std::string length_attributes(std::size_t min, std::size_t max) {
+  return " minlength=\"" + std::to_string(min) + "\" maxlength=\"" + std::to_string(max) + "\"";
 }
 
 std::string sv(boost::beast::string_view v) {
@@ -127,14 +137,14 @@ bool RegisterPage::token_valid(std::string_view token, std::int64_t now) const {
   } catch (...) {
     return false;
   }
-  return issued <= now + 60 && now - issued <= kTokenLifetime.count();
+  return issued <= now + kFormClockSkewS && now - issued <= kTokenLifetime.count();
 }
 
 bool RegisterPage::allow_attempt(const std::string& address, std::int64_t now) {
   std::lock_guard lock(mutex_);
   if (attempts_.size() > kMaxTrackedAddresses) attempts_.clear();
   auto& times = attempts_[address];
-  while (!times.empty() && times.front() <= now - 3600) times.pop_front();
+  while (!times.empty() && times.front() <= now - kAttemptWindowS) times.pop_front();
   if (times.size() >= kRegistrationsPerHour) return false;
   times.push_back(now);
   return true;
@@ -228,22 +238,24 @@ http::Response RegisterPage::handle(const http::Request& req, const http::QueryP
         "<label for=\"username\">" +
         escape_html(t(Text::username)) +
         "</label>"
-        "<input id=\"username\" name=\"username\" required minlength=\"3\" maxlength=\"32\" "
-        "autocomplete=\"username\" autocapitalize=\"off\" spellcheck=\"false\" value=\"" +
+        "<input id=\"username\" name=\"username\" required" +
+        length_attributes(auth::kUsernameMin, auth::kUsernameMax) +
+        " autocomplete=\"username\" autocapitalize=\"off\" spellcheck=\"false\" value=\"" +
         escape_html(username) + "\"><small>" + escape_html(t(Text::username_hint)) +
         "</small>"
         "<label for=\"password\">" +
         escape_html(t(Text::password)) +
         "</label>"
-        "<input id=\"password\" name=\"password\" type=\"password\" required minlength=\"8\" "
-        "maxlength=\"128\" autocomplete=\"new-password\"><small>" +
-        escape_html(t(Text::password_hint)) +
+        "<input id=\"password\" name=\"password\" type=\"password\" required" +
+        length_attributes(auth::kPasswordMin, auth::kPasswordMax) +
+        " autocomplete=\"new-password\"><small>" + escape_html(t(Text::password_hint)) +
         "</small>"
         "<label for=\"password_confirm\">" +
         escape_html(t(Text::password_confirm)) +
         "</label>"
-        "<input id=\"password_confirm\" name=\"password_confirm\" type=\"password\" required "
-        "minlength=\"8\" maxlength=\"128\" autocomplete=\"new-password\">"
+        "<input id=\"password_confirm\" name=\"password_confirm\" type=\"password\" required" +
+        length_attributes(auth::kPasswordMin, auth::kPasswordMax) +
+        " autocomplete=\"new-password\">"
         "<button type=\"submit\">" +
         escape_html(t(Text::submit)) + "</button></form>";
   }
