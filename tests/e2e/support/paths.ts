@@ -1,10 +1,9 @@
 import { existsSync } from 'node:fs';
 import { mkdir } from 'node:fs/promises';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { repoRoot } from './harness.mjs';
 
-/** The repository root. */
-export const repoRoot = fileURLToPath(new URL('../../..', import.meta.url));
+export { repoRoot };
 
 /** The interface build the suite serves (CREWDESK_WEB_DIR overrides it for private builds). */
 export function webDir(): string {
