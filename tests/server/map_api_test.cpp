@@ -10,7 +10,7 @@
 #include "elevation/elevation_grid.hpp"
 #include "map_mvt_decoder.hpp"
 #include "support/commands.h"
-#include "support/test_server.h"
+#include "support/imported_server.h"
 #include "tiles/geo.hpp"
 
 namespace crewdesk::testing {
@@ -63,10 +63,9 @@ std::vector<std::uint8_t> png_pixels(const std::string& png, int& width) {
   return rgb;
 }
 
-class MapApi : public ::testing::Test {
+class MapApi : public ImportedServerTest {
  protected:
   void SetUp() override {
-    data_ = dir_.path() / "data";
     std::string out;
     const std::string x = fixture_path("xplane/");
     ASSERT_EQ(
@@ -83,13 +82,6 @@ class MapApi : public ::testing::Test {
     start();
   }
 
-  void start() {
-    client_.reset();
-    server_.reset();
-    server_ = std::make_unique<TestServer>([this](Settings& s) { s.data_dir = data_; });
-    client_ = server_->client();
-  }
-
   HttpResult get(const std::string& target, Headers headers = {}) {
     return client_->get(target, headers);
   }
@@ -99,11 +91,6 @@ class MapApi : public ::testing::Test {
     EXPECT_EQ(res.status, 200) << res.body;
     return res.json()["data"];
   }
-
-  TempDir dir_;
-  std::filesystem::path data_;
-  std::unique_ptr<TestServer> server_;
-  std::unique_ptr<HttpClient> client_;
 };
 
 TEST_F(MapApi, StyleDocumentValidatesAndNamesTheFilledLayers) {

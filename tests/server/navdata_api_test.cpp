@@ -6,7 +6,7 @@
 
 #include "api/navdata_records.h"
 #include "support/commands.h"
-#include "support/test_server.h"
+#include "support/imported_server.h"
 
 namespace crewdesk::testing {
 namespace {
@@ -17,27 +17,16 @@ std::string fixture(const std::string& name) {
   return fixture_path("xplane/" + name);
 }
 
-class NavdataApi : public ::testing::Test {
+class NavdataApi : public ImportedServerTest {
  protected:
   void SetUp() override {
-    data_ = data_dir_.path() / "data";
     ASSERT_EQ(import_xplane_fixtures(data_, import_output_), 0) << import_output_;
-    server_ = std::make_unique<TestServer>([this](Settings& s) { s.data_dir = data_; });
-    client_ = server_->client();
+    start();
   }
 
-  json get(const std::string& target) {
-    auto res = client_->get("/crewdesk-api" + target, server_->client_headers());
-    status_ = res.status;
-    return res.json();
-  }
+  json get(const std::string& target) { return get_api(target); }
 
-  TempDir data_dir_;
-  std::filesystem::path data_;
   std::string import_output_;
-  std::unique_ptr<TestServer> server_;
-  std::unique_ptr<HttpClient> client_;
-  int status_ = 0;
 };
 
 TEST_F(NavdataApi, ImportCommandSummarisesAndNamesBrokenLines) {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "support/commands.h"
-#include "support/test_server.h"
+#include "support/imported_server.h"
 
 namespace crewdesk::testing {
 namespace {
@@ -18,35 +18,22 @@ std::string fixture(const std::string& name) {
 }
 
 // A server whose database already holds the weather fixtures, imported by the CLI.
-class WeatherApi : public ::testing::Test {
+class WeatherApi : public ImportedServerTest {
  protected:
   void SetUp() override {
-    data_ = data_dir_.path() / "data";
-    std::string output;
     const int rc = run_server_command("import weather " + fixture("reports.txt") + " " +
                                           fixture("metars.cache.csv") + " " +
                                           fixture("tafs.cache.csv") + " --data " + data_.string(),
-                                      output);
-    ASSERT_EQ(rc, 0) << output;
-    import_output_ = output;
+                                      import_output_);
+    ASSERT_EQ(rc, 0) << import_output_;
     std::string nav;
     ASSERT_EQ(import_xplane_fixtures(data_, nav), 0) << nav;
-    server_ = std::make_unique<TestServer>([this](Settings& s) { s.data_dir = data_; });
-    client_ = server_->client();
+    start();
   }
 
-  json get(const std::string& target) {
-    auto res = client_->get("/crewdesk-api" + target, server_->client_headers());
-    last_status_ = res.status;
-    return res.json();
-  }
+  json get(const std::string& target) { return get_api(target); }
 
-  TempDir data_dir_;
-  std::filesystem::path data_;
   std::string import_output_;
-  std::unique_ptr<TestServer> server_;
-  std::unique_ptr<HttpClient> client_;
-  int last_status_ = 0;
 };
 
 TEST_F(WeatherApi, ImportCommandReportsWhatItStoredAndSkipped) {
@@ -71,7 +58,7 @@ TEST_F(WeatherApi, ImportCommandReportsWhatItStoredAndSkipped) {
 
 TEST_F(WeatherApi, OneStationAnswersOneRecordWithItsOwnTime) {
   const json env = get("/weather/metar?ids=egll");
-  ASSERT_EQ(last_status_, 200) << env.dump();
+  ASSERT_EQ(status_, 200) << env.dump();
   const json& r = env["data"];
   ASSERT_TRUE(r.is_object()) << env.dump();
   EXPECT_EQ(r["icaoId"], "EGLL");
@@ -84,13 +71,13 @@ TEST_F(WeatherApi, OneStationAnswersOneRecordWithItsOwnTime) {
   EXPECT_EQ(r["name"], "London Heathrow");
 
   const json none = get("/weather/metar?ids=LFPG");
-  EXPECT_EQ(last_status_, 200);
+  EXPECT_EQ(status_, 200);
   EXPECT_TRUE(none["data"].is_null());
 }
 
 TEST_F(WeatherApi, SeveralStationsAnswerAListInTheOrderAsked) {
   const json env = get("/weather/metar?ids=RJTT,%20zsam,EGLL,XXXX,RJTT");
-  ASSERT_EQ(last_status_, 200) << env.dump();
+  ASSERT_EQ(status_, 200) << env.dump();
   std::vector<std::string> ids;
   for (const auto& r : env["data"]) ids.push_back(r["icaoId"]);
   EXPECT_EQ(ids, (std::vector<std::string>{"RJTT", "ZSAM", "EGLL"}));
@@ -133,7 +120,7 @@ TEST_F(WeatherApi, BadQueriesNameTheField) {
   };
   for (const auto& c : cases) {
     const json env = get(c.target);
-    EXPECT_EQ(last_status_, 400) << c.target;
+    EXPECT_EQ(status_, 400) << c.target;
     EXPECT_EQ(env["code"], 400) << c.target;
     EXPECT_EQ(env["message"], c.message) << c.target;
   }
@@ -144,7 +131,7 @@ TEST_F(WeatherApi, BadQueriesNameTheField) {
 
 TEST_F(WeatherApi, StationsWithAPositionButNoReportAreSimulatedAndSayItAtEveryLevel) {
   const json env = get("/weather/metar?ids=ZSPD,KSEA,XNOR");
-  ASSERT_EQ(last_status_, 200) << env.dump();
+  ASSERT_EQ(status_, 200) << env.dump();
   ASSERT_EQ(env["data"].size(), 2u) << env.dump();
   for (const auto& r : env["data"]) {
     EXPECT_EQ(r["source"], "simulated") << r.dump();
@@ -166,7 +153,7 @@ TEST_F(WeatherApi, StationsWithAPositionButNoReportAreSimulatedAndSayItAtEveryLe
 
 TEST_F(WeatherApi, MetarAroundAnswersTheStationsInTheBox) {
   const json env = get("/weather/metarAround?bbox=120,30,123,32");
-  ASSERT_EQ(last_status_, 200) << env.dump();
+  ASSERT_EQ(status_, 200) << env.dump();
   std::set<std::string> ids;
   for (const auto& r : env["data"]) {
     ids.insert(r["icaoId"].get<std::string>());
