@@ -222,10 +222,7 @@ class SqliteSessions : public SessionStore {
 
   bool revoke_family(std::string_view family_id, std::int64_t now) override {
     auto c = pool_.acquire();
-    Transaction tx(*c);
-    bool changed = revoke(*c, family_id, now);
-    tx.commit();
-    return changed;
+    return revoke(*c, family_id, now);
   }
 
   std::optional<SessionOwner> live_family(std::string_view family_id) override {
