@@ -8,7 +8,6 @@ namespace {
 
 constexpr double kKnotsPerMetrePerSecond = 1.943844;
 constexpr double kKnotsPerKilometrePerHour = 0.539957;
-constexpr double kHectopascalsPerInchOfMercury = 33.8639;
 // Figures outside these ranges are garbage rather than weather.
 constexpr int kMaxWindSpeed = 250;
 constexpr int kMinHectopascals = 850;

@@ -9,6 +9,9 @@
 
 namespace crewdesk::weather {
 
+/// Hectopascals in one inch of mercury, for altimeter settings given in inches.
+inline constexpr double kHectopascalsPerInchOfMercury = 33.8639;
+
 /// The unit a report gives wind speeds in.
 enum class SpeedUnit : std::uint8_t { knots, metres_per_second, kilometres_per_hour };
 

@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "weather/flight_category.hpp"
+#include "weather/report.hpp"
 
 namespace crewdesk::weather {
 namespace {
@@ -21,7 +22,6 @@ const EpochSeconds kFieldEpoch = epoch_from_utc(2020, 1, 1, 0, 0);
 constexpr double kGeostrophicScale = 1100.0;
 constexpr double kMaxWindKt = 35.0;
 constexpr double kGradientStepKm = 25.0;
-constexpr double kHectopascalsPerInchOfMercury = 33.8639;
 constexpr double kDegreesCPerThousandFeet = 1.98;
 constexpr int kTafHours = 24;
 constexpr int kTafBlockHours = 6;
