@@ -28,11 +28,11 @@ struct Edge {
 
 std::string kind_name(int kind) {
   switch (kind) {
-    case 11:
+    case kAirwayFixWaypoint:
       return "fix";
-    case 2:
+    case kAirwayFixNdb:
       return "ndb";
-    case 3:
+    case kAirwayFixVhf:
       return "vhf";
     default:
       return {};

@@ -240,11 +240,11 @@ ImportResult import_xplane(const ImportOptions& options, DatasetWriter& writer) 
             navaids = build_navaids(nav);
             for (const StoredVhf& v : navaids.vhf) {
               writer.add_vhf(v);
-              resolver.add(3, v.ident, v.region, {v.lat, v.lon});
+              resolver.add(kAirwayFixVhf, v.ident, v.region, {v.lat, v.lon});
             }
             for (const StoredNdb& n : navaids.ndbs) {
               writer.add_ndb(n);
-              resolver.add(2, n.ident, n.region, {n.lat, n.lon});
+              resolver.add(kAirwayFixNdb, n.ident, n.region, {n.lat, n.lon});
             }
             for (const StoredIls& i : navaids.ils) writer.add_ils(i);
             for (const StoredMarker& m : navaids.markers) writer.add_marker(m);
@@ -267,7 +267,7 @@ ImportResult import_xplane(const ImportOptions& options, DatasetWriter& writer) 
               w.lat = r.pos.lat;
               w.lon = r.pos.lon;
               writer.add_waypoint(w);
-              resolver.add(11, w.ident, w.region, r.pos);
+              resolver.add(kAirwayFixWaypoint, w.ident, w.region, r.pos);
             }
             counts["waypoints"] = fixes.size();
           }

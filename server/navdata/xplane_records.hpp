@@ -125,11 +125,16 @@ struct FixRecord {
   size_t line = 0;
 };
 
+/// The kinds of an airway's fix in awy.dat 1100 and later.
+inline constexpr int kAirwayFixNdb = 2;
+inline constexpr int kAirwayFixVhf = 3;
+inline constexpr int kAirwayFixWaypoint = 11;
+
 /// One end of an airway segment.
 struct AirwayFix {
   std::string ident;
   std::string region;         ///< 1100 and later
-  int kind = 0;               ///< 11 fix, 2 NDB, 3 VHF navaid (1100 and later), 0 unknown
+  int kind = 0;               ///< kAirwayFixWaypoint, kAirwayFixNdb, kAirwayFixVhf; 0 unknown
   std::optional<LatLon> pos;  ///< given (640) or resolved from the fixes and navaids (1100)
 };
 
