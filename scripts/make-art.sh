@@ -9,9 +9,11 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 mkdir -p "$out/boot-splash" "$out/icons-v2"
 
-W=1600
-H=1000
+source scripts/art-common.sh
 HORIZON=560
+GLOW_NEAR_BLUR=6 GLOW_NEAR_GAIN=2.2 GLOW_FAR_BLUR=22 GLOW_FAR_GAIN=1.6
+CLOUD_OCTAVES=(60x140 160x360 420x900)
+CLOUD_LEVEL=46%,72%
 
 # Strips metadata and timestamps so that a rerun gives the same bytes.
 save_png() {
@@ -23,22 +25,6 @@ save_png() {
 # each file small.
 save_background() {
   save_png "$1" "$2" "-resize 1440x900 -dither FloydSteinberg -colors 200"
-}
-
-# A vertical sky gradient through three colours, the middle one at the horizon.
-sky() { # top horizon ground file
-  convert -size ${W}x${HORIZON} gradient:"$1"-"$2" \
-    \( -size ${W}x$((H - HORIZON)) gradient:"$2"-"$3" \) -append "$4"
-}
-
-# Soft glowing points: a sharp layer plus two blurred copies, screened over the base.
-glow_points() { # base draw-commands file
-  convert -size ${W}x${H} xc:black -draw "$2" "$tmp/pts.png"
-  convert "$tmp/pts.png" -blur 0x6 -evaluate multiply 2.2 "$tmp/pts-b1.png"
-  convert "$tmp/pts.png" -blur 0x22 -evaluate multiply 1.6 "$tmp/pts-b2.png"
-  convert "$1" "$tmp/pts-b2.png" -compose screen -composite \
-    "$tmp/pts-b1.png" -compose screen -composite \
-    "$tmp/pts.png" -compose screen -composite "$3"
 }
 
 # Runway edge, centre-line and approach lights in perspective towards (vx, HORIZON).
@@ -67,26 +53,6 @@ stars() { # seed count → draw commands
       printf "fill rgb(%d,%d,255) circle %d,%d %d,%.1f ", 200 + int(rand() * 55), 210 + int(rand() * 45), x, y, x, y + r;
     }
   }'
-}
-
-# Cloud-like noise: octaves of smoothed random noise, stretched sideways like a deck seen
-# from the side, then cut so that gaps open between the clouds.
-cloud_noise() { # seed file
-  local o=$tmp/octave
-  convert -seed "$1" -size 60x140 xc: +noise Random -channel G -separate +channel -blur 0x2.5 -resize ${W}x${H}! "$o-1.png"
-  convert -seed $(($1 + 1)) -size 160x360 xc: +noise Random -channel G -separate +channel -blur 0x2.5 -resize ${W}x${H}! "$o-2.png"
-  convert -seed $(($1 + 2)) -size 420x900 xc: +noise Random -channel G -separate +channel -blur 0x2 -resize ${W}x${H}! "$o-3.png"
-  convert "$o-1.png" "$o-1.png" "$o-1.png" "$o-2.png" "$o-2.png" "$o-3.png" -evaluate-sequence mean \
-    -auto-level -level 46%,72% "$2"
-}
-
-# A layer of clouds between two heights, tinted.
-cloud_deck() { # seed top bottom tint file
-  cloud_noise "$1" "$tmp/noise.png"
-  convert -size 400x250 xc:black -fill white \
-    -draw "rectangle 0,$(($2 / 4)) 400,$(($3 / 4))" -blur 0x10 -resize ${W}x${H}! "$tmp/band.png"
-  convert "$tmp/noise.png" "$tmp/band.png" -compose multiply -composite "$tmp/alpha.png"
-  convert -size ${W}x${H} xc:"$4" "$tmp/alpha.png" -alpha off -compose copy_opacity -composite "$5"
 }
 
 # Orange town lights scattered along the horizon, seeded.

@@ -9,46 +9,15 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 mkdir -p "$out"
 
-W=1600
-H=1000
+source scripts/art-common.sh
 HORIZON=600
+GLOW_NEAR_BLUR=5 GLOW_NEAR_GAIN=2.0 GLOW_FAR_BLUR=18 GLOW_FAR_GAIN=1.5
+CLOUD_OCTAVES=(50x120 140x320 380x800)
+CLOUD_LEVEL=42%,70%
 
 # The pictures lie under a 30 % veil and a blurred card: a modest JPEG keeps them small.
 save_jpeg() {
   convert "$1" -strip -resize 1440x900 -sampling-factor 4:2:0 -quality 78 -interlace JPEG "$2"
-}
-
-sky() { # top horizon ground file
-  convert -size ${W}x${HORIZON} gradient:"$1"-"$2" \
-    \( -size ${W}x$((H - HORIZON)) gradient:"$2"-"$3" \) -append "$4"
-}
-
-# Soft glowing points: a sharp layer plus two blurred copies, screened over the base.
-glow_points() { # base draw-commands file
-  convert -size ${W}x${H} xc:black -draw "$2" "$tmp/pts.png"
-  convert "$tmp/pts.png" -blur 0x5 -evaluate multiply 2.0 "$tmp/pts-b1.png"
-  convert "$tmp/pts.png" -blur 0x18 -evaluate multiply 1.5 "$tmp/pts-b2.png"
-  convert "$1" "$tmp/pts-b2.png" -compose screen -composite \
-    "$tmp/pts-b1.png" -compose screen -composite \
-    "$tmp/pts.png" -compose screen -composite "$3"
-}
-
-# Cloud-like noise, stretched sideways like a deck seen from the side.
-cloud_noise() { # seed file
-  local o=$tmp/octave
-  convert -seed "$1" -size 50x120 xc: +noise Random -channel G -separate +channel -blur 0x2.5 -resize ${W}x${H}! "$o-1.png"
-  convert -seed $(($1 + 1)) -size 140x320 xc: +noise Random -channel G -separate +channel -blur 0x2.5 -resize ${W}x${H}! "$o-2.png"
-  convert -seed $(($1 + 2)) -size 380x800 xc: +noise Random -channel G -separate +channel -blur 0x2 -resize ${W}x${H}! "$o-3.png"
-  convert "$o-1.png" "$o-1.png" "$o-1.png" "$o-2.png" "$o-2.png" "$o-3.png" -evaluate-sequence mean \
-    -auto-level -level 42%,70% "$2"
-}
-
-cloud_deck() { # seed top bottom tint file
-  cloud_noise "$1" "$tmp/noise.png"
-  convert -size 400x250 xc:black -fill white \
-    -draw "rectangle 0,$(($2 / 4)) 400,$(($3 / 4))" -blur 0x10 -resize ${W}x${H}! "$tmp/band.png"
-  convert "$tmp/noise.png" "$tmp/band.png" -compose multiply -composite "$tmp/alpha.png"
-  convert -size ${W}x${H} xc:"$4" "$tmp/alpha.png" -alpha off -compose copy_opacity -composite "$5"
 }
 
 # A light scattered glow around (x, y).
