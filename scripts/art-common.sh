@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Drawing helpers shared by scripts/make-art.sh and scripts/make-login-art.sh (sourced, not run).
 # Pictures are W x H with the horizon at HORIZON; temporary files go to $tmp. Each script sets
 # its own softness of glowing points (GLOW_*) and texture of cloud noise (CLOUD_*).
