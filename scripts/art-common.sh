@@ -1,4 +1,5 @@
 # shellcheck shell=bash
+# shellcheck disable=SC2154 # $tmp, HORIZON, GLOW_* and CLOUD_* come from the sourcing script
 # Drawing helpers shared by scripts/make-art.sh and scripts/make-login-art.sh (sourced, not run).
 # Pictures are W x H with the horizon at HORIZON; temporary files go to $tmp. Each script sets
 # its own softness of glowing points (GLOW_*) and texture of cloud noise (CLOUD_*).
