@@ -1,6 +1,5 @@
 import { RegisteredPrimaryPanelShell } from '../common/panels/RegisteredPrimaryPanelShell';
 import { SettingsView } from './SettingsView';
-import './PersonalPanel.css';
 
 /** The personal panel (panel id `personal`): the settings view. */
 export function PersonalPanel() {
