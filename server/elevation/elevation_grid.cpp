@@ -185,7 +185,7 @@ GridImport import_ascii_grid(const fs::path& file, const fs::path& dir) {
            "found " + std::to_string(count) +
                " values, expected ncols x nrows = " + std::to_string(total));
     }
-    out.flush();
+    out.close();
     if (!out) {
       fs::remove(tmp_grid);
       throw std::runtime_error(tmp_grid.string() + ": write failed");
@@ -202,6 +202,12 @@ GridImport import_ascii_grid(const fs::path& file, const fs::path& dir) {
   {
     std::ofstream out(tmp_info, std::ios::trunc);
     out << meta.dump(2) << "\n";
+    out.close();
+    if (!out) {
+      fs::remove(tmp_grid);
+      fs::remove(tmp_info);
+      throw std::runtime_error(tmp_info.string() + ": write failed");
+    }
   }
   // The description goes last: a reader that sees the new description finds the new grid.
   fs::rename(tmp_grid, dir / kGridFile);

@@ -204,12 +204,12 @@ RangeAnswer GlyphService::range(std::string_view stack_text, std::string_view ra
       // Written aside and renamed, so a reader never sees half a file.
       const auto tmp =
           file.string() + ".tmp" + std::to_string(reinterpret_cast<std::uintptr_t>(pbf.get()));
-      {
-        std::ofstream out(tmp, std::ios::binary);
-        out.write(pbf->data(), static_cast<std::streamsize>(pbf->size()));
-      }
-      std::filesystem::rename(tmp, file, ec);
-      if (ec) std::filesystem::remove(tmp, ec);
+      std::ofstream out(tmp, std::ios::binary);
+      out.write(pbf->data(), static_cast<std::streamsize>(pbf->size()));
+      out.close();
+      // A short write (a full disk) must not leave a cut range that later answers would read.
+      if (out) std::filesystem::rename(tmp, file, ec);
+      if (!out || ec) std::filesystem::remove(tmp, ec);
     }
   }
   std::lock_guard lock(impl_->cache_mutex);
