@@ -56,7 +56,8 @@ export function setGeoJsonData(map: LayerOpsMap, sourceId: string, data: GeoJSON
   const source = getSource(map, sourceId) as Partial<GeoJSONSource> | null;
   if (!source || typeof source.setData !== 'function') return false;
   try {
-    source.setData(data);
+    // The renderer reports a failed update as an 'error' event; this promise only says when it is applied.
+    void source.setData(data);
     return true;
   } catch {
     return false;
