@@ -1,5 +1,4 @@
 import { useEffect, useState, type ReactNode } from 'react';
-import { APP_PRODUCT_NAME, APP_RELEASES, APP_VERSION } from '../../configs/app/appVersionConfig';
 import { useIsTabletUp } from '../../hooks/useMediaQuery';
 import { useTranslation } from '../../i18n';
 import { APP_LOCALES, type AppLocale } from '../../i18n/localeTypes';
@@ -9,172 +8,25 @@ import {
   type LiquidGlassStrength,
   type TrafficIconTheme,
 } from '../../services/map/enrouteMapPreferences';
-import {
-  applySimbriefUserIdInput,
-  consumeSimbriefPrompt,
-  isInvalidSimbriefUserId,
-  readSimbriefUserId,
-} from '../../services/settings/simbriefSettings';
 import { airacCacheStore } from '../../store/airacCacheStore';
 import { appLocaleStore } from '../../store/appLocaleStore';
 import { appThemeStore, type AppThemePreference } from '../../store/appThemeStore';
-import { atcStore } from '../../store/atcStore';
 import { useStore } from '../../store/createStore';
 import { enrouteMapStore } from '../../store/enrouteMapStore';
 import { procedureGroupingStore, type ProcedureGroupMode } from '../../store/procedureGroupingStore';
 import { RADAR_OPACITY_BY_LEVEL, radarOpacityLevel, weatherRadarStore, type RadarOpacityLevel } from '../../store/weatherRadarStore';
-import { resolveCurrentRelease } from '../../utils/app/currentRelease';
-import { formatLongDate } from '../../utils/i18n/formatLongDate';
 import { usePwaInstall } from '../pwa/PwaInstallProvider';
-import { AiracDetails } from './AiracDetails';
-import { ReleaseHistory, ReleaseTag, useReleaseHighlights } from './ReleaseHistory';
+import { NavdataSection } from './settings/NavdataSection';
 import { SettingsSection, SettingsSwitch, ChoiceButtons } from './settings/SettingsControls';
+import { SimbriefField } from './settings/SimbriefField';
+import { TrafficIconPreview } from './settings/TrafficIconPreview';
+import { VersionSection } from './settings/VersionSection';
 import './SettingsView.css';
 
 type SectionId = 'account' | 'theme' | 'airport' | 'liquidGlass' | 'weatherRadar' | 'pwaInstall' | 'navdata' | 'version';
 
 const INITIALLY_OPEN: ReadonlySet<SectionId> = new Set(['account', 'theme']);
 const LANGUAGE_KEYS: Record<AppLocale, string> = { 'zh-CN': 'settings.language.zhCN', 'en-US': 'settings.language.enUS', 'ja-JP': 'settings.language.jaJP' };
-const TRAFFIC_ICON_PREVIEWS: Record<TrafficIconTheme, { own: string; other: string }> = {
-  classic: { own: '#f59e0b', other: '#f8fafc' },
-  simulation: { own: '#22d3ee', other: '#ffffff' },
-};
-
-function SimbriefField() {
-  const { t } = useTranslation();
-  const [value, setValue] = useState(readSimbriefUserId);
-  const [touched, setTouched] = useState(false);
-  const [prompted] = useState(consumeSimbriefPrompt);
-  const invalid = touched && isInvalidSimbriefUserId(value);
-  const edit = (text: string) => {
-    setValue(text);
-    setTouched(true);
-    applySimbriefUserIdInput(text);
-  };
-  return (
-    <div className="nv-settings__field">
-      {prompted ? <p className="nv-settings__prompt">{t('settings.account.simbriefPrompt')}</p> : null}
-      <label className="nv-settings__label" htmlFor="nv-simbrief-id">
-        {t('settings.account.simbriefLabel')}
-      </label>
-      <input
-        id="nv-simbrief-id"
-        name="simbriefUserId"
-        className="nv-settings__input"
-        data-invalid={invalid ? 'true' : 'false'}
-        aria-invalid={invalid}
-        inputMode="numeric"
-        autoComplete="off"
-        placeholder={t('settings.account.simbriefPlaceholder')}
-        value={value}
-        onChange={(event) => edit(event.target.value)}
-        onBlur={(event) => applySimbriefUserIdInput(event.target.value)}
-      />
-      <p className={invalid ? 'nv-settings__error' : 'nv-settings__hint'} data-nv-simbrief-hint>
-        {invalid ? t('settings.account.simbriefInvalid') : t('settings.account.simbriefEmptyHint')}
-      </p>
-    </div>
-  );
-}
-
-function TrafficIconPreview({ theme }: { theme: TrafficIconTheme }) {
-  const colours = TRAFFIC_ICON_PREVIEWS[theme];
-  const shape =
-    theme === 'classic'
-      ? 'M12 2.5 C13 2.5 13.5 4 13.5 6 V9 L21 13.5 V15.5 L13.5 13.5 V18 L16 20 V21.5 L12 20.5 L8 21.5 V20 L10.5 18 V13.5 L3 15.5 V13.5 L10.5 9 V6 C10.5 4 11 2.5 12 2.5 Z'
-      : 'M12 2 L20 21 L12 16.5 L4 21 Z';
-  return (
-    <span className="nv-settings__icons" aria-hidden="true">
-      <svg viewBox="0 0 24 24" width="20" height="20">
-        <path d={shape} fill={colours.own} stroke="#1f2937" strokeWidth="1.3" strokeLinejoin="round" />
-      </svg>
-      <svg viewBox="0 0 24 24" width="16" height="16">
-        <path d={shape} fill={colours.other} stroke="#1f2937" strokeWidth="1.3" strokeLinejoin="round" />
-      </svg>
-    </span>
-  );
-}
-
-function NavdataSection() {
-  const { t, language } = useTranslation();
-  const loading = useStore(airacCacheStore, (state) => state.loading);
-  const error = useStore(airacCacheStore, (state) => state.error);
-  const current = useStore(airacCacheStore, (state) => state.current);
-  const sectorVersion = useStore(atcStore, (state) => state.navdataVersion);
-  const [detailsOpen, setDetailsOpen] = useState(false);
-
-  let local: ReactNode;
-  if (loading) local = <p className="nv-settings__muted">{t('settings.airac.loading')}</p>;
-  else if (error) local = <p className="nv-settings__error" role="alert">{error}</p>;
-  else if (current) {
-    local = (
-      <div className="nv-settings__row">
-        <div>
-          <strong data-nv-airac-current>AIRAC {current.airac_name}</strong>
-          <p className="nv-settings__muted">
-            {formatLongDate(current.effective_date, language)} – {formatLongDate(current.expiry_date, language)}
-          </p>
-        </div>
-        <button type="button" className="nv-settings__link-button" onClick={() => setDetailsOpen(true)} data-nv-airac-details>
-          {t('common.details')}
-        </button>
-      </div>
-    );
-  } else local = <p className="nv-settings__muted">{t('common.noData')}</p>;
-
-  return (
-    <>
-      <h4 className="nv-settings__subheading">{t('settings.navdata.localNavdb')}</h4>
-      {local}
-      <h4 className="nv-settings__subheading">{t('settings.navdata.sectorData')}</h4>
-      {sectorVersion ? (
-        <dl className="nv-settings__facts">
-          <dt>{t('settings.navdata.versionId')}</dt>
-          <dd>{sectorVersion.version_id}</dd>
-          <dt>{t('settings.navdata.updateDate')}</dt>
-          <dd>{formatLongDate(sectorVersion.update_date, language)}</dd>
-        </dl>
-      ) : (
-        <p className="nv-settings__muted">{t('common.noData')}</p>
-      )}
-      <AiracDetails open={detailsOpen} onClose={() => setDetailsOpen(false)} />
-    </>
-  );
-}
-
-function VersionSection() {
-  const { t, language } = useTranslation();
-  const { release, displayVersion } = resolveCurrentRelease(APP_VERSION, APP_RELEASES);
-  const highlights = useReleaseHighlights(release.version);
-  const [historyOpen, setHistoryOpen] = useState(false);
-  return (
-    <>
-      <div className="nv-settings__row">
-        <div>
-          <strong>{APP_PRODUCT_NAME}</strong> <ReleaseTag tag={release.tag} />
-          <p className="nv-settings__muted" data-nv-app-version>
-            v{displayVersion}
-            {release.date ? ` · ${formatLongDate(release.date, language)}` : ''}
-          </p>
-        </div>
-        <button type="button" className="nv-settings__link-button" onClick={() => setHistoryOpen(true)} data-nv-release-history>
-          {t('common.more')}
-        </button>
-      </div>
-      <h4 className="nv-settings__subheading">{t('settings.version.releaseNotes')}</h4>
-      {highlights.length > 0 ? (
-        <ul className="nv-settings__notes">
-          {highlights.map((line) => (
-            <li key={line}>{line}</li>
-          ))}
-        </ul>
-      ) : (
-        <p className="nv-settings__muted">{t('settings.version.noNotes')}</p>
-      )}
-      <ReleaseHistory open={historyOpen} onClose={() => setHistoryOpen(false)} />
-    </>
-  );
-}
 
 /** The settings of the personal panel, in collapsible sections. */
 export function SettingsView() {
