@@ -137,13 +137,6 @@ std::vector<std::string> GlyphService::font_names() {
   return out;
 }
 
-std::optional<Glyph> GlyphService::render(const std::string& font, std::uint32_t cp) {
-  std::lock_guard lock(impl_->ft_mutex);
-  FT_Face f = impl_->face(font);
-  if (!f) return std::nullopt;
-  return impl_->render_locked(f, cp);
-}
-
 RangeAnswer GlyphService::range(std::string_view stack_text, std::string_view range_text) {
   std::uint32_t start = 0;
   if (!parse_range(range_text, start))

@@ -58,8 +58,6 @@ class GlyphService {
 
   /// The range "start-end" of `stack` (start a multiple of 256, end = start + 255).
   RangeAnswer range(std::string_view stack, std::string_view range_text);
-  /// Renders one glyph of one font; nullopt when the font lacks it.
-  std::optional<Glyph> render(const std::string& font, std::uint32_t code_point);
   /// Names of the installed faces.
   std::vector<std::string> font_names();
 
