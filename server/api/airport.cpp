@@ -23,9 +23,7 @@ ApiResponse list_answer(const Rows& rows, ToText to_text, const std::string& air
     text += to_text(row, airport_ident);
   }
   text += ']';
-  ApiResponse res = ok();
-  res.data_json = std::move(text);
-  return res;
+  return ok_text(std::move(text));
 }
 
 ApiResponse runways(Call& call) {

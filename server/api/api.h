@@ -101,6 +101,13 @@ inline ApiResponse ok(json data = nullptr, std::string message = "success") {
   return ApiResponse{200, std::move(message), std::move(data), {}};
 }
 
+/// A successful answer whose `data` is already JSON text.
+inline ApiResponse ok_text(std::string data_json) {
+  ApiResponse res = ok();
+  res.data_json = std::move(data_json);
+  return res;
+}
+
 /// Everything a handler gets for one call.
 struct Call {
   const ApiRequest& request;

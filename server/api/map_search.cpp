@@ -74,9 +74,7 @@ ApiResponse by_location(Call& call) {
   append_near(text, "airways", r.airways, airway_point_json);
   append_near(text, "waypoints", r.waypoints, waypoint_json);
   text += meta.dump().substr(1);
-  ApiResponse res = ok();
-  res.data_json = std::move(text);
-  return res;
+  return ok_text(std::move(text));
 }
 
 }  // namespace

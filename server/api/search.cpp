@@ -103,9 +103,7 @@ ApiResponse search_text(Call& call) {
   append_list(text, "airways", r.airways, airway_point_json);
   append_list(text, "waypoints", r.waypoints, waypoint_json);
   text += meta.dump(-1, ' ', false, json::error_handler_t::replace).substr(1);
-  ApiResponse res = ok();
-  res.data_json = std::move(text);
-  return res;
+  return ok_text(std::move(text));
 }
 
 }  // namespace
