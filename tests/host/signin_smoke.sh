@@ -32,11 +32,13 @@ if (exec 3<>"/dev/tcp/127.0.0.1/$api_port") 2>/dev/null; then
 fi
 
 mkdir -p "$out_dir"
-rm -f "$out_dir"/signin-*.png # a person looking at the folder sees this run's pictures only
+rm -f "$out_dir"/signin-*.png "$out_dir"/signin-probe-states.log # this run's files only
 work=$(mktemp -d)
 server_pid=
 probe_pid=
 cleanup() {
+  # The states the probe reported, for a person reading the screenshots (or a failure).
+  grep '^CREWDESK_PROBE_STATE ' "$work/probe-stdout.log" >"$out_dir/signin-probe-states.log" 2>/dev/null || true
   for pid in "$probe_pid" "$server_pid"; do
     if [[ -n "$pid" ]] && kill -0 "$pid" 2>/dev/null; then
       kill "$pid" 2>/dev/null || true
