@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "api/validate.h"
-#include "store/sqlite/sqlite.h"
 
 namespace crewdesk::api {
 namespace {
