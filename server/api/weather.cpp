@@ -20,7 +20,8 @@ using weather::ReportKind;
 constexpr std::size_t kEchoedCodeChars = 12;
 // Airports looked at per station wanted in a box: most airports are not reporting stations.
 constexpr std::size_t kBoxCandidatesPerStation = 8;
-constexpr double kMetresPerNauticalMile = 1852.0;
+// Added to the circle around a box so that stations right on its corners are inside it.
+constexpr double kBoxMarginNm = 1.0;
 
 class NavdataStationLocator final : public weather::StationLocator {
  public:
@@ -46,7 +47,7 @@ class NavdataStationLocator final : public weather::StationLocator {
       for (double lon : {box.min_lon, box.max_lon, centre_lon})
         radius_m = std::max(radius_m, navdata::distance_m(centre, navdata::LatLon{lat, lon}));
     const auto index = navdata_.search.index();
-    const auto near = index->near(centre, radius_m / kMetresPerNauticalMile + 1,
+    const auto near = index->near(centre, radius_m / navdata::kMetresPerNm + kBoxMarginNm,
                                   limit * kBoxCandidatesPerStation);
     std::vector<weather::StationInfo> out;
     for (const auto& n : near.airports) {
