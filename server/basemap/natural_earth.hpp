@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/map_store.h"
@@ -37,6 +38,12 @@ struct Converted {
   store::BasemapInfo info;
   std::vector<store::BasemapRow> rows;
 };
+
+/// The revision of the conversion, recorded at the end of the stored version; a base map
+/// converted by an older revision is converted again at start.
+inline constexpr std::string_view kConversionRevision = "conversion 2";
+/// Whether a stored base map comes from the current revision of the conversion.
+bool is_current_conversion(const store::BasemapInfo& info);
 
 /// Reads and converts everything; `progress` gets a line per step. Throws on unreadable files.
 Converted convert_natural_earth(const NaturalEarthFiles& files,

@@ -122,8 +122,9 @@ MapComponent::MapComponent(const Settings& settings, sqlite::Pool& pool,
           elevation_dir(settings.data_dir), std::size_t{kElevationCacheMb} << 20)) {
   const std::filesystem::path node_modules =
       std::filesystem::path(CREWDESK_SOURCE_DIR) / "node_modules";
+  const auto stored = store_->basemap_info();
   const bool convert =
-      settings.map.auto_basemap && !store_->basemap_info() &&
+      settings.map.auto_basemap && (!stored || !basemap::is_current_conversion(*stored)) &&
       std::filesystem::exists(node_modules / "world-atlas" / "countries-110m.json");
   background_ = std::thread([this, convert, node_modules, &pool] {
     try {

@@ -3,11 +3,13 @@
 // and the reading of airport layouts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "map_mvt_decoder.hpp"
 #include "navdata/dataset.hpp"
 #include "tiles/airport_layout.hpp"
+#include "tiles/geometry_ops.hpp"
 #include "tiles/layer_index.hpp"
 #include "tiles/navdata_layers.hpp"
 #include "tiles/tile_builder.hpp"
@@ -141,6 +143,97 @@ Feature create_wiggle(double amplitude) {
   for (int i = 0; i <= 40; ++i)
     pts.push_back(at(0.1 + 0.02 * i, 0.5 + (i % 2 ? amplitude : -amplitude)));
   return create_line(pts);
+}
+
+// Polygons cut by a box: separated parts stay separate polygons (no zero-width bridges along the
+// box edges, which the water tiles would draw across open water), holes stay with their outer
+// ring, and the area inside is kept.
+TEST(MapTiles, PolygonClipKeepsSeparatedPartsApart) {
+  using Ring = std::vector<WorldPoint>;
+  using Polygon = std::vector<Ring>;
+  const Box box{0, 0, 10, 10};
+  auto area = [](const Ring& r) {
+    double a = 0;
+    for (std::size_t i = 0, j = r.size() - 1; i < r.size(); j = i++)
+      a += r[j].x * r[i].y - r[i].x * r[j].y;
+    return a / 2;
+  };
+  auto on_edge_run = [&](const Ring& r) {  // a ring edge lying on the box's boundary
+    for (std::size_t i = 0, j = r.size() - 1; i < r.size(); j = i++) {
+      const bool vertical = r[i].x == r[j].x && (r[i].x == box.min_x || r[i].x == box.max_x);
+      const bool horizontal = r[i].y == r[j].y && (r[i].y == box.min_y || r[i].y == box.max_y);
+      if (vertical || horizontal) return true;
+    }
+    return false;
+  };
+  struct Case {
+    const char* name;
+    Polygon input;
+    std::vector<double> areas;  // per output polygon: outer minus holes, in order of output
+    std::size_t holes;          // holes in all the output
+  };
+  const std::vector<Case> cases = {
+      // A U whose bottom lies below the box: its two arms are two polygons, not one joined
+      // along the bottom edge.
+      {"U shape",
+       {{{1, -5}, {9, -5}, {9, 15}, {7, 15}, {7, -2}, {3, -2}, {3, 15}, {1, 15}}},
+       {20, 20},
+       0},
+      {"U shape, clockwise",
+       {{{1, 15}, {3, 15}, {3, -2}, {7, -2}, {7, 15}, {9, 15}, {9, -5}, {1, -5}}},
+       {20, 20},
+       0},
+      {"cover with a hole across the left edge",
+       {{{-5, -5}, {15, -5}, {15, 15}, {-5, 15}}, {{-2, 4}, {-2, 6}, {3, 6}, {3, 4}}},
+       {94},
+       0},
+      {"cover with a hole inside",
+       {{{-5, -5}, {15, -5}, {15, 15}, {-5, 15}}, {{4, 4}, {4, 6}, {6, 6}, {6, 4}}},
+       {96},
+       1},
+      {"wholly inside", {{{2, 2}, {8, 2}, {8, 8}, {2, 8}}}, {36}, 0},
+      {"wholly outside", {{{20, 20}, {30, 20}, {30, 30}}}, {}, 0},
+      {"lower half", {{{-5, -5}, {15, -5}, {15, 5}, {-5, 5}}}, {50}, 0},
+      // A notch down to the box's bottom edge separates two parts; the vertices on the edge
+      // must close each part there.
+      {"notch touching the edge",
+       {{{-5, 2}, {5, 2}, {5, 0}, {6, -3}, {7, 0}, {7, 2}, {15, 2}, {15, -5}, {-5, -5}}},
+       {10, 6},
+       0},
+  };
+  for (const auto& c : cases) {
+    const auto out = clip_polygon_to_box(c.input, box);
+    ASSERT_EQ(out.size(), c.areas.size()) << c.name;
+    std::vector<double> got;
+    std::size_t holes = 0;
+    for (const auto& poly : out) {
+      double a = 0;
+      for (const auto& ring : poly) a += std::abs(area(ring)) * (&ring == &poly[0] ? 1 : -1);
+      got.push_back(a);
+      holes += poly.size() - 1;
+      for (const auto& ring : poly)
+        for (const auto& p : ring) {
+          EXPECT_GE(p.x, box.min_x) << c.name;
+          EXPECT_LE(p.x, box.max_x) << c.name;
+          EXPECT_GE(p.y, box.min_y) << c.name;
+          EXPECT_LE(p.y, box.max_y) << c.name;
+        }
+    }
+    std::sort(got.begin(), got.end());
+    auto want = c.areas;
+    std::sort(want.begin(), want.end());
+    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-9) << c.name;
+    EXPECT_EQ(holes, c.holes) << c.name;
+  }
+  // Ring-by-ring clipping joins the U's arms with a bridge along the box's bottom edge; the
+  // polygon clip leaves each arm with edges on the box only where the arm is cut.
+  const auto arms = clip_polygon_to_box(cases[0].input, box);
+  for (const auto& arm : arms) {
+    double min_x = 1e9, max_x = -1e9;
+    for (const auto& p : arm[0]) min_x = std::min(min_x, p.x), max_x = std::max(max_x, p.x);
+    EXPECT_LE(max_x - min_x, 2.0) << "an arm reaches across to the other";
+    EXPECT_TRUE(on_edge_run(arm[0]));
+  }
 }
 
 TEST(MapTiles, GeneralisationLimits) {
