@@ -1,5 +1,5 @@
-// The map through the real server: the style document (validated against the MapLibre style
-// specification), TileJSON, tiles with their addresses, ETags and layers, glyphs, elevation
+// The map through the real server: the style document (checked by MapLibre's style validator),
+// TileJSON, tiles with their addresses, ETags and layers, glyphs, elevation
 // tiles from an imported grid, and the navigation-data service with imported sectors.
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -18,7 +18,7 @@ namespace {
 
 using nlohmann::json;
 
-// The repository, where node finds the style specification package.
+// The repository, where node finds the MapLibre style-spec package.
 std::string repo_root() {
   return fixture_path("../..");
 }

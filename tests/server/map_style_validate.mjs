@@ -1,4 +1,4 @@
-// Validates a MapLibre style document (a JSON file) against the style specification; prints
+// Validates a MapLibre style document (a JSON file) with MapLibre's style validator; prints
 // each error and exits 1 when there are any. Used by the map API tests.
 import { readFileSync } from 'node:fs';
 import { validateStyleMin } from '@maplibre/maplibre-gl-style-spec';
