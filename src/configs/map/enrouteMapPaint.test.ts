@@ -46,7 +46,7 @@ const TABLES: [string, PaintTable][] = [
 ];
 
 describe('paint tables', () => {
-  it.each(TABLES)('the %s table is valid paint for MapLibre's style validator', (_name, table) => {
+  it.each(TABLES)('the %s table passes the MapLibre style validator', (_name, table) => {
     const errors = validateStyleMin(createStyleOf(table) as Parameters<typeof validateStyleMin>[0]).map((error) => error.message);
     expect(errors).toEqual([]);
   });
