@@ -6,6 +6,7 @@
 #include "api/validate.h"
 #include "auth/jwt.h"
 #include "auth/password.h"
+#include "auth/sign_in_gate.h"
 #include "auth/pre_auth.h"
 #include "auth/session_tokens.h"
 #include "core/log.h"
@@ -88,13 +89,14 @@ ApiResponse login_pre_auth(Call& call) {
   auto account = ascii_lower(r.username);
   const auto& address = call.request.client_address();
 
-  auto counts = s.store.sessions().failures(account, address, now - window);
-  bool account_locked = counts.account >= cfg.max_failures_per_account;
-  bool address_locked = counts.address >= cfg.max_failures_per_address;
-  if (account_locked || address_locked) {
+  auto admission = s.sign_ins.admit(account, address, [&] {
+    return s.store.sessions().failures(account, address, now - window);
+  });
+  if (!admission.pass) {
+    const auto& counts = admission.recorded;
     std::int64_t until = 0;
-    if (account_locked) until = std::max(until, counts.oldest_account_at + window);
-    if (address_locked) until = std::max(until, counts.oldest_address_at + window);
+    if (admission.account_limited) until = std::max(until, counts.oldest_account_at + window);
+    if (admission.address_limited) until = std::max(until, counts.oldest_address_at + window);
     auto retry = std::max<std::int64_t>(1, until - now);
     ApiError e(429, "too many failed sign-in attempts; try again later",
                json{{"retry_after", retry}});

@@ -25,6 +25,7 @@ class MapComponent;
 namespace crewdesk::auth {
 class TokenIssuer;
 class PasswordHasher;
+class SignInGate;
 }  // namespace crewdesk::auth
 
 namespace crewdesk::api {
@@ -56,6 +57,8 @@ struct Services {
   const sealing::Sealer& sealer;
   const auth::TokenIssuer& tokens;
   auth::PasswordHasher& passwords;
+  /// Sign-in attempts in flight, held against the failure limits.
+  auth::SignInGate& sign_ins;
   const AirportLookup* airports = nullptr;
   const ChartLookup* charts = nullptr;
   /// Observations and forecasts (api/weather.cpp); null when not assembled.

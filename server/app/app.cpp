@@ -12,6 +12,7 @@
 #include "api/weather.h"
 #include "auth/jwt.h"
 #include "auth/password.h"
+#include "auth/sign_in_gate.h"
 #include "core/log.h"
 #include "crewdesk/sealing/sealing.h"
 #include "http/cors.h"
@@ -72,6 +73,7 @@ struct Application::Parts {
   std::unique_ptr<sealing::Sealer> sealer;
   std::unique_ptr<auth::TokenIssuer> tokens;
   std::unique_ptr<auth::PasswordHasher> passwords;
+  std::unique_ptr<auth::SignInGate> sign_ins;
   std::unique_ptr<api::Services> services;
   std::unique_ptr<api::ApiDispatcher> api;
   std::unique_ptr<http::CorsPolicy> cors;
@@ -110,9 +112,11 @@ Application::Application(Settings settings)
   p.tokens = std::make_unique<auth::TokenIssuer>(secrets_.token_signing_key,
                                                  settings_.auth.access_token_ttl);
   p.passwords = std::make_unique<auth::PasswordHasher>(settings_.auth.password);
-  p.services = std::make_unique<api::Services>(api::Services{settings_, secrets_.client_access_key,
-                                                             clock_, *p.store, *p.sealer, *p.tokens,
-                                                             *p.passwords, nullptr, nullptr});
+  p.sign_ins = std::make_unique<auth::SignInGate>(settings_.auth.max_failures_per_account,
+                                                  settings_.auth.max_failures_per_address);
+  p.services = std::make_unique<api::Services>(
+      api::Services{settings_, secrets_.client_access_key, clock_, *p.store, *p.sealer,
+                    *p.tokens, *p.passwords, *p.sign_ins, nullptr, nullptr});
   p.navdata = std::make_unique<api::NavdataComponent>(p.store->pool());
   p.services->navdata = &p.navdata->services();
   p.services->airports = &p.navdata->airports();

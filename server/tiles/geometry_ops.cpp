@@ -5,29 +5,6 @@
 namespace crewdesk::tiles {
 namespace {
 
-// Liang-Barsky: the part of segment a-b inside the box as parameters t0..t1.
-bool clip_segment(const Vec2& a, const Vec2& b, const ClipBox& box, double& t0, double& t1) {
-  t0 = 0, t1 = 1;
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {a.x - box.min_x, box.max_x - a.x, a.y - box.min_y, box.max_y - a.y};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) {
-      if (q[i] < 0) return false;
-      continue;
-    }
-    const double r = q[i] / p[i];
-    if (p[i] < 0) {
-      if (r > t1) return false;
-      if (r > t0) t0 = r;
-    } else {
-      if (r < t0) return false;
-      if (r < t1) t1 = r;
-    }
-  }
-  return true;
-}
-
 Vec2 lerp(const Vec2& a, const Vec2& b, double t) {
   return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
 }
@@ -73,7 +50,7 @@ std::vector<std::vector<Vec2>> clip_line(const std::vector<Vec2>& line, const Cl
   std::vector<Vec2> current;
   for (std::size_t i = 0; i + 1 < line.size(); ++i) {
     double t0, t1;
-    if (!clip_segment(line[i], line[i + 1], box, t0, t1)) {
+    if (!polygon_clip_detail::clip_segment(line[i], line[i + 1], box, t0, t1)) {
       if (current.size() >= 2) out.push_back(std::move(current));
       current.clear();
       continue;

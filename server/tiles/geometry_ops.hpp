@@ -115,6 +115,31 @@ bool ring_contains(const std::vector<Point>& ring, double x, double y) {
   return in;
 }
 
+// Liang-Barsky: the part of segment a-b inside the box as parameters t0..t1; false when the
+// segment misses the box. A segment that only touches it gives t0 == t1.
+template <class Point, class Box>
+bool clip_segment(const Point& a, const Point& b, const Box& box, double& t0, double& t1) {
+  t0 = 0, t1 = 1;
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {a.x - box.min_x, box.max_x - a.x, a.y - box.min_y, box.max_y - a.y};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double r = q[i] / p[i];
+    if (p[i] < 0) {
+      if (r > t1) return false;
+      t0 = std::max(t0, r);
+    } else {
+      if (r < t0) return false;
+      t1 = std::min(t1, r);
+    }
+  }
+  return true;
+}
+
 // Where a point on the box's boundary lies along it, counter-clockwise from (min_x, min_y):
 // bottom edge [0, 1), right edge [1, 2), top edge [2, 3), left edge [3, 4).
 template <class Point, class Box>
@@ -156,28 +181,6 @@ std::vector<std::vector<std::vector<Point>>> clip_polygon_to_box(
     p.y = a.y + (b.y - a.y) * t;
     return p;
   };
-  // The part of a-b inside the box as t0..t1 (Liang-Barsky); false when none.
-  auto clip = [&](const Point& a, const Point& b, double& t0, double& t1) {
-    t0 = 0, t1 = 1;
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {a.x - box.min_x, box.max_x - a.x, a.y - box.min_y, box.max_y - a.y};
-    for (int i = 0; i < 4; ++i) {
-      if (p[i] == 0) {
-        if (q[i] < 0) return false;
-        continue;
-      }
-      const double r = q[i] / p[i];
-      if (p[i] < 0) {
-        if (r > t1) return false;
-        t0 = std::max(t0, r);
-      } else {
-        if (r < t0) return false;
-        t1 = std::min(t1, r);
-      }
-    }
-    return t0 < t1;
-  };
 
   std::vector<Arc<Point>> arcs;
   std::vector<std::vector<Point>> whole;  // rings wholly inside the box
@@ -207,7 +210,7 @@ std::vector<std::vector<std::vector<Point>>> clip_polygon_to_box(
       const Point& a = ring[i];
       const Point& b = ring[(i + 1) % ring.size()];
       double t0, t1;
-      const bool has = clip(a, b, t0, t1);
+      const bool has = clip_segment(a, b, box, t0, t1) && t0 < t1;
       // The ring left the box at `a`, which lies on its boundary.
       if (open && (!has || t0 > 0)) close_at_last();
       if (!has) continue;

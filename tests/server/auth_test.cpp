@@ -1,4 +1,8 @@
 // Sign-in with the sealed record, tokens, refresh rotation, sign-out and the rate limit.
+#include <algorithm>
+#include <thread>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "auth/jwt.h"
@@ -255,6 +259,31 @@ TEST(SignIn, FailuresAreRateLimitedPerAccountAndPerAddress) {
   // The window passes.
   server.app().clock().advance(16 * 60 * 1000);
   EXPECT_EQ(server.sign_in("alice", kPassword).status, 200);
+}
+
+TEST(SignIn, ABurstOfSimultaneousFailuresCannotPassTheLimit) {
+  constexpr int kBurst = 8;
+  TestServer server([](Settings& s) {
+    s.threads = kBurst;
+    s.auth.password.max_concurrent = kBurst;
+    s.auth.max_failures_per_account = 2;
+  });
+  server.create_user("alice", kPassword);
+  std::vector<nlohmann::json> bodies;
+  for (int i = 0; i < kBurst; ++i)
+    bodies.push_back(seal_record(
+        server.sealer(),
+        create_record_parts("alice", "wrong password", server.app().clock().now_ms())));
+
+  std::vector<int> statuses(kBurst);
+  std::vector<std::thread> attempts;
+  for (int i = 0; i < kBurst; ++i)
+    attempts.emplace_back([&, i] { statuses[i] = post_login(server, bodies[i]).status; });
+  for (auto& t : attempts) t.join();
+
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 401), 2);
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 429), kBurst - 2);
+  EXPECT_EQ(server.sign_in("alice", kPassword).status, 429);
 }
 
 TEST(Tokens, RefreshRotatesAndReuseEndsTheFamily) {
