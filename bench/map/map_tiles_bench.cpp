@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "http/gzip.h"
 #include "store/map_store.h"
 #include "store/navdata_store.h"
 #include "store/sqlite_store.h"
@@ -69,7 +70,8 @@ int main(int argc, char** argv) {
   std::map<std::string, std::vector<double>> ms;
   std::vector<double> all;
   std::vector<std::string> paths;
-  std::size_t bytes = 0, count = 0;
+  std::size_t bytes = 0, count = 0, gzipped_bytes = 0;
+  std::vector<double> gzip_ms;
   for (const auto& source : tiles::TileService::source_names()) {
     const auto [min_zoom, max_zoom] = service.zoom_range(source);
     for (int z = std::max(4, min_zoom); z <= std::min(14, max_zoom); ++z) {
@@ -89,6 +91,12 @@ int main(int argc, char** argv) {
         all.push_back(elapsed);
         bytes += tile.size();
         ++count;
+        // What the cache adds on a miss for a client that takes gzip.
+        const auto g0 = std::chrono::steady_clock::now();
+        gzipped_bytes += http::gzip(tile).size();
+        gzip_ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g0)
+                .count());
         paths.push_back("/tiles/" + source + "/" + std::to_string(id.z) + "/" +
                         std::to_string(id.x) + "/" + std::to_string(id.y) + ".pbf");
       }
@@ -103,6 +111,9 @@ int main(int argc, char** argv) {
       "%.1f KB\n",
       all.size(), percentile(all, 0.5), percentile(all, 0.99),
       bytes / 1024.0 / static_cast<double>(count));
+  std::printf("gzip     %5zu tiles: median %6.2f ms, p99 %6.2f ms; bytes on the wire %.0f %% of raw\n",
+              gzip_ms.size(), percentile(gzip_ms, 0.5), percentile(gzip_ms, 0.99),
+              100.0 * static_cast<double>(gzipped_bytes) / static_cast<double>(std::max<std::size_t>(bytes, 1)));
   if (argc > 3) {
     std::ofstream out(argv[3]);
     for (const auto& p : paths) out << p << "\n";

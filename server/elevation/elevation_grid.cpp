@@ -341,7 +341,7 @@ std::optional<tiles::CachedTile> ElevationTiles::tile(const tiles::TileId& id) {
     }
   }
   auto bytes = std::make_shared<const std::string>(encode_png_rgb(rgb, kTileSize, kTileSize));
-  tiles::CachedTile t{bytes, tiles::content_etag(*bytes)};
+  tiles::CachedTile t{bytes, tiles::content_etag(*bytes), nullptr};  // PNG: already deflated
   cache_.put(key, t);
   return t;
 }

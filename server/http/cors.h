@@ -9,6 +9,9 @@
 
 namespace crewdesk::http {
 
+/// Adds `name` to the response's Vary list unless it is there already.
+void add_vary(Response& res, std::string_view name);
+
 /// The allow-list and the headers it adds.
 class CorsPolicy {
  public:

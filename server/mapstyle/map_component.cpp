@@ -5,6 +5,8 @@
 #include "core/log.h"
 #include "elevation/elevation_grid.hpp"
 #include "glyphs/glyph_service.hpp"
+#include "http/cors.h"
+#include "http/gzip.h"
 #include "mapstyle/style_builder.hpp"
 #include "store/map_store.h"
 #include "store/navdata_store.h"
@@ -26,24 +28,38 @@ constexpr const char* kRevalidate = "no-cache";
 constexpr const char* kVectorTileType = "application/vnd.mapbox-vector-tile";
 constexpr int kElevationCacheMb = 32;
 
+// "abc" -> "abc-gz": another representation needs another strong ETag.
+std::string gzip_etag(const std::string& etag) {
+  if (etag.size() >= 2 && etag.back() == '"') return etag.substr(0, etag.size() - 1) + "-gz\"";
+  return etag + "-gz";
+}
+
 http::Response envelope(int status, std::string_view message, unsigned version) {
   return api::envelope_response(status, message, nullptr, version);
 }
 
+// The gzipped variant, when there is one and the client takes it, under its own ETag.
 http::Response bytes_response(const http::Request& req,
                               const std::shared_ptr<const std::string>& bytes,
-                              const std::string& etag, const char* type, const char* cache) {
-  if (req[bhttp::field::if_none_match] == etag) {
-    http::Response res{bhttp::status::not_modified, req.version()};
-    res.set(bhttp::field::etag, etag);
+                              const std::string& etag, const char* type, const char* cache,
+                              const std::shared_ptr<const std::string>& gzipped = nullptr) {
+  const bool packed = gzipped && http::accepts_gzip(req[bhttp::field::accept_encoding]);
+  const std::string tag = packed ? gzip_etag(etag) : etag;
+  auto headers = [&](http::Response& res) {
+    res.set(bhttp::field::etag, tag);
     res.set(bhttp::field::cache_control, cache);
+    if (gzipped) http::add_vary(res, "Accept-Encoding");
+  };
+  if (req[bhttp::field::if_none_match] == tag) {
+    http::Response res{bhttp::status::not_modified, req.version()};
+    headers(res);
     return res;
   }
   http::Response res{bhttp::status::ok, req.version()};
   res.set(bhttp::field::content_type, type);
-  res.set(bhttp::field::etag, etag);
-  res.set(bhttp::field::cache_control, cache);
-  res.body() = *bytes;
+  if (packed) res.set(bhttp::field::content_encoding, "gzip");
+  headers(res);
+  res.body() = packed ? *gzipped : *bytes;
   return res;
 }
 
@@ -293,7 +309,7 @@ std::optional<http::Response> MapComponent::answer(const http::Request& req,
       if (answer.status != 200) return envelope(answer.status, answer.message, req.version());
       // A tile under a data version never changes; one without may change with the next import.
       return bytes_response(req, answer.tile.bytes, answer.tile.etag, kVectorTileType,
-                            versioned ? kImmutable : kRevalidate);
+                            versioned ? kImmutable : kRevalidate, answer.tile.gzipped);
     }
   }
   return envelope(404, "not found", req.version());

@@ -9,7 +9,8 @@ namespace {
 constexpr std::size_t kEntryOverhead = 128;
 
 std::size_t cost(const std::string& key, const CachedTile& t) {
-  return key.size() + t.etag.size() + (t.bytes ? t.bytes->size() : 0) + kEntryOverhead;
+  return key.size() + t.etag.size() + (t.bytes ? t.bytes->size() : 0) +
+         (t.gzipped ? t.gzipped->size() : 0) + kEntryOverhead;
 }
 
 }  // namespace

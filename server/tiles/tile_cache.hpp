@@ -11,10 +11,11 @@
 
 namespace crewdesk::tiles {
 
-/// One cached tile: its bytes and their ETag.
+/// One cached tile: its bytes and their ETag, and the bytes gzipped when that is worth it.
 struct CachedTile {
   std::shared_ptr<const std::string> bytes;
   std::string etag;
+  std::shared_ptr<const std::string> gzipped;  ///< null when gzip would save little
 };
 
 /// Thread-safe; entries beyond the byte bound are dropped oldest first.

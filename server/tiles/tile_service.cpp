@@ -6,6 +6,7 @@
 
 #include "basemap/geometry_codec.hpp"
 #include "core/log.h"
+#include "http/gzip.h"
 #include "tiles/airport_layers.hpp"
 #include "tiles/geometry_ops.hpp"
 #include "tiles/navdata_layers.hpp"
@@ -29,9 +30,19 @@ constexpr double kMinRiverLengthPx = 3.0;
 constexpr double kMinPavementAreaPx = 0.5;
 constexpr double kMinMarkingLengthPx = 1.0;
 
+// Tiles smaller than this, or that gzip shrinks by less than a tenth, are sent as they are.
+constexpr std::size_t kMinGzipBytes = 512;
+
 constexpr int kBasemapMinZoom = 0, kBasemapMaxZoom = 10;
 constexpr int kNavdataMinZoom = 4, kNavdataMaxZoom = 12;
 constexpr int kAirportMinZoom = 8, kAirportMaxZoom = 14;
+
+std::shared_ptr<const std::string> gzip_if_worth_it(const std::string& bytes) {
+  if (bytes.size() < kMinGzipBytes) return nullptr;
+  auto packed = http::gzip(bytes);
+  if (packed.size() * 10 > bytes.size() * 9) return nullptr;
+  return std::make_shared<const std::string>(std::move(packed));
+}
 
 const char* intern_key(const std::string& key) {
   static const char* const known[] = {"class", "admin_level", "name"};
@@ -368,7 +379,7 @@ TileAnswer TileService::tile(std::string_view source, const TileId& id) {
                           "/" + std::to_string(id.x) + "/" + std::to_string(id.y);
   if (auto hit = cache_.get(key)) return {200, "", *hit};
   auto bytes = std::make_shared<const std::string>(build_tile(id, max_zoom, d->layers));
-  CachedTile t{bytes, content_etag(*bytes)};
+  CachedTile t{bytes, content_etag(*bytes), gzip_if_worth_it(*bytes)};
   cache_.put(key, t);
   return {200, "", t};
 }

@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "http/gzip.h"
 #include "support/test_server.h"
 
 namespace crewdesk::testing {
@@ -25,6 +26,37 @@ void create_web_build(const fs::path& web) {
   write_file(web / "about.html", "about page");
   write_file(web / "docs" / "index.html", "docs index");
   write_file(web / ".stamp", "");
+}
+
+TEST(Gzip, AcceptEncodingIsReadWithItsWeights) {
+  const std::vector<std::pair<const char*, bool>> cases = {
+      {"", false},
+      {"gzip", true},
+      {"GZip", true},
+      {"x-gzip", true},
+      {"gzip, deflate, br", true},
+      {"br;q=1.0, gzip;q=0.8", true},
+      {"deflate, br", false},
+      {"gzip;q=0", false},
+      {"gzip; q=0.000", false},
+      {"*", true},
+      {"*;q=0", false},
+      {"gzip;q=0, *", false},
+      {"identity, *;q=0.1", true},
+  };
+  for (const auto& [value, accepted] : cases)
+    EXPECT_EQ(http::accepts_gzip(value), accepted) << "'" << value << "'";
+}
+
+TEST(Gzip, InflatesBackToTheBytes) {
+  std::string bytes;
+  for (int i = 0; i < 5000; ++i) bytes += static_cast<char>(i % 251);
+  const auto packed = http::gzip(bytes);
+  ASSERT_GE(packed.size(), 2u);
+  EXPECT_EQ(static_cast<unsigned char>(packed[0]), 0x1f);
+  EXPECT_EQ(static_cast<unsigned char>(packed[1]), 0x8b);
+  EXPECT_EQ(gunzip(packed), bytes);
+  EXPECT_EQ(gunzip(http::gzip("")), "");
 }
 
 TEST(Envelope, MalformedBodiesGet400WithAClearMessage) {

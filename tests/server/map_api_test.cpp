@@ -237,6 +237,29 @@ TEST_F(MapApi, TilesCarryTheLayersWithETags) {
   EXPECT_LT(ring_area(water.parts[1]), 0);
 }
 
+TEST_F(MapApi, TilesAreGzippedForClientsThatTakeIt) {
+  // The invented airfield's layout at zoom 14 is large enough to be worth packing.
+  const std::string path = path_of("airport", tile_at(8.51, 47.50, 14)) + "?v=1";
+  const auto plain = get(path);
+  ASSERT_EQ(plain.status, 200);
+  EXPECT_EQ(plain.header("content-encoding"), "");
+  EXPECT_EQ(plain.header("vary"), "Accept-Encoding, Origin");
+
+  const auto packed = get(path, {{"Accept-Encoding", "gzip, deflate, br"}});
+  ASSERT_EQ(packed.status, 200);
+  EXPECT_EQ(packed.header("content-encoding"), "gzip");
+  EXPECT_EQ(packed.header("vary"), "Accept-Encoding, Origin");
+  EXPECT_LT(packed.body.size(), plain.body.size());
+  EXPECT_EQ(gunzip(packed.body), plain.body);
+
+  // Each form has its own ETag, and revalidates only against its own.
+  const auto etag = packed.header("etag");
+  EXPECT_NE(etag, plain.header("etag"));
+  EXPECT_EQ(get(path, {{"Accept-Encoding", "gzip"}, {"If-None-Match", etag}}).status, 304);
+  EXPECT_EQ(get(path, {{"If-None-Match", etag}}).status, 200);
+  EXPECT_EQ(get(path, {{"Accept-Encoding", "gzip;q=0"}}).header("content-encoding"), "");
+}
+
 TEST_F(MapApi, GlyphRanges) {
   const auto ok = get("/glyphs/DejaVu%20Sans%20Book/0-255.pbf");
   if (ok.status == 404) GTEST_SKIP() << "fonts-dejavu-core is not installed";

@@ -1,6 +1,8 @@
 #include "support/http_client.h"
 
+#include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <zlib.h>
 #include <sys/time.h>
 
 #include <boost/asio/connect.hpp>
@@ -123,6 +125,31 @@ std::string HttpClient::raw(const std::string& bytes, bool& closed) {
       closed = ec == net::error::eof || ec == net::error::connection_reset;
       break;
     }
+  }
+  return out;
+}
+
+std::string gunzip(const std::string& packed) {
+  z_stream z{};
+  if (inflateInit2(&z, 15 + 16) != Z_OK) {
+    ADD_FAILURE() << "inflateInit2 failed";
+    return {};
+  }
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+  z.avail_in = static_cast<uInt>(packed.size());
+  std::string out;
+  char buf[16384];
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    z.next_out = reinterpret_cast<Bytef*>(buf);
+    z.avail_out = sizeof buf;
+    rc = inflate(&z, Z_NO_FLUSH);
+    out.append(buf, sizeof buf - z.avail_out);
+  }
+  inflateEnd(&z);
+  if (rc != Z_STREAM_END) {
+    ADD_FAILURE() << "not a whole gzip member (zlib " << rc << ")";
+    return {};
   }
   return out;
 }

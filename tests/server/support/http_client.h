@@ -51,4 +51,7 @@ class HttpClient {
   Impl* impl_ = nullptr;
 };
 
+/// The bytes of a gzip member; empty (and a test failure) when it is not one.
+std::string gunzip(const std::string& packed);
+
 }  // namespace crewdesk::testing
