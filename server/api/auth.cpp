@@ -6,9 +6,9 @@
 #include "api/validate.h"
 #include "auth/jwt.h"
 #include "auth/password.h"
-#include "auth/sign_in_gate.h"
 #include "auth/pre_auth.h"
 #include "auth/session_tokens.h"
+#include "auth/sign_in_gate.h"
 #include "core/log.h"
 
 namespace crewdesk::api {
