@@ -1,5 +1,7 @@
 #include "api/api.h"
 
+#include "api/messages.h"
+
 namespace crewdesk::api {
 namespace {
 
@@ -72,6 +74,10 @@ std::string_view ApiRequest::param(std::string_view name) const {
 
 std::optional<std::string_view> ApiRequest::query(std::string_view name) const {
   return http::first_value(query_, name);
+}
+
+Lang ApiRequest::language() const {
+  return answer_language(header("accept-language"));
 }
 
 std::string_view ApiRequest::header(std::string_view name) const {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "api/services.h"
+#include "core/languages.h"
 #include "http/router.h"
 #include "http/server.h"
 #include "http/url.h"
@@ -67,6 +68,8 @@ class ApiRequest {
   const json& body() const;
   const std::string& client_address() const { return client_address_; }
   const std::string& request_id() const { return request_id_; }
+  /// The language for messages a person reads (Accept-Language; English when none of ours).
+  Lang language() const;
 
  private:
   const http::Request& raw_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "api/groups.h"
+#include "api/messages.h"
 #include "api/validate.h"
 #include "auth/jwt.h"
 #include "auth/password.h"
@@ -98,7 +99,7 @@ ApiResponse login_pre_auth(Call& call) {
     if (admission.account_limited) until = std::max(until, counts.oldest_account_at + window);
     if (admission.address_limited) until = std::max(until, counts.oldest_address_at + window);
     auto retry = std::max<std::int64_t>(1, until - now);
-    ApiError e(429, "too many failed sign-in attempts; try again later",
+    ApiError e(429, message(call.request.language(), Message::sign_in_rate_limited),
                json{{"retry_after", retry}});
     e.headers.emplace_back("Retry-After", std::to_string(retry));
     throw e;

@@ -1,5 +1,6 @@
 #include "api/dispatch.h"
 
+#include "api/messages.h"
 #include "auth/jwt.h"
 #include "auth/session_tokens.h"
 #include "core/log.h"
@@ -99,6 +100,11 @@ http::Response ApiDispatcher::handle(const http::Request& req,
                                      const std::vector<std::string>& segments,
                                      http::QueryParams query, const http::Peer& peer,
                                      const std::string& request_id) {
+  // The language of the failure messages written here.
+  auto lang = [&] {
+    const auto v = req[bhttp::field::accept_language];
+    return answer_language(std::string_view(v.data(), v.size()));
+  };
   ApiResponse out;
   try {
     out = run(req, segments, std::move(query), peer, request_id);
@@ -110,11 +116,12 @@ http::Response ApiDispatcher::handle(const http::Request& req,
   } catch (const sqlite::Error& e) {
     bool busy = (e.code() & 0xff) == SQLITE_BUSY || (e.code() & 0xff) == SQLITE_LOCKED;
     log::error("store_failed", {{"rid", request_id}, {"what", e.what()}});
-    out = busy ? ApiResponse{503, "the service is busy; try again", nullptr, {{"Retry-After", "1"}}}
-               : ApiResponse{500, "internal error", nullptr, {}};
+    out = busy ? ApiResponse{503, message(lang(), Message::service_busy), nullptr,
+                             {{"Retry-After", "1"}}}
+               : ApiResponse{500, message(lang(), Message::internal_error), nullptr, {}};
   } catch (const std::exception& e) {
     log::error("handler_failed", {{"rid", request_id}, {"what", e.what()}});
-    out = ApiResponse{500, "internal error", nullptr, {}};
+    out = ApiResponse{500, message(lang(), Message::internal_error), nullptr, {}};
   }
   auto res = out.data_json.empty()
                  ? envelope_response(out.status, out.message, out.data, req.version())

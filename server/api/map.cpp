@@ -1,12 +1,13 @@
 // The map group: the MapLibre style document of the enroute map.
 #include "api/groups.h"
+#include "api/messages.h"
 #include "mapstyle/map_component.hpp"
 
 namespace crewdesk::api {
 namespace {
 
 ApiResponse maplibre_style(Call& call) {
-  if (!call.services.map) throw ApiError(503, "the map is not available on this server");
+  if (!call.services.map) throw ApiError(503, message(call.request.language(), Message::map_unavailable));
   auto& map = *call.services.map;
   return ok(map.style(map.base_url(call.request.header("host"))));
 }

@@ -1,3 +1,4 @@
+#include "api/messages.h"
 #include "api/navdata_records.h"
 
 #include <algorithm>
@@ -89,7 +90,7 @@ NavdataComponent::~NavdataComponent() = default;
 
 NavdataServices& navdata_of(const Call& call) {
   if (call.services.navdata == nullptr)
-    throw ApiError(503, "navigation data is not available on this server");
+    throw ApiError(503, message(call.request.language(), Message::navdata_unavailable));
   return *call.services.navdata;
 }
 

@@ -1,4 +1,5 @@
 #include "api/groups.h"
+#include "api/messages.h"
 #include "api/validate.h"
 
 namespace crewdesk::api {
@@ -90,7 +91,7 @@ ApiResponse favorites_post(Call& call) {
   if (action == "remove") return ok({{"removed", data.remove_favorite(user, item)}});
   auto name = optional_text(body, "name", kNameChars);
   auto f = data.add_favorite(user, item, name, call.services.clock.now_s(), kFavoritesMax);
-  if (!f) throw ApiError(409, "favorite limit reached (" + std::to_string(kFavoritesMax) + ")");
+  if (!f) throw ApiError(409, message(call.request.language(), Message::favorite_limit, kFavoritesMax));
   return ok({{"favorite", favorite_json(*f)}});
 }
 
@@ -119,7 +120,7 @@ ApiResponse pinboard_post(Call& call) {
   if (action == "remove" || action == "unpin")
     return ok({{"removed", s.store.user_data().remove_pin(user, chart.id)}});
   auto pin = s.store.user_data().add_pin(user, chart.id, s.clock.now_s(), kPinsMax);
-  if (!pin) throw ApiError(409, "pinboard limit reached (" + std::to_string(kPinsMax) + ")");
+  if (!pin) throw ApiError(409, message(call.request.language(), Message::pin_limit, kPinsMax));
   return ok({{"pin", pin_json(s, *pin)}});
 }
 
@@ -140,7 +141,7 @@ ApiResponse notes(Call& call) {
   auto now = call.services.clock.now_s();
   if (action == "add") {
     auto n = data.add_note(user, require_text(body, "text", kNoteChars, false), now, kNotesMax);
-    if (!n) throw ApiError(409, "note limit reached (" + std::to_string(kNotesMax) + ")");
+    if (!n) throw ApiError(409, message(call.request.language(), Message::note_limit, kNotesMax));
     return ok({{"note", note_json(*n)}});
   }
   if (action == "update") {

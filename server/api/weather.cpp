@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "api/groups.h"
+#include "api/messages.h"
 #include "navdata/geo.hpp"
 #include "weather/simulated.hpp"
 #include "weather/weather_service.hpp"
@@ -79,7 +80,7 @@ std::string echo(std::string_view s) {
 }
 
 weather::WeatherService& service(Call& call) {
-  if (!call.services.weather) throw ApiError(503, "weather is not available on this server");
+  if (!call.services.weather) throw ApiError(503, message(call.request.language(), Message::weather_unavailable));
   return *call.services.weather;
 }
 

@@ -6,7 +6,8 @@ namespace crewdesk::http {
 
 namespace {
 constexpr std::string_view kAllowedMethods = "GET, POST, OPTIONS";
-constexpr std::string_view kAllowedHeaders = "Authorization, Content-Type, x-beta-api-key";
+constexpr std::string_view kAllowedHeaders =
+    "Accept-Language, Authorization, Content-Type, x-beta-api-key";
 constexpr std::string_view kPreflightMaxAgeSeconds = "600";
 }  // namespace
 

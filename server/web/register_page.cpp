@@ -153,7 +153,8 @@ bool RegisterPage::allow_attempt(const std::string& address, std::int64_t now) {
 http::Response RegisterPage::handle(const http::Request& req, const http::QueryParams& query,
                                     const http::Peer& peer) {
   auto now = services_.clock.now_s();
-  Lang lang = choose_lang(sv(req[bhttp::field::accept_language]));
+  // A person's page: Chinese, the product's first language, unless the browser asks otherwise.
+  Lang lang = choose_language(sv(req[bhttp::field::accept_language]), Lang::zh_cn);
   bool autoclose = http::first_value(query, "windowMode").value_or("") == "autoclose";
 
   bhttp::status status = bhttp::status::ok;
@@ -211,7 +212,7 @@ http::Response RegisterPage::handle(const http::Request& req, const http::QueryP
   auto nonce = auth::base64url_encode(nonce_bytes, sizeof nonce_bytes);
   auto t = [&](Text k) { return std::string(text(lang, k)); };
 
-  std::string html = "<!doctype html><html lang=\"" + std::string(tag(lang)) +
+  std::string html = "<!doctype html><html lang=\"" + std::string(language_tag(lang)) +
                      "\"><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
                      "content=\"width=device-width,initial-scale=1\"><title>" +
                      escape_html(t(Text::title)) + "</title><style nonce=\"" + nonce + "\">" +

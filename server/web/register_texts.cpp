@@ -1,9 +1,6 @@
 #include "web/register_texts.h"
 
 #include <array>
-#include <cstdlib>
-#include <optional>
-#include <vector>
 
 namespace crewdesk::web {
 namespace {
@@ -100,59 +97,11 @@ constexpr Table kJa = {
     "パスワードに使用できない文字が含まれています。",
 };
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
 }  // namespace
 
 std::string_view text(Lang lang, Text key) {
   const Table& t = lang == Lang::en_us ? kEn : lang == Lang::ja_jp ? kJa : kZh;
   return t[static_cast<std::size_t>(key)];
-}
-
-std::string_view tag(Lang lang) {
-  return lang == Lang::en_us ? "en-US" : lang == Lang::ja_jp ? "ja-JP" : "zh-CN";
-}
-
-Lang choose_lang(std::string_view header) {
-  // The highest-weighted supported tag wins; ties keep the header's order.
-  double best_q = 0;
-  Lang best = Lang::zh_cn;
-  while (!header.empty()) {
-    auto comma = header.find(',');
-    auto item = trim(header.substr(0, comma));
-    header = comma == std::string_view::npos ? std::string_view() : header.substr(comma + 1);
-    auto semi = item.find(';');
-    auto range = lower(trim(item.substr(0, semi)));
-    double q = 1;
-    if (semi != std::string_view::npos) {
-      auto params = trim(item.substr(semi + 1));
-      if (params.rfind("q=", 0) == 0)
-        q = std::strtod(std::string(params.substr(2)).c_str(), nullptr);
-    }
-    std::optional<Lang> lang;
-    if (range.rfind("zh", 0) == 0)
-      lang = Lang::zh_cn;
-    else if (range.rfind("en", 0) == 0)
-      lang = Lang::en_us;
-    else if (range.rfind("ja", 0) == 0)
-      lang = Lang::ja_jp;
-    if (lang && q > best_q) {
-      best_q = q;
-      best = *lang;
-    }
-  }
-  return best;
 }
 
 }  // namespace crewdesk::web

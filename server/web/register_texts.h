@@ -4,10 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/languages.h"
+
 namespace crewdesk::web {
 
-/// A language of the page.
-enum class Lang { zh_cn, en_us, ja_jp };
+using crewdesk::Lang;
 
 /// Keys of the page's texts.
 enum class Text {
@@ -40,9 +41,5 @@ enum class Text {
 
 /// The text of `key` in `lang` ("{{username}}" is a placeholder).
 std::string_view text(Lang lang, Text key);
-/// The BCP 47 tag for the page's lang attribute.
-std::string_view tag(Lang lang);
-/// The best language for an Accept-Language header (zh-CN when nothing matches).
-Lang choose_lang(std::string_view accept_language);
 
 }  // namespace crewdesk::web

@@ -261,6 +261,30 @@ TEST(SignIn, FailuresAreRateLimitedPerAccountAndPerAddress) {
   EXPECT_EQ(server.sign_in("alice", kPassword).status, 200);
 }
 
+TEST(SignIn, TheRateLimitSpeaksTheClientsLanguage) {
+  TestServer server([](Settings& s) { s.auth.max_failures_per_account = 1; });
+  server.create_user("alice", kPassword);
+  EXPECT_EQ(server.sign_in("alice", "wrong password").status, 401);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"zh-CN,zh;q=0.9", "登录失败次数过多，请稍后再试"},
+      {"ja", "サインインの失敗が続いたため、しばらくしてからもう一度お試しください"},
+      {"fr-FR, ja;q=0.4, en;q=0.6", "too many failed sign-in attempts; try again later"},
+      {"en-US", "too many failed sign-in attempts; try again later"},
+      // A client that names none of the three languages gets English.
+      {"fr-FR", "too many failed sign-in attempts; try again later"},
+      {"", "too many failed sign-in attempts; try again later"},
+  };
+  for (const auto& [accept, text] : cases) {
+    auto body = seal_record(server.sealer(), create_record_parts("alice", kPassword,
+                                                                  server.app().clock().now_ms()));
+    auto res = server.client()->post(
+        kLogin, body,
+        accept.empty() ? server.client_headers() : server.client_headers({{"Accept-Language", accept}}));
+    EXPECT_EQ(res.status, 429) << accept;
+    EXPECT_EQ(res.json()["message"], text) << accept;
+  }
+}
+
 TEST(SignIn, ABurstOfSimultaneousFailuresCannotPassTheLimit) {
   constexpr int kBurst = 8;
   TestServer server([](Settings& s) {

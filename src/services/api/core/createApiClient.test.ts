@@ -85,6 +85,20 @@ describe('requests', () => {
     expect(get?.headers.get('authorization')).toBe('Bearer token-1');
     await expect(post?.json()).resolves.toEqual({ item_type: 'airport', item_id: 7 });
   });
+
+  it("sends the interface's language as it is when each request is made", async () => {
+    let language = 'zh-CN';
+    const fetch = vi.fn((input: RequestInfo | URL) => {
+      void input;
+      return Promise.resolve(new Response(envelope(0, 'ok', {})));
+    });
+    const client = createApiClient({ baseUrl: 'http://api.test/crewdesk-api', clientAccessKey: 'k', t, fetch, language: () => language });
+    await client.get('/health');
+    language = 'ja-JP';
+    await client.post('/user/history', {});
+    const sent = fetch.mock.calls.map(([request]) => (request as Request).headers.get('accept-language'));
+    expect(sent).toEqual(['zh-CN', 'ja-JP']);
+  });
 });
 
 /** A back-end whose session accepts one access token at a time. */

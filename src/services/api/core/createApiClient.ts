@@ -42,6 +42,9 @@ export interface ApiClientConfig {
   t: TFunction;
   timeoutMs?: number;
   fetch?: typeof fetch;
+  /** The interface's language, asked for on every request and sent as Accept-Language, so that
+   *  the messages the back-end writes for people come in the language the user chose. */
+  language?: () => string;
 }
 
 /** The service client: two channels over one base URL plus the session hooks. */
@@ -117,6 +120,8 @@ export function createApiClient(config: ApiClientConfig): ApiClient {
       const url = new URL(baseUrl + request.path);
       appendQuery(url, request.query);
       const headers = new Headers({ Accept: 'application/json', 'x-beta-api-key': config.clientAccessKey });
+      const language = config.language?.();
+      if (language) headers.set('Accept-Language', language);
       if (bearer) headers.set('Authorization', `Bearer ${bearer}`);
       for (const [name, value] of Object.entries(request.options?.headers ?? {})) headers.set(name, value);
       let body: string | undefined;
