@@ -263,12 +263,15 @@ struct Builder {
       label["layout"] = std::move(layout);
       label["paint"] = {{"text-color", "#f7f3e8"}, {"icon-color", airway_colour()}};
       add(std::move(label));
+      // The interface replaces the airway layers' filters with its band filter, so the arrow
+      // layer cannot rely on one to skip two-way segments: their image is none.
       json arrow = vector_layer("efb-airways-label-arraw", "symbol", "navdata", "airways", 8);
       arrow["filter"] = json::array({"has", "direction"});
       arrow["layout"] = {
           {"symbol-placement", "line-center"},
-          {"icon-image", json::array({"match", json::array({"get", "direction"}), "backward",
-                                      "airway.arrow.backward", "airway.arrow.forward"})},
+          {"icon-image",
+           json::array({"match", json::array({"get", "direction"}), "backward",
+                        "airway.arrow.backward", "forward", "airway.arrow.forward", ""})},
           {"icon-rotation-alignment", "map"},
           {"icon-rotate", 90},
           {"icon-size", 0.5},

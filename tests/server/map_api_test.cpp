@@ -105,6 +105,23 @@ TEST_F(MapApi, StyleDocumentValidatesAndNamesTheFilledLayers) {
             0)
       << out;
 
+  // Direction arrows only on one-way segments, whatever filter the interface sets on the layer.
+  const std::vector<std::pair<std::string, std::string>> arrows = {
+      {"{}", "null"},  // no image
+      {R"({"direction":"backward"})", "\"airway.arrow.backward\""},
+      {R"({"direction":"forward"})", "\"airway.arrow.forward\""},
+  };
+  for (const auto& [props, image] : arrows) {
+    out.clear();
+    EXPECT_EQ(run_command("cd " + repo_root() + " && node tests/server/map_style_eval.mjs " +
+                              file.string() + " efb-airways-label-arraw layout icon-image '" +
+                              props + "' 9",
+                          out),
+              0)
+        << out;
+    EXPECT_EQ(out.substr(0, out.find_last_not_of("\n") + 1), image) << props;
+  }
+
   const std::string base = "http://127.0.0.1:" + std::to_string(server_->port());
   EXPECT_EQ(s["version"], 8);
   EXPECT_EQ(s["glyphs"], base + "/glyphs/{fontstack}/{range}.pbf");
