@@ -156,9 +156,11 @@ ApiResponse refresh(Call& call) {
   if (!token) throw unauthorized("missing refresh token");
   auto now = s.clock.now_s();
   auto next = auth::new_refresh_token();
+  const auto& cfg = s.settings.auth;
   auto result = s.store.sessions().rotate_refresh(
       auth::refresh_token_hash(*token), auth::refresh_token_hash(next), now,
-      now + static_cast<std::int64_t>(s.settings.auth.refresh_token_ttl.count()));
+      now + static_cast<std::int64_t>(cfg.refresh_token_ttl.count()),
+      now - static_cast<std::int64_t>(cfg.refresh_repeat_grace.count()));
   switch (result.status) {
     case store::RotateStatus::rotated:
       return ok(session_data(s, result.user_id, result.username, result.family_id, next, now));

@@ -160,6 +160,10 @@ void apply(Settings& s, const json& doc, const fs::path& base) {
          [&](const json& x, const std::string& m) { A.access_token_ttl = read_s(x, m); });
     a.on("refresh_token_ttl_s",
          [&](const json& x, const std::string& m) { A.refresh_token_ttl = read_s(x, m); });
+    a.on("refresh_repeat_grace_s",
+         [&](const json& x, const std::string& m) {
+           A.refresh_repeat_grace = std::chrono::seconds(read_uint(x, m, 0, 3600));
+         });
     a.on("clock_skew_s", [&](const json& x, const std::string& m) { A.clock_skew = read_s(x, m); });
     a.on("failure_window_s",
          [&](const json& x, const std::string& m) { A.failure_window = read_s(x, m); });

@@ -55,6 +55,9 @@ struct PasswordCost {
 struct AuthSettings {
   std::chrono::seconds access_token_ttl{3600};
   std::chrono::seconds refresh_token_ttl{30 * 24 * 3600};
+  /// How long a just-rotated refresh token may be presented again (two windows refreshing
+  /// at once, a retry whose answer was lost) before that counts as theft; 0: never.
+  std::chrono::seconds refresh_repeat_grace{30};
   /// How far the sealed record's time may differ from the server's clock.
   std::chrono::seconds clock_skew{300};
   std::chrono::seconds failure_window{900};

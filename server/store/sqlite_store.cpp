@@ -148,7 +148,8 @@ class SqliteSessions : public SessionStore {
   }
 
   RotateResult rotate_refresh(std::string_view old_hash, std::string_view new_hash,
-                              std::int64_t now, std::int64_t new_expires_at) override {
+                              std::int64_t now, std::int64_t new_expires_at,
+                              std::int64_t repeat_since) override {
     auto c = pool_.acquire();
     Transaction tx(*c);
     RotateResult r;
@@ -173,8 +174,10 @@ class SqliteSessions : public SessionStore {
       r.status = RotateStatus::revoked;
       return r;
     }
-    if (rotated_at) {
-      // A rotated token came back: someone holds a copy. End the whole family.
+    if (rotated_at && !(*rotated_at >= repeat_since && !moved_on(*c, r.family_id, old_hash,
+                                                                  *rotated_at))) {
+      // A rotated token came back after its successor was used, or long after: someone holds
+      // a copy. End the whole family.
       revoke(*c, r.family_id, now);
       tx.commit();
       r.status = RotateStatus::reused;
@@ -184,6 +187,7 @@ class SqliteSessions : public SessionStore {
       r.status = RotateStatus::expired;
       return r;
     }
+    // A repeat keeps the first rotation's time, so the grace does not stretch.
     c->prepare("UPDATE refresh_tokens SET rotated_at = ?1 WHERE hash = ?2 AND rotated_at IS NULL")
         .bind_all(now, old_hash)
         .run();
@@ -236,6 +240,17 @@ class SqliteSessions : public SessionStore {
   }
 
  private:
+  // Whether a token of the family issued when `hash` was rotated, or later, has itself been
+  // rotated: the family has moved past `hash`'s successor.
+  static bool moved_on(Connection& c, std::string_view family_id, std::string_view hash,
+                       std::int64_t rotated_at) {
+    auto s = c.prepare(
+        "SELECT 1 FROM refresh_tokens WHERE family_id = ?1 AND hash <> ?2 AND issued_at >= ?3 "
+        "AND rotated_at IS NOT NULL LIMIT 1");
+    s.bind_all(family_id, hash, rotated_at);
+    return s.step();
+  }
+
   static bool revoke(Connection& c, std::string_view family_id, std::int64_t now) {
     return changed_a_row(
         c,

@@ -92,10 +92,13 @@ class SessionStore {
   virtual FailureCounts failures(std::string_view account, std::string_view address,
                                  std::int64_t since) = 0;
   virtual LoginResult finish_login(const LoginAttempt& attempt) = 0;
-  /// Replaces `old_hash` by `new_hash` in its family; a second use of an already rotated
-  /// token revokes the whole family.
+  /// Replaces `old_hash` by `new_hash` in its family. A token rotated at or after
+  /// `repeat_since` whose successor has not been used yet is rotated again (two windows
+  /// refreshing at once, or a retry whose first answer was lost); any other second use of a
+  /// rotated token revokes the whole family.
   virtual RotateResult rotate_refresh(std::string_view old_hash, std::string_view new_hash,
-                                      std::int64_t now, std::int64_t new_expires_at) = 0;
+                                      std::int64_t now, std::int64_t new_expires_at,
+                                      std::int64_t repeat_since) = 0;
   /// Revokes the family of a refresh token; false when the token is unknown.
   virtual bool revoke_by_refresh(std::string_view hash, std::int64_t now) = 0;
   /// Revokes a family; false when it is unknown or already revoked.

@@ -136,6 +136,12 @@ TEST(SignIn, EveryFailureGetsTheSameAnswer) {
          b["key"] = sealer.encrypt_data(parts().key_pair_id);
          return b;
        }},
+      {"replayed record",
+       [&] {
+         auto b = seal_record(sealer, parts());
+         EXPECT_EQ(post_login(server, b).status, 200) << "the first use signs in";
+         return b;
+       }},
       {"short key-pair id",
        [&] {
          auto p = parts();
@@ -339,6 +345,41 @@ TEST(Tokens, RefreshRotatesAndReuseEndsTheFamily) {
   // Another sign-in of the same user is a family of its own and unaffected.
   auto other = server.session("alice", kPassword);
   EXPECT_EQ(refresh_with(server, other["refresh_token"]).status, 200);
+}
+
+TEST(Tokens, AJustRotatedTokenPresentedAgainIsRotatedAgainWithinTheGrace) {
+  TestServer server;
+  server.create_user("alice", kPassword);
+  auto r1 = server.session("alice", kPassword)["refresh_token"].get<std::string>();
+
+  // Two windows refresh with the same token at once.
+  HttpResult first, second;
+  std::thread a([&] { first = refresh_with(server, r1); });
+  std::thread b([&] { second = refresh_with(server, r1); });
+  a.join();
+  b.join();
+  ASSERT_EQ(first.status, 200) << first.body;
+  ASSERT_EQ(second.status, 200) << second.body;
+  for (const auto* res : {&first, &second}) {
+    const auto data = res->json()["data"];
+    EXPECT_EQ(server.client()->get(kHistory, server.bearer(data["access_token"])).status, 200);
+  }
+  // Either successor carries the session on; once one is used the other branch's parent is
+  // spent, so r1 now counts as stolen.
+  auto r2 = first.json()["data"]["refresh_token"].get<std::string>();
+  ASSERT_EQ(refresh_with(server, r2).status, 200);
+  EXPECT_EQ(refresh_with(server, r1).status, 401);
+}
+
+TEST(Tokens, ARotatedTokenPresentedAfterTheGraceEndsTheSession) {
+  TestServer server;
+  server.create_user("alice", kPassword);
+  auto r1 = server.session("alice", kPassword)["refresh_token"].get<std::string>();
+  auto rotated = refresh_with(server, r1);
+  ASSERT_EQ(rotated.status, 200);
+  server.app().clock().advance(31 * 1000);
+  EXPECT_EQ(refresh_with(server, r1).status, 401);
+  EXPECT_EQ(refresh_with(server, rotated.json()["data"]["refresh_token"]).status, 401);
 }
 
 TEST(Tokens, RefreshRejectsUnknownExpiredAndMissingTokens) {
