@@ -263,7 +263,10 @@ SearchIndex::SearchIndex(store::NavdataSnapshot&& snap, const RecordRenderers* r
   }
   for (std::size_t i = 0; i < m.airway_points.size(); ++i) {
     const auto& p = m.airway_points[i];
-    if (i == 0 || m.airway_points[i - 1].route_identifier != p.route_identifier) {
+    // One result per chain: a designator names separate airways in different regions, and a
+    // route whose segments do not join is several parts.
+    if (i == 0 || m.airway_points[i - 1].route_identifier != p.route_identifier ||
+        m.airway_points[i - 1].part != p.part) {
       m.route_list.add(normalize(p.route_identifier), "");
       m.route_first.push_back(static_cast<std::uint32_t>(i));
     }

@@ -51,11 +51,12 @@ StoredWaypoint create_waypoint(std::int64_t id, std::string ident, double lat, d
 }
 
 StoredAirwayPoint create_airway_point(std::int64_t id, std::string route, int seqno,
-                                      std::string fix, double lat, double lon) {
+                                      std::string fix, double lat, double lon, int part = 0) {
   StoredAirwayPoint p;
   p.id = id;
   p.route_identifier = std::move(route);
   p.seqno = seqno;
+  p.part = part;
   p.waypoint_identifier = std::move(fix);
   p.lat = lat;
   p.lon = lon;
@@ -81,6 +82,9 @@ SearchIndex create_index() {
                  create_waypoint(21, "SEA01", 47.5, -122.3)};
   s.airway_points = {create_airway_point(30, "V4", 10, "SEA", 47.435, -122.31),
                      create_airway_point(31, "V4", 20, "SESOY", 47.35, -122.13),
+                     // Another airway V4, far away: a chain of its own.
+                     create_airway_point(33, "V4", 30, "ABCDE", 35.0, 139.0, 1),
+                     create_airway_point(34, "V4", 40, "FGHIJ", 35.5, 139.5, 1),
                      create_airway_point(32, "V495", 10, "SEA", 47.435, -122.31)};
   return SearchIndex(std::move(s));
 }
@@ -136,9 +140,11 @@ TEST(TextSearch, FindsNavaidsWaypointsAndAirwaysForTypeAll) {
     EXPECT_EQ(airway, c.airway ? c.airway : "") << c.query;
   }
   const auto v4 = index.text("V4", true, 0, 20);
-  ASSERT_EQ(v4.airways.items.size(), 2u);  // V4, then V495; one record per route
+  // Each V4 chain at its first point, then V495.
+  ASSERT_EQ(v4.airways.items.size(), 3u);
   EXPECT_EQ(v4.airways.items[0]->seqno, 10);
-  EXPECT_EQ(v4.airways.items[1]->route_identifier, "V495");
+  EXPECT_EQ(v4.airways.items[1]->seqno, 30);
+  EXPECT_EQ(v4.airways.items[2]->route_identifier, "V495");
 }
 
 TEST(TextSearch, PagesEachList) {
