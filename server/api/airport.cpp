@@ -1,5 +1,6 @@
 // "/airport/{airport_icao}/runways" and "/airport/{airport_icao}/frequencies".
 #include "api/groups.h"
+#include "api/messages.h"
 #include "api/navdata_records.h"
 
 namespace crewdesk::api {
@@ -10,7 +11,7 @@ using nlohmann::json;
 navdata::StoredAirport find_airport(Call& call) {
   const auto icao = require_identifier(call.request.param("airport_icao"), "airport_icao");
   auto a = navdata_of(call).store.airport_by_ident(icao);
-  if (!a) throw not_found("no airport " + icao + " in the navigation data");
+  if (!a) throw not_found(message(call.request.language(), Message::airport_not_found, icao));
   return *std::move(a);
 }
 

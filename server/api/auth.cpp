@@ -193,12 +193,12 @@ ApiResponse logout(Call& call) {
   return ok(json{{"signed_out", true}});
 }
 
-ApiResponse guest(Call&) {
-  throw ApiError(403, "guest sign-in is disabled on this server");
+ApiResponse guest(Call& call) {
+  throw ApiError(403, message(call.request.language(), Message::guest_disabled));
 }
 
-ApiResponse oidc(Call&) {
-  throw ApiError(403, "OpenID Connect sign-in is not configured on this server");
+ApiResponse oidc(Call& call) {
+  throw ApiError(403, message(call.request.language(), Message::oidc_disabled));
 }
 
 }  // namespace

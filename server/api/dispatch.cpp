@@ -28,6 +28,12 @@ std::string method_list(const std::vector<Verb>& verbs) {
   return out;
 }
 
+// The language of the failure messages written here, before a handler has the request.
+Lang lang_of(const http::Request& req) {
+  const auto v = req[bhttp::field::accept_language];
+  return answer_language(std::string_view(v.data(), v.size()));
+}
+
 }  // namespace
 
 http::Response envelope_response(int status, std::string_view message, const json& data,
@@ -78,15 +84,15 @@ ApiResponse ApiDispatcher::run(const http::Request& req, const std::vector<std::
       e.headers.emplace_back("Allow", method_list(match.allowed));
       throw e;
     }
-    throw not_found("unknown operation: " + joined_path(segments));
+    throw not_found(message(lang_of(req), Message::unknown_operation, joined_path(segments)));
   }
   const Route& route = *match.value;
   if (route.access != Access::open) {
     auto key = req[kClientKeyHeader];
-    if (key.empty()) throw ApiError(403, "missing client access key (x-beta-api-key)");
+    if (key.empty()) throw ApiError(403, message(lang_of(req), Message::client_key_missing));
     if (!auth::constant_time_equal(std::string_view(key.data(), key.size()),
                                    services_.client_access_key))
-      throw ApiError(403, "invalid client access key (x-beta-api-key)");
+      throw ApiError(403, message(lang_of(req), Message::client_key_invalid));
   }
   std::optional<Caller> caller;
   if (route.access == Access::user) caller = authenticate(req);
@@ -100,11 +106,7 @@ http::Response ApiDispatcher::handle(const http::Request& req,
                                      const std::vector<std::string>& segments,
                                      http::QueryParams query, const http::Peer& peer,
                                      const std::string& request_id) {
-  // The language of the failure messages written here.
-  auto lang = [&] {
-    const auto v = req[bhttp::field::accept_language];
-    return answer_language(std::string_view(v.data(), v.size()));
-  };
+  auto lang = [&] { return lang_of(req); };
   ApiResponse out;
   try {
     out = run(req, segments, std::move(query), peer, request_id);

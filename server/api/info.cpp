@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "api/groups.h"
+#include "api/messages.h"
 #include "api/navdata_records.h"
 #include "navdata/airac.hpp"
 
@@ -29,14 +30,14 @@ json list_or_404(const std::vector<T>& rows, ToJson to_json, const std::string& 
 ApiResponse airport_by_id(Call& call) {
   const auto id = require_pk_id(call.request.param("pk_id"), "pk_id");
   const auto a = navdata_of(call).store.airport_by_id(id);
-  if (!a) throw not_found("no airport with id " + std::to_string(id) + " in the navigation data");
+  if (!a) throw not_found(message(call.request.language(), Message::airport_id_not_found, id));
   return ok(airport_json(*a));
 }
 
 ApiResponse airport_by_icao(Call& call) {
   const auto icao = require_identifier(call.request.param("ICAO"), "ICAO");
   const auto a = navdata_of(call).store.airport_by_ident(icao);
-  if (!a) throw not_found("no airport " + icao + " in the navigation data");
+  if (!a) throw not_found(message(call.request.language(), Message::airport_not_found, icao));
   return ok(airport_json(*a));
 }
 

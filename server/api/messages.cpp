@@ -6,54 +6,79 @@
 namespace crewdesk::api {
 namespace {
 
-constexpr std::size_t kCount = static_cast<std::size_t>(Message::weather_unavailable) + 1;
+constexpr std::size_t kCount = static_cast<std::size_t>(Message::airport_id_not_found) + 1;
 using Table = std::array<std::string_view, kCount>;
 
 constexpr Table kEn = {
     "too many failed sign-in attempts; try again later",
-    "favorite limit reached ({{n}})",
-    "pinboard limit reached ({{n}})",
-    "note limit reached ({{n}})",
+    "favorite limit reached ({{value}})",
+    "pinboard limit reached ({{value}})",
+    "note limit reached ({{value}})",
     "the service is busy; try again",
     "internal error",
     "navigation data is not available on this server",
     "the map is not available on this server",
     "weather is not available on this server",
+    "missing client access key (x-beta-api-key)",
+    "invalid client access key (x-beta-api-key)",
+    "unknown operation: {{value}}",
+    "guest sign-in is disabled on this server",
+    "OpenID Connect sign-in is not configured on this server",
+    "no airport {{value}} in the navigation data",
+    "no airport with id {{value}} in the navigation data",
 };
 
 constexpr Table kZh = {
     "登录失败次数过多，请稍后再试",
-    "收藏数量已达上限（{{n}} 个）",
-    "图钉板已满（最多 {{n}} 项）",
-    "备注数量已达上限（{{n}} 条）",
+    "收藏数量已达上限（{{value}} 个）",
+    "图钉板已满（最多 {{value}} 项）",
+    "备注数量已达上限（{{value}} 条）",
     "服务繁忙，请稍后重试",
     "服务器内部错误",
     "此服务器未提供导航数据",
     "此服务器未提供地图",
     "此服务器未提供气象数据",
+    "缺少客户端访问密钥（x-beta-api-key）",
+    "客户端访问密钥无效（x-beta-api-key）",
+    "未知的操作：{{value}}",
+    "此服务器未开放访客登录",
+    "此服务器未配置 OpenID Connect 登录",
+    "导航数据中没有机场 {{value}}",
+    "导航数据中没有编号为 {{value}} 的机场",
 };
 
 constexpr Table kJa = {
     "サインインの失敗が続いたため、しばらくしてからもう一度お試しください",
-    "お気に入りの上限（{{n}} 件）に達しました",
-    "ピンボードの上限（{{n}} 件）に達しました",
-    "メモの上限（{{n}} 件）に達しました",
+    "お気に入りの上限（{{value}} 件）に達しました",
+    "ピンボードの上限（{{value}} 件）に達しました",
+    "メモの上限（{{value}} 件）に達しました",
     "サービスが混み合っています。もう一度お試しください",
     "サーバー内部エラーが発生しました",
     "このサーバーでは航法データを利用できません",
     "このサーバーでは地図を利用できません",
     "このサーバーでは気象情報を利用できません",
+    "クライアントアクセスキー（x-beta-api-key）がありません",
+    "クライアントアクセスキー（x-beta-api-key）が正しくありません",
+    "不明な操作です：{{value}}",
+    "このサーバーではゲストサインインを利用できません",
+    "このサーバーでは OpenID Connect サインインが設定されていません",
+    "航法データに空港 {{value}} がありません",
+    "航法データに ID {{value}} の空港がありません",
 };
 
 }  // namespace
 
-std::string message(Lang lang, Message m, long long n) {
+std::string message(Lang lang, Message m, std::string_view value) {
   const Table& t = lang == Lang::zh_cn ? kZh : lang == Lang::ja_jp ? kJa : kEn;
   std::string text(t[static_cast<std::size_t>(m)]);
-  constexpr std::string_view kPlaceholder = "{{n}}";
+  constexpr std::string_view kPlaceholder = "{{value}}";
   if (auto at = text.find(kPlaceholder); at != std::string::npos)
-    text.replace(at, kPlaceholder.size(), std::to_string(n));
+    text.replace(at, kPlaceholder.size(), value);
   return text;
+}
+
+std::string message(Lang lang, Message m, long long value) {
+  return message(lang, m, std::to_string(value));
 }
 
 Lang answer_language(std::string_view accept_language) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "core/languages.h"
 
@@ -11,18 +12,27 @@ namespace crewdesk::api {
 
 enum class Message {
   sign_in_rate_limited,
-  favorite_limit,  // {{n}}: the limit
-  pin_limit,       // {{n}}
-  note_limit,      // {{n}}
+  favorite_limit,  // {{value}}: the limit
+  pin_limit,       // {{value}}
+  note_limit,      // {{value}}
   service_busy,
   internal_error,
   navdata_unavailable,
   map_unavailable,
   weather_unavailable,
+  client_key_missing,
+  client_key_invalid,
+  unknown_operation,  // {{value}}: the path
+  guest_disabled,
+  oidc_disabled,
+  airport_not_found,     // {{value}}: the identifier asked for
+  airport_id_not_found,  // {{value}}: the record id asked for
 };
 
-/// The text of `m` in `lang`, with "{{n}}" replaced by `n`.
-std::string message(Lang lang, Message m, long long n = 0);
+/// The text of `m` in `lang`, with "{{value}}" replaced by `value`.
+std::string message(Lang lang, Message m, std::string_view value = {});
+/// The same with a number for "{{value}}".
+std::string message(Lang lang, Message m, long long value);
 
 /// The language of an API answer for an Accept-Language value: English when the client names
 /// none of the three, as the API spoke before it had languages.

@@ -98,6 +98,33 @@ TEST(Envelope, UnknownPathsAndMethods) {
   EXPECT_EQ(home.json()["data"]["version"], "1.7.2");
 }
 
+TEST(Envelope, MessagesForPeopleFollowTheClientsLanguage) {
+  TestServer server;
+  const struct {
+    const char* accept;
+    Headers headers;
+    const char* target;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"zh-CN", {}, "/crewdesk-api/no/such", 404, "未知的操作：/no/such"},
+      {"ja-JP", {}, "/crewdesk-api/no/such", 404, "不明な操作です：/no/such"},
+      {"en-US", {}, "/crewdesk-api/no/such", 404, "unknown operation: /no/such"},
+      {"ja", {{"x-beta-api-key", "wrong"}}, "/crewdesk-api/user/history", 403,
+       "クライアントアクセスキー（x-beta-api-key）が正しくありません"},
+      {"zh", {}, "/crewdesk-api/auth/guest", 403, "此服务器未开放访客登录"},
+  };
+  for (const auto& c : cases) {
+    Headers headers = c.headers.empty() ? server.client_headers() : c.headers;
+    headers.emplace_back("Accept-Language", c.accept);
+    const bool post = std::string_view(c.target).ends_with("/guest");
+    auto res = post ? server.client()->post(c.target, json::object(), headers)
+                    : server.client()->get(c.target, headers);
+    EXPECT_EQ(res.status, c.status) << c.target << " " << c.accept;
+    EXPECT_EQ(res.json()["message"], c.message) << c.target << " " << c.accept;
+  }
+}
+
 TEST(Limits, OversizedBodyGets413AndOversizedHeader431) {
   TestServer server([](Settings& s) {
     s.limits.body_bytes = 2048;
