@@ -28,12 +28,13 @@ std::string url_scheme(std::string_view url) {
   return scheme;
 }
 
-Status check_openable_url(std::string_view url) {
+Result<std::string> openable_url(std::string_view url) {
   if (url.empty()) return fail("no URL to open");
   if (url.size() > kMaxUrlLength) return fail("the URL to open is too long");
+  std::size_t spaces = 0;
   for (unsigned char c : url) {
-    if (c <= 0x20 || c == 0x7f)
-      return fail("the URL to open contains spaces or control characters");
+    if (c < 0x20 || c == 0x7f) return fail("the URL to open contains control characters");
+    if (c == ' ') ++spaces;
   }
   const std::string scheme = url_scheme(url);
   if (std::find(kOpenerSchemes.begin(), kOpenerSchemes.end(), scheme) == kOpenerSchemes.end()) {
@@ -41,10 +42,30 @@ Status check_openable_url(std::string_view url) {
                 "\" are not opened; allowed are http, https, mailto and tel");
   }
   const std::string_view rest = url.substr(scheme.size() + 1);
-  if ((scheme == "http" || scheme == "https") && (!rest.starts_with("//") || rest.size() == 2)) {
-    return fail("the URL to open has no host");
+  if (scheme == "http" || scheme == "https") {
+    if (!rest.starts_with("//") || rest.size() == 2) return fail("the URL to open has no host");
+    const std::string_view authority = rest.substr(2, rest.find_first_of("/?#", 2) - 2);
+    if (authority.find(' ') != std::string_view::npos)
+      return fail("the URL to open has a space in its host");
   }
-  if (rest.empty()) return fail("the URL to open is empty after its scheme");
+  if (rest.find_first_not_of(' ') == std::string_view::npos)
+    return fail("the URL to open is empty after its scheme");
+  // Browsers keep the spaces of mailto: and tel: links ("tel:+1 555 0100") as typed;
+  // the system's opener takes a URL with none.
+  if (url.size() + 2 * spaces > kMaxUrlLength) return fail("the URL to open is too long");
+  std::string encoded;
+  encoded.reserve(url.size() + 2 * spaces);
+  for (char c : url) {
+    if (c == ' ')
+      encoded += "%20";
+    else
+      encoded += c;
+  }
+  return encoded;
+}
+
+Status check_openable_url(std::string_view url) {
+  if (auto opened = openable_url(url); !opened) return Error{opened.error()};
   return {};
 }
 

@@ -145,15 +145,15 @@ Plugin opener_plugin(OpenerOptions options) {
                                   auto url = optional_string_arg(call.args, "url");
                                   if (!url) return Error{url.error()};
                                   if (!url.value()) return fail("argument \"url\" is missing");
-                                  if (auto ok = check_openable_url(**url); !ok)
-                                    return Error{ok.error()};
+                                  auto opened = openable_url(**url);
+                                  if (!opened) return Error{opened.error()};
                                   auto with = optional_string_arg(call.args, "with");
                                   if (!with) return Error{with.error()};
                                   if (*with) {
                                     if (auto ok = check_program_name(**with); !ok)
                                       return Error{ok.error()};
                                   }
-                                  if (auto ok = platform->open_url(**url, *with); !ok)
+                                  if (auto ok = platform->open_url(*opened, *with); !ok)
                                     return Error{ok.error()};
                                   return null_result();
                                 });

@@ -180,7 +180,8 @@ gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
       if (new_window || kind == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
           kind == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED ||
           webkit_navigation_action_is_user_gesture(action)) {
-        self->open_externally(uri);
+        // The opener takes the policy's form of the link, with its spaces percent-encoded.
+        if (auto opened = openable_url(uri)) self->open_externally(*opened);
       } else {
         g_warning("[navigation] refused to leave the app for %s", uri.c_str());
       }

@@ -140,15 +140,17 @@ TEST(OpenerCommands, HandOnlyCheckedLinksToTheDesktop) {
   EXPECT_EQ(
       host.value("opener.openUrl", {{"url", "mailto:ops@example.com"}, {"with", "thunderbird"}}),
       nullptr);
+  EXPECT_EQ(host.value("opener.openUrl", {{"url", "tel:+1 555 0100"}}), nullptr);
   for (const nlohmann::json& args :
        {nlohmann::json{{"url", "file:///etc/passwd"}},
         nlohmann::json{{"url", "https://example.com"}, {"with", "sh -c id"}},
         nlohmann::json{{"url", 42}}, nlohmann::json::object()}) {
     EXPECT_FALSE(host.call("opener.openUrl", args).ok()) << args;
   }
-  EXPECT_EQ(host.platform_.opened,
-            (std::vector<std::pair<std::string, std::string>>{
-                {"https://example.com/a", ""}, {"mailto:ops@example.com", "thunderbird"}}));
+  EXPECT_EQ(host.platform_.opened, (std::vector<std::pair<std::string, std::string>>{
+                                       {"https://example.com/a", ""},
+                                       {"mailto:ops@example.com", "thunderbird"},
+                                       {"tel:+1%20555%200100", ""}}));
   EXPECT_FALSE(host.call("opener.revealItemInDir", {{"path", "relative/file"}}).ok());
   EXPECT_EQ(host.page_scripts.size(), 1u) << "link interception is on";
 }

@@ -9,24 +9,42 @@ namespace crewdesk::host {
 namespace {
 
 TEST(OpenerPolicy, OpensOnlyTheFourSchemes) {
-  const std::pair<const char*, bool> cases[] = {
-      {"https://www.example.com/a?b=c", true},
-      {"HTTP://example.com", true},
-      {"mailto:ops@example.com", true},
-      {"tel:+4969123456", true},
-      {"file:///etc/passwd", false},
-      {"javascript:alert(1)", false},
-      {"crewdesk://localhost/", false},
-      {"ftp://example.com", false},
-      {"https://", false},
-      {"https:example.com", false},
-      {"https://exa mple.com", false},
-      {"https://example.com/\n", false},
-      {"mailto:", false},
-      {"", false},
-      {"//example.com", false},
+  // Each URL with the form the opener is handed, or nullptr when it is refused.
+  const std::pair<const char*, const char*> cases[] = {
+      {"https://www.example.com/a?b=c", "https://www.example.com/a?b=c"},
+      {"HTTP://example.com", "HTTP://example.com"},
+      {"mailto:ops@example.com", "mailto:ops@example.com"},
+      {"tel:+4969123456", "tel:+4969123456"},
+      {"tel:+1 555 0100", "tel:+1%20555%200100"},
+      {"mailto:ops@example.com?subject=Gate change",
+       "mailto:ops@example.com?subject=Gate%20change"},
+      {"https://example.com/a b", "https://example.com/a%20b"},
+      {"file:///etc/passwd", nullptr},
+      {"javascript:alert(1)", nullptr},
+      {"crewdesk://localhost/", nullptr},
+      {"ftp://example.com", nullptr},
+      {"https://", nullptr},
+      {"https:example.com", nullptr},
+      {"https://exa mple.com", nullptr},
+      {"https:// /a", nullptr},
+      {"https://example.com/\n", nullptr},
+      {"tel:+1\t555 0100", nullptr},
+      {"mailto:ops@example.com?subject=Gate\nBcc: x@example.com", nullptr},
+      {"tel:+1\x7f-555-0100", nullptr},
+      {" tel:+15550100", nullptr},
+      {"mailto:", nullptr},
+      {"mailto: ", nullptr},
+      {"", nullptr},
+      {"//example.com", nullptr},
   };
-  for (const auto& [url, allowed] : cases) EXPECT_EQ(check_openable_url(url).ok(), allowed) << url;
+  for (const auto& [url, opened] : cases) {
+    const auto result = openable_url(url);
+    EXPECT_EQ(check_openable_url(url).ok(), opened != nullptr) << url;
+    if (opened)
+      EXPECT_EQ(result.ok() ? result.value() : "refused: " + result.error(), opened) << url;
+    else
+      EXPECT_FALSE(result.ok()) << url << " opened as " << result.value();
+  }
 }
 
 TEST(OpenerPolicy, AcceptsOnlyPlainProgramNames) {
@@ -60,6 +78,8 @@ TEST(NavigationPolicy, KeepsTheMainFrameOnTheAppOrigin) {
       {"blob:crewdesk://localhost/1234", NavigationVerdict::allow},
       {"https://www.jeppesen.com/", NavigationVerdict::open_externally},
       {"mailto:ops@example.com", NavigationVerdict::open_externally},
+      {"tel:+1 555 0100", NavigationVerdict::open_externally},
+      {"tel:+1\t555 0100", NavigationVerdict::refuse},
       {"file:///etc/passwd", NavigationVerdict::refuse},
       {"ftp://example.com/", NavigationVerdict::refuse},
   };
