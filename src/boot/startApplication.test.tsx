@@ -60,13 +60,20 @@ describe('start-up with a core module that fails to load', () => {
     expect(document.getElementById('boot-splash')).toBeNull();
   });
 
-  it('lets the splash go after 10 000 ms even while a module load hangs', async () => {
-    const { startApplication } = await loadStartup();
+  it('ends a module load that hangs on the compatibility page when the splash goes, after 10 000 ms', async () => {
+    const { startApplication, i18n } = await loadStartup();
     vi.useFakeTimers();
-    void startApplication({ rootElement: createRootElement(), loadModules: () => new Promise<void>(() => {}) });
+    const rootElement = createRootElement();
+    void startApplication({ rootElement, loadModules: () => new Promise<void>(() => {}) }).then((started) => {
+      root = started;
+    });
     await vi.advanceTimersByTimeAsync(9_999);
     expect(document.getElementById('boot-splash')?.classList.contains('boot-splash--dismissed')).toBe(false);
-    await vi.advanceTimersByTimeAsync(1 + 700);
+    expect(rootElement.querySelector('[data-nv-check="modules"]')).toBeNull();
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(1 + 700);
+    });
     expect(document.getElementById('boot-splash')).toBeNull();
+    expect(rootElement.querySelector('[data-nv-check="modules"]')?.textContent).toContain(i18n.t('compatibility.detail.modulesCompile'));
   });
 });

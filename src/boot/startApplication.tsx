@@ -18,7 +18,7 @@ import { suppressContextMenu } from '../utils/dom/suppressContextMenu';
 import { startAutoUpdate } from '../utils/updater/autoUpdate';
 import { CoreModuleLoadError, loadCoreModules } from './loadCoreModules';
 import { publishSplashOperations } from './publishSplash';
-import { startSplashFallbackTimer, stopSplashFallbackTimer } from './splashFallback';
+import { SPLASH_FALLBACK_MS, startSplashFallbackTimer, stopSplashFallbackTimer } from './splashFallback';
 import { syncThemeToMap } from './syncThemeToMap';
 
 /** What the start-up needs from outside; tests pass their own module loader. */
@@ -43,6 +43,18 @@ function mountModuleFailure(rootElement: HTMLElement, error: unknown): Root {
   return root;
 }
 
+/** `load`, failing as a module that could not be loaded when it has not finished within `limitMs`. */
+function withinTime(load: Promise<void>, limitMs: number): Promise<void> {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const limit = new Promise<never>((_, reject) => {
+    timer = setTimeout(
+      () => reject(new CoreModuleLoadError('core modules', 'compile', { cause: new Error(`not loaded within ${limitMs} ms`) })),
+      limitMs,
+    );
+  });
+  return Promise.race([load, limit]).finally(() => clearTimeout(timer));
+}
+
 /** The page-wide start-up steps, in order, once the core modules are loaded. */
 function runStartupSteps(): void {
   // Set first: the start-up check may already find the stored session over.
@@ -60,13 +72,15 @@ function runStartupSteps(): void {
 
 /**
  * Starts the interface. The splash fallback timer runs before anything is loaded, so that a
- * core module that fails ends on the compatibility page and never on an endless splash.
+ * core module that fails or hangs ends on the compatibility page and never on an endless splash.
  */
 export async function startApplication({ rootElement, loadModules = loadCoreModules }: StartupOptions): Promise<Root> {
   applyDocumentLocale(appLocaleStore.getState().locale);
   startSplashFallbackTimer();
   try {
-    await loadModules();
+    // A load that never ends (a stalled fetch) ends where a failed one does, by the time the
+    // splash goes, rather than on an empty page.
+    await withinTime(loadModules(), SPLASH_FALLBACK_MS);
   } catch (error) {
     console.error('[startup] core modules failed to load:', error);
     return mountModuleFailure(rootElement, error);
