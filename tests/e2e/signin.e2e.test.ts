@@ -132,7 +132,7 @@ describe('sign-in on a narrow screen', () => {
 });
 
 describe('session refresh', () => {
-  it('renews 5-second tokens unnoticed, and a revoked session logs out once and shows the gate', { timeout: 120_000 }, async () => {
+  it('renews 5-second tokens unnoticed, and with the refresh token revoked the next request logs out once and shows the gate', { timeout: 120_000 }, async () => {
     const shortLived = await startCrewDeskServer({ accessTokenTtlSeconds: 5 });
     try {
       const { context, page, consoleLines } = await openAppPage(browser, shortLived);
@@ -147,9 +147,18 @@ describe('session refresh', () => {
       const renewed = await readStoredSession(page);
       if (!renewed.refreshToken) throw new Error('no refresh token stored');
       await shortLived.revokeSession(renewed.refreshToken);
+      // The next request, well before the planned refresh is due (ten seconds after the last one),
+      // is what finds the session over: opening the airports panel loads the user's history.
+      await page.locator('[data-nv-desktop-nav] [data-nv-nav-item="airports"]').click();
       await waitForSignInForm(page);
+      await waitForCondition('the refused history request', () => requestsTo(shortLived, '/user/history').length > 0);
+      expect(requestsTo(shortLived, '/user/history').map((request) => request.status)).toEqual([401]);
       expect(consoleLines.filter((line) => line.includes('[sessionLogout] session ended'))).toHaveLength(1);
       expect(requestsTo(shortLived, '/auth/refresh').map((request) => request.status)).toEqual([200, 401]);
+      const answered = shortLived.requests();
+      const refusedHistory = answered.findIndex((request) => request.path === '/crewdesk-api/user/history');
+      const refusedRefresh = answered.findIndex((request) => request.path === '/crewdesk-api/auth/refresh' && request.status === 401);
+      expect(refusedHistory).toBeLessThan(refusedRefresh);
       await expect(readStoredSession(page)).resolves.toEqual({ accessToken: null, refreshToken: null, expiresAt: null });
       await context.close();
     } finally {

@@ -186,6 +186,23 @@ describe('two windows sharing storage', () => {
     expect(storage.read(SESSION_STORAGE_KEYS.refreshToken)).toBeNull();
   });
 
+  it('a hidden window whose planned refresh finds the session signed out elsewhere logs out once', async () => {
+    const storage = createStorage();
+    const first = createWindow(storage);
+    first.manager.setTokens('access-1', 'refresh-1', 120);
+    const second = createWindow(storage);
+    second.page.visibilityState = 'hidden';
+    second.manager.init();
+
+    await vi.advanceTimersByTimeAsync(5 * SECOND);
+    first.manager.clear();
+    await vi.advanceTimersByTimeAsync(60 * SECOND);
+
+    expect(second.sessionEnded).toHaveBeenCalledTimes(1);
+    expect(second.authRefresh).not.toHaveBeenCalled();
+    expect(second.manager.getAccessToken()).toBeNull();
+  });
+
   it('a window coming into view restores a session that storage merely lost', async () => {
     const storage = createStorage();
     const { manager, page } = createWindow(storage);

@@ -198,9 +198,12 @@ export function createTokenManager(deps: TokenManagerDeps): TokenManager {
     return signedOutAt !== null && signedOutAt > sessionTakenAt;
   }
 
-  /** Takes over what another window (or an earlier run) left in storage, keeping whichever session is newer. */
-  function loadFromStorage(): void {
-    if (!isStorageWritable()) return;
+  /**
+   * Takes over what another window (or an earlier run) left in storage, keeping whichever session
+   * is newer. Returns true when it found the session signed out elsewhere and ended it here.
+   */
+  function loadFromStorage(): boolean {
+    if (!isStorageWritable()) return false;
     const storedAccess = storage.read(SESSION_STORAGE_KEYS.accessToken);
     const storedRefresh = storage.read(SESSION_STORAGE_KEYS.refreshToken);
     const storedExpiresAt = finiteNumber(storage.read(SESSION_STORAGE_KEYS.expiresAt));
@@ -208,16 +211,19 @@ export function createTokenManager(deps: TokenManagerDeps): TokenManager {
     const ended = endedElsewhere();
 
     if (!storedAccess) {
+      if (ended) {
+        endSession();
+        return true;
+      }
       if (accessToken === null) deps.clearUserId();
-      else if (ended) endSession();
       else writeMemoryToStorage();
-      return;
+      return false;
     }
     const memoryExpiry = effectiveExpiry(accessToken, expiresAt);
     const storedExpiry = effectiveExpiry(storedAccess, storedExpiresAt);
     if (accessToken !== null && !ended && memoryExpiry !== null && (storedExpiry === null || memoryExpiry > storedExpiry)) {
       writeMemoryToStorage();
-      return;
+      return false;
     }
     const changed = storedAccess !== accessToken;
     accessToken = storedAccess;
@@ -230,11 +236,13 @@ export function createTokenManager(deps: TokenManagerDeps): TokenManager {
       storage.write(SESSION_STORAGE_KEYS.expiresAt, String(storedExpiry));
     }
     if (changed) planRefresh();
+    return false;
   }
 
   async function refreshOnce(): Promise<string | null> {
-    // Another window may hold a newer session (its refresh rotated the token) or have ended it.
-    loadFromStorage();
+    // Another window may hold a newer session (its refresh rotated the token) or have ended it;
+    // an ended session is already logged out here, and must not be reported as rejected as well.
+    if (loadFromStorage()) return null;
     const token = refreshToken;
     if (!token) throw new RefreshSessionInvalidError('no refresh token');
     const epoch = sessionEpoch.current();
