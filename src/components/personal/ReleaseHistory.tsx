@@ -1,5 +1,6 @@
 import { APP_RELEASES, APP_VERSION, type AppRelease } from '../../configs/app/appVersionConfig';
 import { useTranslation } from '../../i18n';
+import { resolveCurrentRelease } from '../../utils/app/currentRelease';
 import { formatLongDate } from '../../utils/i18n/formatLongDate';
 import { versionI18nKey } from '../../utils/i18n/versionI18nKey';
 import { SettingsDialog } from './SettingsDialog';
@@ -20,6 +21,9 @@ export function useReleaseHighlights(version: string): readonly string[] {
   return t(`app.release.notes.${versionI18nKey(version)}.highlights`, { returnObjects: true, defaultValue: [] });
 }
 
+/** The release marked current: the one the version section shows, so a build suffix ("1.7.2 R3") still finds it. */
+const CURRENT_RELEASE_VERSION = resolveCurrentRelease(APP_VERSION, APP_RELEASES).release.version;
+
 function ReleaseEntry({ release }: { release: AppRelease }) {
   const { t, language } = useTranslation();
   const highlights = useReleaseHighlights(release.version);
@@ -28,7 +32,7 @@ function ReleaseEntry({ release }: { release: AppRelease }) {
       <header className="nv-release__header">
         <strong>v{release.version}</strong>
         <ReleaseTag tag={release.tag} />
-        {release.version === APP_VERSION ? <span className="nv-release__tag" data-tag="current">{t('app.release.tag.current')}</span> : null}
+        {release.version === CURRENT_RELEASE_VERSION ? <span className="nv-release__tag" data-tag="current">{t('app.release.tag.current')}</span> : null}
         <span className="nv-release__date">{formatLongDate(release.date, language)}</span>
       </header>
       <p className="nv-release__title">{release.title}</p>

@@ -1,4 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { i18n } from '../../i18n';
+import enUSAirports from '../../i18n/locales/airports/en-US';
+import jaJPAirports from '../../i18n/locales/airports/ja-JP';
+import zhCNAirports from '../../i18n/locales/airports/zh-CN';
 import { ApiHttpError } from '../api/apiService';
 import { createAirportWeatherService, WEATHER_FRESHNESS_MS, type WeatherFetcher } from './airportWeatherService';
 
@@ -116,6 +120,22 @@ describe('airport weather service', () => {
     await service.load('ZSAM');
     expect(calls).toEqual({ metar: 3, taf: 3 });
     expect(service.snapshot('ZSAM').error).toBeNull();
+  });
+
+  it.each([
+    { locale: 'zh-CN', expected: zhCNAirports.airports.weather.failedWithoutReason },
+    { locale: 'en-US', expected: enUSAirports.airports.weather.failedWithoutReason },
+    { locale: 'ja-JP', expected: jaJPAirports.airports.weather.failedWithoutReason },
+  ] as const)('reports a failure answer without a message in the interface language ($locale)', async ({ locale, expected }) => {
+    const startLocale = i18n.language;
+    i18n.changeLanguage(locale);
+    try {
+      const { answers, service } = createBackend();
+      answers.taf = () => Promise.resolve({ code: 502, message: '', data: null });
+      expect((await service.load('ZSAM')).error).toBe(expected);
+    } finally {
+      i18n.changeLanguage(startLocale);
+    }
   });
 
   it('takes the asked station from a list, else the first record, and stores null for an empty answer', async () => {

@@ -1,3 +1,4 @@
+import { t } from '../../i18n';
 import { apiService, isApiSuccess } from '../api/apiService';
 import { registerUserBoundReset } from '../api/auth/userBoundResets';
 import { createEpochCache } from '../../utils/createEpochCache';
@@ -117,7 +118,7 @@ export function createAirportWeatherService(deps: AirportWeatherServiceDeps): Ai
       .then((envelope): Settled<T> => {
         if (!isApiSuccess(envelope)) {
           const message = typeof (envelope as { message?: unknown })?.message === 'string' ? (envelope as { message: string }).message : '';
-          return { ok: false, error: message || 'unexpected weather answer' };
+          return { ok: false, error: message || t('airports.weather.failedWithoutReason') };
         }
         return { ok: true, record: pickReport<T>(envelope.data, key) };
       })

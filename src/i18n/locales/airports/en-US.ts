@@ -101,6 +101,7 @@ const enUSAirports = {
       stale: 'Old report',
       staleHint: 'This report is older than the usual update interval; conditions may have changed',
       updateFailed: 'Could not update: {{message}}',
+      failedWithoutReason: 'The weather service reported an error without giving a reason',
       fields: {
         temp: 'Temperature',
         dewpoint: 'Dew point',

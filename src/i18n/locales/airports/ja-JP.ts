@@ -101,6 +101,7 @@ const jaJPAirports = {
       stale: '古い通報',
       staleHint: 'この通報は通常の更新間隔より古く、現在の状況とは異なる可能性があります',
       updateFailed: '更新できませんでした：{{message}}',
+      failedWithoutReason: '気象サービスが理由を示さずにエラーを返しました',
       fields: {
         temp: '気温',
         dewpoint: '露点温度',

@@ -101,6 +101,7 @@ const zhCNAirports = {
       stale: '旧报文',
       staleHint: '此报文已超过正常更新间隔，实际天气可能已有变化',
       updateFailed: '更新失败：{{message}}',
+      failedWithoutReason: '天气服务返回了错误，但未说明原因',
       fields: {
         temp: '气温',
         dewpoint: '露点',
