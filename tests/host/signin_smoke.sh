@@ -45,7 +45,9 @@ cleanup() {
       wait "$pid" 2>/dev/null || true
     fi
   done
-  rm -rf "$work"
+  # The web view's helper processes can still be writing their caches for a moment after the
+  # host has ended; removing the scratch folder must not decide the outcome.
+  rm -rf "$work" 2>/dev/null || { sleep 1; rm -rf "$work" 2>/dev/null || true; }
 }
 trap cleanup EXIT
 

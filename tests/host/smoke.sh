@@ -28,7 +28,9 @@ cleanup() {
     kill -KILL "$probe_pid" 2>/dev/null || true
     wait "$probe_pid" 2>/dev/null || true
   fi
-  rm -rf "$work"
+  # The web view's helper processes can still be writing their caches for a moment after the
+  # host has ended; removing the scratch folder must not decide the outcome.
+  rm -rf "$work" 2>/dev/null || { sleep 1; rm -rf "$work" 2>/dev/null || true; }
 }
 trap cleanup EXIT
 
