@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "core/bridge.hpp"
-#include "core/embedded_scripts.hpp"
-#include "core/worker_pool.hpp"
+#include "core/bridge/bridge.hpp"
+#include "core/bridge/embedded_scripts.hpp"
+#include "core/threads/worker_pool.hpp"
 #include "gtk/desktop.hpp"
 #include "gtk/main_loop.hpp"
 #include "gtk/web_view.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/app_builder.hpp"
-#include "core/app_context.hpp"
+#include "core/assembly/app_builder.hpp"
+#include "core/assembly/app_context.hpp"
 
 namespace crewdesk::host::gtk {
 

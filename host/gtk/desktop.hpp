@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "core/desktop_platform.hpp"
-#include "core/main_thread.hpp"
+#include "core/services/desktop_platform.hpp"
+#include "core/threads/main_thread.hpp"
 
 namespace crewdesk::host::gtk {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <mutex>
 
-#include "core/main_thread.hpp"
+#include "core/threads/main_thread.hpp"
 
 namespace crewdesk::host::gtk {
 

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "core/app_context.hpp"
+#include "core/assembly/app_context.hpp"
 
 namespace crewdesk::host::gtk {
 

@@ -2,7 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "core/app_context.hpp"
+#include "core/assembly/app_context.hpp"
 
 namespace crewdesk::host::gtk {
 

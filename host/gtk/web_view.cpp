@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "core/navigation_policy.hpp"
-#include "core/opener_policy.hpp"
+#include "core/policies/navigation_policy.hpp"
+#include "core/policies/opener_policy.hpp"
 #include "gtk/probe.hpp"
 #include "gtk/scheme_handler.hpp"
 

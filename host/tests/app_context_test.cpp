@@ -1,4 +1,4 @@
-#include "core/app_context.hpp"
+#include "core/assembly/app_context.hpp"
 
 #include <gtest/gtest.h>
 #include <pthread.h>

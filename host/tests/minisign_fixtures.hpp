@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/minisign.hpp"
+#include "core/update/minisign.hpp"
 
 namespace crewdesk::host::testing {
 

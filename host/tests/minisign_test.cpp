@@ -1,4 +1,4 @@
-#include "core/minisign.hpp"
+#include "core/update/minisign.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/app_builder.hpp"
-#include "core/minisign.hpp"
+#include "core/assembly/app_builder.hpp"
+#include "core/update/minisign.hpp"
 #include "loopback_server.hpp"
 #include "minisign_fixtures.hpp"
 
