@@ -5,6 +5,7 @@
 #include "core/assembly/app_builder.hpp"
 #include "core/assembly/app_context.hpp"
 #include "core/assembly/build_config.hpp"
+#include "core/services/plugins.hpp"
 #include "gtk/app.hpp"
 
 namespace crewdesk::host {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/assembly/app_builder.hpp"
+#include "core/services/plugins.hpp"
 #include "core/update/minisign.hpp"
 #include "loopback_server.hpp"
 #include "minisign_fixtures.hpp"

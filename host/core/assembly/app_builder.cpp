@@ -1,5 +1,7 @@
 #include "core/assembly/app_builder.hpp"
 
+#include "core/services/plugins.hpp"
+
 namespace crewdesk::host {
 
 AppBuilder AppBuilder::with_defaults() {

@@ -6,6 +6,7 @@
 #include <climits>
 #include <exception>
 
+#include "core/policies/navigation_policy.hpp"
 #include "core/update/semver.hpp"
 
 namespace crewdesk::host {
@@ -36,13 +37,6 @@ void* run_job(void* data) {
 }
 
 }  // namespace
-
-std::string origin_of(std::string_view url) {
-  const std::size_t scheme_end = url.find("://");
-  if (scheme_end == std::string_view::npos || scheme_end == 0) return {};
-  const std::size_t path = url.find_first_of("/?#", scheme_end + 3);
-  return std::string(url.substr(0, path));
-}
 
 Result<AppContext> build_app_context(const BuildConfig& config, const ResourceTable& resources) {
   if (config.product_name.empty()) return fail("the product name is not set");

@@ -47,7 +47,4 @@ Result<AppContext> build_app_context(const BuildConfig& config, const ResourceTa
 std::optional<Result<AppContext>> build_on_large_stack(
     const std::function<Result<AppContext>()>& build);
 
-/// The origin ("http://127.0.0.1:3515") of an absolute URL, or "" when it has none.
-std::string origin_of(std::string_view url);
-
 }  // namespace crewdesk::host

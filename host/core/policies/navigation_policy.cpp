@@ -2,10 +2,16 @@
 
 #include <algorithm>
 
-#include "core/assembly/app_context.hpp"
 #include "core/policies/opener_policy.hpp"
 
 namespace crewdesk::host {
+
+std::string origin_of(std::string_view url) {
+  const std::size_t scheme_end = url.find("://");
+  if (scheme_end == std::string_view::npos || scheme_end == 0) return {};
+  const std::size_t path = url.find_first_of("/?#", scheme_end + 3);
+  return std::string(url.substr(0, path));
+}
 
 NavigationVerdict classify_navigation(std::string_view uri,
                                       const std::vector<std::string>& app_origins) {

@@ -13,6 +13,9 @@ enum class NavigationVerdict {
   refuse,           ///< anything else
 };
 
+/// The origin ("http://127.0.0.1:3515") of an absolute URL, or "" when it has none.
+std::string origin_of(std::string_view url);
+
 /// Classifies a navigation of the web view to `uri`, given the app's origins.
 NavigationVerdict classify_navigation(std::string_view uri,
                                       const std::vector<std::string>& app_origins);

@@ -1,7 +1,8 @@
 // The native services offered to the interface: their commands and argument checks.
+#include "core/services/plugins.hpp"
+
 #include <memory>
 
-#include "core/assembly/app_builder.hpp"
 #include "core/bridge/embedded_scripts.hpp"
 #include "core/policies/opener_policy.hpp"
 #include "core/update/update_service.hpp"
