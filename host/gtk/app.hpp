@@ -1,3 +1,4 @@
+// Running the application on GTK: services, the window `main` and the event loop.
 #pragma once
 
 #include "core/assembly/app_builder.hpp"

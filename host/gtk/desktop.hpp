@@ -1,3 +1,4 @@
+// The desktop the services use (DesktopPlatform), on GTK and GIO.
 #pragma once
 
 #include <functional>

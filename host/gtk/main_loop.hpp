@@ -1,3 +1,4 @@
+// The main-thread queue on the GLib default main context.
 #pragma once
 
 #include <glib.h>

@@ -1,6 +1,5 @@
-#pragma once
-
 // Hooks of the smoke-test probe build (CREWDESK_PROBE); in the product they compile to nothing.
+#pragma once
 
 #include <webkit2/webkit2.h>
 

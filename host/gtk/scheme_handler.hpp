@@ -1,3 +1,4 @@
+// The app's internal URI scheme, served from the built-in resource table.
 #pragma once
 
 #include <webkit2/webkit2.h>

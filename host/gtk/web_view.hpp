@@ -1,3 +1,4 @@
+// The window `main` and its web view: storage, page scripts, bridge endpoint, navigation rules.
 #pragma once
 
 #include <gtk/gtk.h>

@@ -1,6 +1,5 @@
-#pragma once
-
 // Minisign keys and signatures made at test time with libsodium, in minisign's file formats.
+#pragma once
 
 #include <sodium.h>
 

@@ -1,3 +1,4 @@
+// The application builder: the services and setup steps the application starts with.
 #pragma once
 
 #include <functional>

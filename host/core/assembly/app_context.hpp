@@ -1,3 +1,4 @@
+// The application context: settings, permissions, resources and the window, built at start.
 #pragma once
 
 #include <cstddef>

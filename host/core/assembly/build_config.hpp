@@ -1,3 +1,4 @@
+// The settings fixed at build time from config/build.json and config/local.json.
 #pragma once
 
 #include <string_view>

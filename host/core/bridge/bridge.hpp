@@ -1,3 +1,4 @@
+// The host side of the page's script bridge: messages, channels, replies, the bridge script.
 #pragma once
 
 #include <cstdint>

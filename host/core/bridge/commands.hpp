@@ -1,3 +1,4 @@
+// Bridge commands: the registry the services fill, handler types and argument readers.
 #pragma once
 
 #include <chrono>

@@ -1,8 +1,8 @@
+// The page scripts compiled into the host from host/bridge/ by resgen.
 #pragma once
 
 #include <string_view>
 
-// The page scripts in host/bridge/ and host/probe/, compiled in by resgen.
 namespace crewdesk::host::scripts {
 
 /// Defines window.__CREWDESK_HOST__; rendered with its settings by render_bridge_script().

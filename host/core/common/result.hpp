@@ -1,3 +1,4 @@
+// Result<T> and Status: expected failures as values, each with a message for the interface.
 #pragma once
 
 #include <string>

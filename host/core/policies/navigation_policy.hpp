@@ -1,3 +1,4 @@
+// Which navigations the web view allows, hands to the link opener or refuses.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// Which URLs and program names the link opener accepts.
 #pragma once
 
 #include <array>

@@ -1,3 +1,4 @@
+// The allow-list of bridge commands the window `main` may call.
 #pragma once
 
 #include <array>

@@ -1,3 +1,4 @@
+// Brotli decoding of a built-in resource to exactly its recorded length.
 #pragma once
 
 #include <cstddef>

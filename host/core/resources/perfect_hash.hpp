@@ -1,11 +1,12 @@
+// Hash-and-displace perfect hashing, shared by the table generator and the run-time lookup.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-// Hash-and-displace perfect hashing shared by the table generator (tools/resgen) and the
-// lookup at run time: both sides must compute exactly the same slots.
+// tools/resgen places the keys and the host finds them with these functions, so both sides
+// must compute exactly the same slots.
 namespace crewdesk::host::phf {
 
 /// Average number of keys per displacement bucket the generator aims for.

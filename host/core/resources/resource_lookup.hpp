@@ -1,3 +1,4 @@
+// Request path to built-in resource: the fallback chain, percent-decoding, content types.
 #pragma once
 
 #include <optional>

@@ -1,3 +1,4 @@
+// The built-in resource table: Brotli-compressed files keyed by absolute path.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// What the services need from the desktop (open, reveal, exit, restart); gtk/ implements it.
 #pragma once
 
 #include <filesystem>

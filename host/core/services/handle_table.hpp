@@ -1,3 +1,4 @@
+// The handles ("rid") the services give out to the interface, and what they hold.
 #pragma once
 
 #include <cstdint>

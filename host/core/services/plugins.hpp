@@ -1,3 +1,4 @@
+// The native services the interface can call: process, update, opener and resources.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The queue that runs tasks on the event loop's thread, in the order they were posted.
 #pragma once
 
 #include <functional>

@@ -1,3 +1,4 @@
+// The fixed pool of threads that runs service work off the main thread.
 #pragma once
 
 #include <condition_variable>

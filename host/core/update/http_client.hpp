@@ -1,3 +1,4 @@
+// Blocking HTTP(S) GET with size limits, cancellation and a streamed body, over libcurl.
 #pragma once
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// Atomic replacement of the installed executable by an update package.
 #pragma once
 
 #include <filesystem>

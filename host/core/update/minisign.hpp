@@ -1,3 +1,4 @@
+// Minisign public keys and signatures: parsing, base64 and Ed25519 verification.
 #pragma once
 
 #include <array>

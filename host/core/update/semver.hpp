@@ -1,3 +1,4 @@
+// Semantic versions and their precedence, to tell whether a release is newer.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Software update: manifest check, package download with progress, verified install.
 #pragma once
 
 #include <chrono>
