@@ -1,11 +1,11 @@
 #include "gtk/app.hpp"
 
 #include <glib-unix.h>
-#include <csignal>
 #include <gtk/gtk.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>

@@ -1,3 +1,5 @@
+#include "core/services/plugins.hpp"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -5,7 +7,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/services/plugins.hpp"
 #include "core/update/minisign.hpp"
 #include "loopback_server.hpp"
 #include "minisign_fixtures.hpp"

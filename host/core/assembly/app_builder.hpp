@@ -8,9 +8,9 @@
 
 #include "core/assembly/app_context.hpp"
 #include "core/bridge/commands.hpp"
+#include "core/common/result.hpp"
 #include "core/services/desktop_platform.hpp"
 #include "core/services/handle_table.hpp"
-#include "core/common/result.hpp"
 
 namespace crewdesk::host {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/assembly/build_config.hpp"
+#include "core/common/result.hpp"
 #include "core/policies/permissions.hpp"
 #include "core/resources/resource_table.hpp"
-#include "core/common/result.hpp"
 
 namespace crewdesk::host {
 

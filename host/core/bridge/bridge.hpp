@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/bridge/commands.hpp"
-#include "core/threads/main_thread.hpp"
 #include "core/policies/permissions.hpp"
+#include "core/threads/main_thread.hpp"
 #include "core/threads/worker_pool.hpp"
 
 namespace crewdesk::host {

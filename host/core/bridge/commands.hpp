@@ -12,8 +12,8 @@
 #include <string_view>
 #include <variant>
 
-#include "core/update/http_client.hpp"
 #include "core/common/result.hpp"
+#include "core/update/http_client.hpp"
 
 namespace crewdesk::host {
 

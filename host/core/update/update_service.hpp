@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/update/http_client.hpp"
 #include "core/common/result.hpp"
+#include "core/update/http_client.hpp"
 
 namespace crewdesk::host {
 
