@@ -78,8 +78,8 @@ int run_app(const AppBuilder& builder, const AppContext& context) {
   auto token = new_bridge_token();
   if (!token) return fail_to_run(token.error());
   auto bridge_script = render_bridge_script(
-      scripts::bridge_js, {kBridgeHandlerName, *token, std::string(context.config.version),
-                           std::string(kPlatformName)});
+      scripts::kBridgeScript, {kBridgeHandlerName, *token, std::string(context.config.version),
+                               std::string(kPlatformName)});
   if (!bridge_script) return fail_to_run(bridge_script.error());
   std::vector<std::string> page_scripts{std::move(bridge_script).value()};
   for (auto& source : host.page_scripts()) page_scripts.push_back(std::move(source));

@@ -38,7 +38,8 @@ std::string create_package() {
   std::string bytes =
       "\x7f"
       "ELF";
-  for (int i = 0; bytes.size() < 200 * 1024; ++i) bytes += static_cast<char>(i * 31 % 251);
+  for (int i = 0; bytes.size() < std::size_t{200} * 1024; ++i)
+    bytes += static_cast<char>(i * 31 % 251);
   return bytes;
 }
 

@@ -16,7 +16,7 @@
 namespace crewdesk::host {
 
 /// Stack size of the thread that builds the application context.
-inline constexpr std::size_t kContextThreadStackBytes = 8 * 1024 * 1024;
+inline constexpr std::size_t kContextThreadStackBytes = std::size_t{8} * 1024 * 1024;
 /// Initial inner size of the window `main`, in logical pixels.
 inline constexpr int kMainWindowWidth = 1900;
 inline constexpr int kMainWindowHeight = 1400;

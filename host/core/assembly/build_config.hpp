@@ -16,7 +16,7 @@ struct BuildConfig {
   std::string_view dev_server_url;  ///< the development interface ("http://127.0.0.1:3515/")
   std::string_view update_endpoint;
   std::string_view update_public_key;  ///< base64 of a minisign public-key file, or empty
-  bool dev_server;                     ///< load the development interface instead of the table
+  bool dev_server = false;             ///< load the development interface instead of the table
 };
 
 namespace generated {

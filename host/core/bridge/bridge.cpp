@@ -127,7 +127,7 @@ void Bridge::invoke(const std::string& command, nlohmann::json args, BridgeReply
         if (Bridge* self = *alive) self->deliver(page, id, message);
       });
     };
-    CommandContext context{args, send, stop};
+    CommandContext context{args, send, std::move(stop)};
     nlohmann::json envelope;
     bool answer = true;
     // The one firewall between service code and the page: nothing thrown gets past it.

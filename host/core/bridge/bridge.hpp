@@ -20,7 +20,7 @@
 namespace crewdesk::host {
 
 /// Most messages a channel holds while the page is not polling it.
-inline constexpr std::size_t kChannelQueueLimit = 16 * 1024;
+inline constexpr std::size_t kChannelQueueLimit = std::size_t{16} * 1024;
 
 /// Sends one JSON reply text back to the page.
 using BridgeReply = std::function<void(std::string reply_json)>;

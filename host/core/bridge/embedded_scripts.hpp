@@ -6,8 +6,8 @@
 namespace crewdesk::host::scripts {
 
 /// Defines window.__CREWDESK_HOST__; rendered with its settings by render_bridge_script().
-extern const std::string_view bridge_js;
+extern const std::string_view kBridgeScript;
 /// Sends external new-window link clicks to opener.openUrl.
-extern const std::string_view link_intercept_js;
+extern const std::string_view kLinkInterceptScript;
 
 }  // namespace crewdesk::host::scripts

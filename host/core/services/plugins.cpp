@@ -173,7 +173,7 @@ Plugin opener_plugin(OpenerOptions options) {
                   return null_result();
                 });
             if (options.intercept_links)
-              host.add_page_script(std::string(scripts::link_intercept_js));
+              host.add_page_script(std::string(scripts::kLinkInterceptScript));
             return {};
           }};
 }

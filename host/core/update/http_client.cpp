@@ -96,7 +96,8 @@ Result<HttpResponse> http_get(const HttpRequest& request, const HttpBodySink* si
   CurlList headers;
   for (const auto& [name, value] : request.headers) {
     if (auto ok = validate_header(name, value); !ok) return Error{ok.error()};
-    const std::string line = value.empty() ? name + ";" : name + ": " + value;
+    std::string line = name;
+    line.append(value.empty() ? ";" : ": ").append(value);
     curl_slist* next = curl_slist_append(headers.get(), line.c_str());
     if (!next) return fail("out of memory building request headers");
     // Appending returns the list's head, which is new only for the first header.

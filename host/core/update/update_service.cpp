@@ -71,7 +71,7 @@ UpdateService::UpdateService(UpdateSettings settings, std::filesystem::path inst
     : settings_(std::move(settings)), installed_executable_(std::move(installed_executable)) {}
 
 Result<std::optional<UpdateRelease>> UpdateService::check(const UpdateCheckOptions& options,
-                                                          std::stop_token stop) const {
+                                                          const std::stop_token& stop) const {
   const std::string platform = options.target.value_or(settings_.platform);
   if (!valid_platform_key(platform))
     return fail("update target \"" + platform + "\" is not a valid platform name");
@@ -119,7 +119,7 @@ Result<std::string> UpdateService::download(const UpdateRelease& release,
     }
   };
   HttpRequest request{release.url,  headers,          std::chrono::milliseconds(0),
-                      std::nullopt, kMaxPackageBytes, stop};
+                      std::nullopt, kMaxPackageBytes, std::move(stop)};
   auto response = http_get(request, &sink);
   if (!response) return fail("the update could not be downloaded: " + response.error());
   if (response->status < 200 || response->status > 299) {

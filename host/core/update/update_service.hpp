@@ -44,6 +44,7 @@ struct UpdateCheckOptions {
 };
 
 /// A newer version found by a check.
+// NOLINTNEXTLINE(bugprone-exception-escape): json's noexcept move throws only on a dead path
 struct UpdateRelease {
   std::string current_version;
   std::string version;
@@ -69,7 +70,7 @@ class UpdateService {
 
   /// Fetches the manifest and returns the newer release, or nullopt.
   Result<std::optional<UpdateRelease>> check(const UpdateCheckOptions& options,
-                                             std::stop_token stop = {}) const;
+                                             const std::stop_token& stop = {}) const;
 
   /// Downloads the release's package, reporting progress in order.
   Result<std::string> download(const UpdateRelease& release, const HttpHeaders& headers,

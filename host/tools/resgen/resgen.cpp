@@ -136,6 +136,7 @@ std::string compress_cached(const InputFile& file, const fs::path& cache_dir) {
 // Keeps the cache to the current contents, so it never grows beyond one table's worth.
 void prune_cache(const fs::path& cache_dir, const std::vector<InputFile>& files) {
   std::vector<fs::path> keep;
+  keep.reserve(files.size());
   for (const auto& f : files) keep.push_back(cache_entry(cache_dir, f));
   std::sort(keep.begin(), keep.end());
   for (const auto& entry : fs::directory_iterator(cache_dir)) {
