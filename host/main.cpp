@@ -2,9 +2,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/app_builder.hpp"
-#include "core/app_context.hpp"
-#include "core/build_config.hpp"
+#include "core/assembly/app_builder.hpp"
+#include "core/assembly/app_context.hpp"
+#include "core/assembly/build_config.hpp"
+#include "core/services/plugins.hpp"
 #include "gtk/app.hpp"
 
 namespace crewdesk::host {

@@ -55,7 +55,7 @@ foreach(field IN LISTS fields)
 endforeach()
 
 set(content "// Generated from config/build.json by host/cmake/build_config.cmake. Do not edit.
-#include \"core/build_config.hpp\"
+#include \"core/assembly/build_config.hpp\"
 
 namespace crewdesk::host::generated {
 namespace {

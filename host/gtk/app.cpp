@@ -1,19 +1,19 @@
 #include "gtk/app.hpp"
 
 #include <glib-unix.h>
-#include <csignal>
 #include <gtk/gtk.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "core/bridge.hpp"
-#include "core/embedded_scripts.hpp"
-#include "core/worker_pool.hpp"
+#include "core/bridge/bridge.hpp"
+#include "core/bridge/embedded_scripts.hpp"
+#include "core/threads/worker_pool.hpp"
 #include "gtk/desktop.hpp"
 #include "gtk/main_loop.hpp"
 #include "gtk/web_view.hpp"
@@ -78,8 +78,8 @@ int run_app(const AppBuilder& builder, const AppContext& context) {
   auto token = new_bridge_token();
   if (!token) return fail_to_run(token.error());
   auto bridge_script = render_bridge_script(
-      scripts::bridge_js, {kBridgeHandlerName, *token, std::string(context.config.version),
-                           std::string(kPlatformName)});
+      scripts::kBridgeScript, {kBridgeHandlerName, *token, std::string(context.config.version),
+                               std::string(kPlatformName)});
   if (!bridge_script) return fail_to_run(bridge_script.error());
   std::vector<std::string> page_scripts{std::move(bridge_script).value()};
   for (auto& source : host.page_scripts()) page_scripts.push_back(std::move(source));

@@ -1,7 +1,8 @@
+// Running the application on GTK: services, the window `main` and the event loop.
 #pragma once
 
-#include "core/app_builder.hpp"
-#include "core/app_context.hpp"
+#include "core/assembly/app_builder.hpp"
+#include "core/assembly/app_context.hpp"
 
 namespace crewdesk::host::gtk {
 

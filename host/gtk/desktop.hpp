@@ -1,9 +1,10 @@
+// The desktop the services use (DesktopPlatform), on GTK and GIO.
 #pragma once
 
 #include <functional>
 
-#include "core/desktop_platform.hpp"
-#include "core/main_thread.hpp"
+#include "core/services/desktop_platform.hpp"
+#include "core/threads/main_thread.hpp"
 
 namespace crewdesk::host::gtk {
 

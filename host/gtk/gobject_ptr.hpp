@@ -1,3 +1,4 @@
+// RAII owners for GObject references, GError and g_malloc'ed strings.
 #pragma once
 
 #include <glib-object.h>

@@ -1,3 +1,4 @@
+// The main-thread queue on the GLib default main context.
 #pragma once
 
 #include <glib.h>
@@ -6,7 +7,7 @@
 #include <functional>
 #include <mutex>
 
-#include "core/main_thread.hpp"
+#include "core/threads/main_thread.hpp"
 
 namespace crewdesk::host::gtk {
 

@@ -17,7 +17,7 @@
 #include "gtk/gobject_ptr.hpp"
 
 namespace crewdesk::host::scripts {
-extern const std::string_view probe_js;
+extern const std::string_view kProbeScript;
 }
 
 namespace crewdesk::host::gtk {
@@ -68,9 +68,10 @@ void probe_attach(WebKitUserContentManager* manager, const AppContext& context) 
   std::vector<std::string> patterns;
   for (const std::string& origin : context.bridge_origins) patterns.push_back(origin + "/*");
   std::vector<const gchar*> allow;
+  allow.reserve(patterns.size() + 1);
   for (const auto& p : patterns) allow.push_back(p.c_str());
   allow.push_back(nullptr);
-  const std::string source(scripts::probe_js);
+  const std::string source(scripts::kProbeScript);
   WebKitUserScript* script =
       webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow.data(), nullptr);

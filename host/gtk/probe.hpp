@@ -1,12 +1,11 @@
-#pragma once
-
 // Hooks of the smoke-test probe build (CREWDESK_PROBE); in the product they compile to nothing.
+#pragma once
 
 #include <webkit2/webkit2.h>
 
 #include <string_view>
 
-#include "core/app_context.hpp"
+#include "core/assembly/app_context.hpp"
 
 namespace crewdesk::host::gtk {
 

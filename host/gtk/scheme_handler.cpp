@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "core/brotli_codec.hpp"
-#include "core/resource_lookup.hpp"
+#include "core/resources/brotli_codec.hpp"
+#include "core/resources/resource_lookup.hpp"
 #include "gtk/gobject_ptr.hpp"
 #include "gtk/probe.hpp"
 

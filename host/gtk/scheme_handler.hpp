@@ -1,8 +1,9 @@
+// The app's internal URI scheme, served from the built-in resource table.
 #pragma once
 
 #include <webkit2/webkit2.h>
 
-#include "core/app_context.hpp"
+#include "core/assembly/app_context.hpp"
 
 namespace crewdesk::host::gtk {
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "core/navigation_policy.hpp"
-#include "core/opener_policy.hpp"
+#include "core/policies/navigation_policy.hpp"
+#include "core/policies/opener_policy.hpp"
 #include "gtk/probe.hpp"
 #include "gtk/scheme_handler.hpp"
 
@@ -37,6 +37,7 @@ std::vector<std::string> script_allow_list(const AppContext& context) {
 void add_script(WebKitUserContentManager* manager, const std::string& source,
                 const std::vector<std::string>& allow) {
   std::vector<const gchar*> list;
+  list.reserve(allow.size() + 1);
   for (const auto& pattern : allow) list.push_back(pattern.c_str());
   list.push_back(nullptr);
   WebKitUserScript* script =
@@ -146,7 +147,7 @@ gboolean MainWindow::on_script_message(WebKitUserContentManager*, JSCValue* valu
 
 void MainWindow::open_externally(const std::string& uri) {
   DesktopPlatform* desktop = &desktop_;
-  workers_.post([desktop, uri](std::stop_token) {
+  workers_.post([desktop, uri](const std::stop_token&) {
     if (auto ok = desktop->open_url(uri, std::nullopt); !ok)
       g_warning("[opener] %s", ok.error().c_str());
   });

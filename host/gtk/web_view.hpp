@@ -1,3 +1,4 @@
+// The window `main` and its web view: storage, page scripts, bridge endpoint, navigation rules.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -6,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/app_context.hpp"
-#include "core/bridge.hpp"
-#include "core/desktop_platform.hpp"
-#include "core/worker_pool.hpp"
+#include "core/assembly/app_context.hpp"
+#include "core/bridge/bridge.hpp"
+#include "core/services/desktop_platform.hpp"
+#include "core/threads/worker_pool.hpp"
 #include "gtk/gobject_ptr.hpp"
 
 namespace crewdesk::host::gtk {

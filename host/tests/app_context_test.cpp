@@ -1,4 +1,4 @@
-#include "core/app_context.hpp"
+#include "core/assembly/app_context.hpp"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -54,9 +54,9 @@ TEST(AppContext, DevelopmentBuildsLoadTheDevelopmentServer) {
 
 TEST(AppContext, RefusesBrokenSettings) {
   struct Case {
-    const char* name;
+    const char* name = nullptr;
     BuildConfig config;
-    const char* error;
+    const char* error = nullptr;
   };
   Case cases[] = {{"no name", create_config(), "the product name is not set"},
                   {"bad version", create_config(), "the version \"1.7\" is not valid"},

@@ -1,4 +1,4 @@
-#include "core/bridge.hpp"
+#include "core/bridge/bridge.hpp"
 
 #include <gtest/gtest.h>
 
@@ -174,7 +174,7 @@ TEST(Bridge, NeverAnswersCommandsThatDoNotReturn) {
   BridgeFixture f;
   bool answered = false;
   f.bridge.handle_message(BridgeFixture::invoke("demo.forever").dump(), kOrigin,
-                          [&](std::string) { answered = true; });
+                          [&](const std::string&) { answered = true; });
   // A later call's reply proves the first one's work has come back to the main thread.
   f.send(BridgeFixture::invoke("demo.echo"));
   EXPECT_FALSE(answered);

@@ -1,3 +1,4 @@
+// A canned-response HTTP server on 127.0.0.1 for the update and service tests.
 #pragma once
 
 #include <atomic>

@@ -1,6 +1,5 @@
-#pragma once
-
 // Minisign keys and signatures made at test time with libsodium, in minisign's file formats.
+#pragma once
 
 #include <sodium.h>
 
@@ -8,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/minisign.hpp"
+#include "core/update/minisign.hpp"
 
 namespace crewdesk::host::testing {
 

@@ -1,4 +1,4 @@
-#include "core/minisign.hpp"
+#include "core/update/minisign.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -30,7 +30,7 @@ Status verify(const std::string& key_file, const std::string& signature_file,
   return verify_minisign(*key, *sig, message);
 }
 
-std::string flip_line_byte(std::string text, int line, std::size_t offset) {
+std::string flip_line_byte(const std::string& text, int line, std::size_t offset) {
   std::istringstream in(text);
   std::string out, l;
   for (int i = 0; std::getline(in, l); ++i) {

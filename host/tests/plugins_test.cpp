@@ -1,3 +1,5 @@
+#include "core/services/plugins.hpp"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -5,8 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/app_builder.hpp"
-#include "core/minisign.hpp"
+#include "core/update/minisign.hpp"
 #include "loopback_server.hpp"
 #include "minisign_fixtures.hpp"
 
@@ -43,8 +44,8 @@ class ServiceHost final : public PluginHost {
     context_.config.update_endpoint = endpoint_;
     context_.config.update_public_key = public_key_;
     context_.executable = std::move(executable);
-    for (Plugin plugin : {resources_plugin(), process_plugin(), update_plugin(),
-                          opener_plugin({.intercept_links = true})}) {
+    for (const Plugin& plugin : {resources_plugin(), process_plugin(), update_plugin(),
+                                 opener_plugin({.intercept_links = true})}) {
       EXPECT_TRUE(plugin.init(*this).ok()) << plugin.name;
     }
   }
@@ -90,7 +91,7 @@ TEST(UpdateCommands, CheckThenDownloadAndInstallThroughHandles) {
   const std::string package = std::string(
                                   "\x7f"
                                   "ELF") +
-                              std::string(100 * 1024, 'x');
+                              std::string(std::size_t{100} * 1024, 'x');
   testing::LoopbackServer server({{"/pkg", {200, package, "application/octet-stream"}}});
   const nlohmann::json manifest = {
       {"version", "1.8.0"},

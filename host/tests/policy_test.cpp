@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "core/commands.hpp"
-#include "core/navigation_policy.hpp"
-#include "core/opener_policy.hpp"
-#include "core/semver.hpp"
+#include "core/bridge/commands.hpp"
+#include "core/policies/navigation_policy.hpp"
+#include "core/policies/opener_policy.hpp"
+#include "core/update/semver.hpp"
 
 namespace crewdesk::host {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/resource_lookup.hpp"
+#include "core/resources/resource_lookup.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/brotli_codec.hpp"
-#include "core/resource_lookup.hpp"
+#include "core/resources/brotli_codec.hpp"
+#include "core/resources/resource_lookup.hpp"
 
 namespace crewdesk::host {
 namespace generated {

@@ -1,4 +1,4 @@
-#include "core/update_service.hpp"
+#include "core/update/update_service.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/installer.hpp"
-#include "core/minisign.hpp"
+#include "core/update/installer.hpp"
+#include "core/update/minisign.hpp"
 #include "loopback_server.hpp"
 #include "minisign_fixtures.hpp"
 
@@ -38,7 +38,8 @@ std::string create_package() {
   std::string bytes =
       "\x7f"
       "ELF";
-  for (int i = 0; bytes.size() < 200 * 1024; ++i) bytes += static_cast<char>(i * 31 % 251);
+  for (int i = 0; bytes.size() < std::size_t{200} * 1024; ++i)
+    bytes += static_cast<char>(i * 31 % 251);
   return bytes;
 }
 
