@@ -15,7 +15,7 @@ import { bootSplashStore } from '../store/bootSplashStore';
 import { installKeyboardInsetTracking } from '../utils/dom/keyboardInset';
 import { installSingleLineInputEnterHandling } from '../utils/dom/preventSingleLineInputEnterDefault';
 import { suppressContextMenu } from '../utils/dom/suppressContextMenu';
-import { startAutoUpdate } from '../utils/updater/autoUpdate';
+import { startAutoUpdate } from '../services/native/autoUpdate';
 import { CoreModuleLoadError, loadCoreModules } from './loadCoreModules';
 import { publishSplashOperations } from './publishSplash';
 import { SPLASH_FALLBACK_MS, startSplashFallbackTimer, stopSplashFallbackTimer } from './splashFallback';

@@ -1,8 +1,7 @@
+import type { AppTheme } from '../types/theme';
 import { safeStorage } from '../utils/dom/safeStorage';
 import { createStore, type Store } from './createStore';
 
-/** The theme in force. */
-export type AppTheme = 'light' | 'dark';
 /** What the user chose. */
 export type AppThemePreference = AppTheme | 'system';
 

@@ -1,4 +1,4 @@
-import type { NavdataSectorRecord, NavdataVersion } from '../services/navdata/navdataTypes';
+import type { NavdataSectorRecord, NavdataVersion } from '../types/navdata';
 import { createStore } from './createStore';
 
 /** ATC sector data: the navigation-data version in use and the sector records handed over. */

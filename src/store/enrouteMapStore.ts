@@ -1,6 +1,6 @@
 import type { Map as MapLibreMap } from 'maplibre-gl';
 import { isMapPresetKey, type LayerGroupKey, type MapPresetKey } from '../configs/map/enrouteMapLayers';
-import { registerUserBoundReset } from '../services/api/auth/userBoundResets';
+import { registerUserBoundReset } from './userBoundResets';
 import {
   ANDROID_GLASS_MIGRATION_KEY,
   MAP_PREFERENCES_STORAGE_KEY,
@@ -13,13 +13,13 @@ import {
   type EnrouteMapPreferences,
   type LiquidGlassStrength,
   type TrafficIconTheme,
-} from '../services/map/enrouteMapPreferences';
-import type { AirportCategories, AirportCategory, AirwayBand } from '../services/map/mapLayerVisibility';
+} from '../utils/map/enrouteMapPreferences';
+import type { AirportCategories, AirportCategory, AirwayBand } from '../types/enrouteMap';
 import { safeStorage } from '../utils/dom/safeStorage';
-import type { AppTheme } from './appThemeStore';
+import type { AppTheme } from '../types/theme';
 import { createStore, type Store } from './createStore';
 
-export type { LiquidGlassStrength, TrafficIconTheme } from '../services/map/enrouteMapPreferences';
+export type { LiquidGlassStrength, TrafficIconTheme } from '../utils/map/enrouteMapPreferences';
 
 /** An online traffic record (its fields belong to the traffic feed). */
 export type OnlinePilotRecord = Readonly<Record<string, unknown>>;

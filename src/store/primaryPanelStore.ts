@@ -1,4 +1,4 @@
-import { registerUserBoundReset } from '../services/api/auth/userBoundResets';
+import { registerUserBoundReset } from './userBoundResets';
 import { createStore, type Store } from './createStore';
 
 /** Whether a primary panel is open, and in which form. */

@@ -1,4 +1,4 @@
-import type { AppTheme } from '../../store/appThemeStore';
+import type { AppTheme } from '../../types/theme';
 import { LAND_LAYER_IDS, POINT_LABEL_LAYER_IDS, WATERWAY_LAYER_IDS } from './enrouteMapLayers';
 
 /** Paint property values by layer id. */

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { runUserBoundResets } from '../../services/api/auth/userBoundResets';
+import { runUserBoundResets } from '../../store/userBoundResets';
 import { personalPanelStore } from '../../store/personalPanelStore';
 import { computeLeftContentLayout } from '../useLeftContentLayout';
 import { getPrimaryPanelStates, primaryPanelCoordinator as coordinator, summarisePanelStates } from './usePrimaryPanelCoordinator';

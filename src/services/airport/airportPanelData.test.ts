@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { runUserBoundResets } from '../api/auth/userBoundResets';
+import { runUserBoundResets } from '../../store/userBoundResets';
 import { airportsPanelStore } from '../../store/airportsPanelStore';
 import type { AirportRecord } from '../../types/airport';
 import {

@@ -1,6 +1,6 @@
 import { isAbortError, isApiSuccess, type ApiEnvelope } from '../api/apiService';
 import { apiService } from '../api/apiService';
-import { registerUserBoundReset } from '../api/auth/userBoundResets';
+import { registerUserBoundReset } from '../../store/userBoundResets';
 import type { Store } from '../../store/createStore';
 import type { AirportsPanelState } from '../../store/airportsPanelStore';
 import type {

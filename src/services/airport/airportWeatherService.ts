@@ -1,6 +1,6 @@
 import { t } from '../../i18n';
 import { apiService, isApiSuccess } from '../api/apiService';
-import { registerUserBoundReset } from '../api/auth/userBoundResets';
+import { registerUserBoundReset } from '../../store/userBoundResets';
 import { createEpochCache } from '../../utils/createEpochCache';
 import type { MetarRecord, TafRecord, WeatherSnapshot } from '../../types/weather';
 import { pickReport } from './metarParser';

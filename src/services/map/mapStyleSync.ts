@@ -12,15 +12,13 @@ import {
   type MapPresetKey,
 } from '../../configs/map/enrouteMapLayers';
 import { IFR_PAINT_TABLES, THEME_PAINT_TABLES, VFR_PAINT_TABLES, type PaintTable } from '../../configs/map/enrouteMapPaint';
-import type { AppTheme } from '../../store/appThemeStore';
+import type { AirportCategories, AirwayBand, LayerGroupOverrides } from '../../types/enrouteMap';
+import type { AppTheme } from '../../types/theme';
 import {
   airportCategoryFilter,
   airwayFilterExpression,
   airwayFilterKind,
   isLayerGroupVisible,
-  type AirportCategories,
-  type AirwayBand,
-  type LayerGroupOverrides,
 } from './mapLayerVisibility';
 
 /** What the synchroniser applies. */

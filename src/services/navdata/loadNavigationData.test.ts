@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { loadNavigationData, type NavdataSink } from './loadNavigationData';
 import { createNavdataCache } from './navdataDb';
 import type { NavdataRemote } from './navdataService';
-import type { NavdataSectorRecord, NavdataVersion } from './navdataTypes';
+import type { NavdataSectorRecord, NavdataVersion } from '../../types/navdata';
 import { createFakeIndexedDb } from './testing/createFakeIndexedDb';
 
 function createSector(icao: string): NavdataSectorRecord {

@@ -1,6 +1,6 @@
 import type { NavdataCache } from './navdataDb';
 import type { NavdataRemote } from './navdataService';
-import type { NavdataSectorRecord, NavdataVersion } from './navdataTypes';
+import type { NavdataSectorRecord, NavdataVersion } from '../../types/navdata';
 
 /** Where the loaded data goes. */
 export interface NavdataSink {

@@ -1,4 +1,4 @@
-import type { CachedNavdataVersion, NavdataSectorRecord, NavdataVersion } from './navdataTypes';
+import type { CachedNavdataVersion, NavdataSectorRecord, NavdataVersion } from '../../types/navdata';
 
 /** The local navigation-data database. */
 export const NAVDATA_DB_NAME = 'NavoraNavdata';

@@ -1,5 +1,5 @@
 import { BUILD_ENV } from '../../configs/app/buildEnv';
-import type { NavdataSectorRecord, NavdataVersion } from './navdataTypes';
+import type { NavdataSectorRecord, NavdataVersion } from '../../types/navdata';
 
 /** The navigation-data service's base address, trailing slashes trimmed. */
 export function navdataBaseUrl(configured: string = BUILD_ENV.services.navdataBaseUrl): string {

@@ -4,7 +4,7 @@ import { readSessionGrant } from '../../../services/api/auth/passwordSignIn';
 import { setTokens } from '../../../services/api/auth/tokenManager';
 import { isApiSuccess } from '../../../services/api/core/apiEnvelope';
 import { oidcCallback, oidcStart, type SessionGrant } from '../../../services/api/services/auth';
-import { openRegisterPopup } from '../../../utils/auth/openRegisterPopup';
+import { openRegisterPopup } from '../../../services/native/openRegisterPopup';
 import { isIdentityProviderReturn, removeIdentityProviderQuery } from '../../../utils/auth/identityProviderReturn';
 import { LoginScreenShell } from './LoginScreenShell';
 import { nextFrame } from './nextFrame';

@@ -4,7 +4,7 @@ import { setAppSplashText } from '../../../boot/appSplash';
 import { STYLE_IMAGES } from '../../../configs/map/styleImages';
 import { hasValidSession, whenSessionReady } from '../../../services/api/auth/tokenManager';
 import { mapMaplibre } from '../../../services/api/services/search';
-import { SAVED_VIEW_STORAGE_KEY, parseSavedView } from '../../../services/map/enrouteMapPreferences';
+import { SAVED_VIEW_STORAGE_KEY, parseSavedView } from '../../../utils/map/enrouteMapPreferences';
 import { createStyleLoadController, type StyleLoadSteps } from '../../../services/map/mapStyleLoader';
 import { styleFromEnvelope } from '../../../services/map/mapStylePayload';
 import { createMapStyleSynchroniser, type StyleSyncInputs } from '../../../services/map/mapStyleSync';

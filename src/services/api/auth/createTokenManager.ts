@@ -1,7 +1,7 @@
 import { createEpochCache } from '../../../utils/createEpochCache';
 import { isApiSuccess } from '../core/apiEnvelope';
 import { ApiHttpError } from '../core/apiHttpError';
-import { jwtExpiryMs } from './jwt';
+import { jwtExpiryMs } from '../../../utils/auth/jwt';
 import { RefreshSessionInvalidError } from './refreshSessionInvalidError';
 
 /** Refresh this long before expiry; a token expiring within it counts as due. */

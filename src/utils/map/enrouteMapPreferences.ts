@@ -1,6 +1,6 @@
 import { isLayerGroupKey, isMapPresetKey, type MapPresetKey } from '../../configs/map/enrouteMapLayers';
-import type { AppTheme } from '../../store/appThemeStore';
-import type { AirportCategories, AirwayBand, LayerGroupOverrides } from './mapLayerVisibility';
+import type { AppTheme } from '../../types/theme';
+import type { AirportCategories, AirwayBand, LayerGroupOverrides } from '../../types/enrouteMap';
 
 /** Storage key of the map preferences record. */
 export const MAP_PREFERENCES_STORAGE_KEY = 'enroute:map:preferences:v1';

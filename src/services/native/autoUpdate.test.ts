@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import type { UpdateInfo } from '../../services/native/hostBridge';
+import type { UpdateInfo } from './hostBridge';
 import { runAutoUpdate, type AutoUpdateDeps } from './autoUpdate';
 
 function createUpdate(): UpdateInfo {
