@@ -1,4 +1,4 @@
-import { useEffect } from 'react';
+import { useAiracCycleLoad } from '../../hooks/navdata/useAiracCycleLoad';
 import { useTranslation } from '../../i18n';
 import { airacCacheStore } from '../../store/airacCacheStore';
 import { useStore } from '../../store/createStore';
@@ -20,9 +20,7 @@ export function AiracDetails({ open, onClose }: { open: boolean; onClose(): void
   const loading = useStore(airacCacheStore, (state) => state.loading);
   const error = useStore(airacCacheStore, (state) => state.error);
 
-  useEffect(() => {
-    if (open) void airacCacheStore.getState().fetchAiracs();
-  }, [open]);
+  useAiracCycleLoad(open);
 
   let body;
   if (loading) body = <p className="nv-settings__muted">{t('common.loadingEllipsis')}</p>;
