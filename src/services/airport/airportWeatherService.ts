@@ -3,7 +3,7 @@ import { apiService, isApiSuccess } from '../api/apiService';
 import { registerUserBoundReset } from '../../store/userBoundResets';
 import { createEpochCache } from '../../utils/createEpochCache';
 import type { MetarRecord, TafRecord, WeatherSnapshot } from '../../types/weather';
-import { pickReport } from './metarParser';
+import { pickReport } from './weatherReportReading';
 
 /** How long fetched reports count as fresh, and the polling period while subscribed. */
 export const WEATHER_FRESHNESS_MS = 900_000;
