@@ -69,7 +69,7 @@ export function DesktopSideNavigation({ activeNavId, onPick }: { activeNavId: st
           onClick={() => onPick(entry.navId)}
           tooltips={tooltips}
         >
-          <NavIcon name={entry.icon} />
+          <NavIcon path={entry.icon} />
         </NavButton>
       ))}
       <div className="nv-desktop-nav__spacer" />
