@@ -9,6 +9,7 @@ import { createStyleLoadController, type StyleLoadSteps } from '../../../service
 import { styleFromEnvelope } from '../../../services/map/mapStylePayload';
 import { createMapStyleSynchroniser, type StyleSyncInputs } from '../../../services/map/mapStyleSync';
 import { loadStyleImages, registerStyleImages } from '../../../services/map/styleImageLoader';
+import { themedStyleDocument } from '../../../services/map/themedStyleDocument';
 import { appInitStore } from '../../../store/appInitStore';
 import { appThemeStore } from '../../../store/appThemeStore';
 import { bootSplashStore } from '../../../store/bootSplashStore';
@@ -157,8 +158,12 @@ export function startEnrouteBaseMap(container: HTMLElement, events: EnrouteBaseM
       if (disposed || state.map !== created || !state.mapStyleLoaded) return;
       synchroniser.sync(created, syncInputs(state));
     };
+    // The inputs the document being loaded was painted with; after its load the synchroniser
+    // applies only what changed since (a theme or preset switch), never the paint again.
+    let documentInputs: StyleSyncInputs | null = null;
     created.on('style.load', () => {
-      synchroniser.reset(created);
+      if (documentInputs) synchroniser.markApplied(created, documentInputs);
+      else synchroniser.reset(created);
       runSync();
     });
     cleanups.push(enrouteMapStore.subscribe(runSync));
@@ -182,7 +187,11 @@ export function startEnrouteBaseMap(container: HTMLElement, events: EnrouteBaseM
           created.once('error', onError);
           signal.addEventListener('abort', onAbort, { once: true });
           synchroniser.setTerrainBlock(created, style.terrain);
-          created.setStyle(withoutCamera(style), { diff: false });
+          // The interface owns the paint: the document arrives at the renderer already painted
+          // for the current preset and the application theme (which the store takes on at the
+          // load), so the first frame is right.
+          documentInputs = { ...syncInputs(enrouteMapStore.getState()), theme: appThemeStore.getState().theme };
+          created.setStyle(themedStyleDocument(withoutCamera(style), documentInputs), { diff: false });
         }),
       registerImages: (images) => registerStyleImages(created, images),
     };
