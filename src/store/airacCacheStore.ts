@@ -13,13 +13,13 @@ export interface AiracCacheState {
   error: string | null;
   fetched: boolean;
   /** A load has started. */
-  startLoading(): void;
+  startLoading: () => void;
   /** The cycles arrived; `current` is the one flagged as the database's. */
-  setAiracs(airacs: readonly AiracCycle[]): void;
+  setAiracs: (airacs: readonly AiracCycle[]) => void;
   /** The load failed with `message`; a later load tries again. */
-  setError(message: string): void;
+  setError: (message: string) => void;
   /** The load was called off before it finished: back to the state before it. */
-  cancelLoading(): void;
+  cancelLoading: () => void;
 }
 
 /** A fresh AIRAC cache (the application uses the one below). */

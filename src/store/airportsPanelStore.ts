@@ -26,20 +26,20 @@ export interface AirportsPanelState extends PrimaryPanelState {
   /** Detail cache entries by ICAO code. */
   detailCache: Readonly<Record<string, AirportDetailCacheEntry>>;
   selectedHistoryIds: string[];
-  setPage(page: AirportPanelPage): void;
-  setActiveTab(tab: AirportDetailTab): void;
-  setQuery(query: string): void;
-  setSearching(searching: boolean): void;
-  setLoadingHistory(loading: boolean): void;
-  setLoadingDetail(loading: boolean): void;
-  setSearchResults(results: AirportRecord[], keyword?: string): void;
-  setHistory(history: AirportHistoryItem[]): void;
-  setSelectedAirport(airport: AirportRecord | null): void;
-  setSelectedHistoryIds(ids: string[]): void;
+  setPage: (page: AirportPanelPage) => void;
+  setActiveTab: (tab: AirportDetailTab) => void;
+  setQuery: (query: string) => void;
+  setSearching: (searching: boolean) => void;
+  setLoadingHistory: (loading: boolean) => void;
+  setLoadingDetail: (loading: boolean) => void;
+  setSearchResults: (results: AirportRecord[], keyword?: string) => void;
+  setHistory: (history: AirportHistoryItem[]) => void;
+  setSelectedAirport: (airport: AirportRecord | null) => void;
+  setSelectedHistoryIds: (ids: string[]) => void;
   /** Replaces the cache entry of `icao`. */
-  upsertDetailCache(icao: string, entry: AirportDetailCacheEntry): void;
+  upsertDetailCache: (icao: string, entry: AirportDetailCacheEntry) => void;
   /** Back to an empty search page: tab info, no query, results, selection, history or cache. */
-  resetSearchPanel(): void;
+  resetSearchPanel: () => void;
 }
 
 /** The airports panel's store (in memory; reset on sign-out). */

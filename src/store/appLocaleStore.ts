@@ -7,7 +7,7 @@ import { createStore } from './createStore';
 /** The interface language. */
 export interface AppLocaleState {
   locale: AppLocale;
-  setLocale(locale: AppLocale): void;
+  setLocale: (locale: AppLocale) => void;
 }
 
 /** A fresh locale store starting in `initial`. */

@@ -15,16 +15,16 @@ export interface AppThemeState {
   preference: AppThemePreference;
   theme: AppTheme;
   /** Applies and stores a preference. */
-  setTheme(preference: AppThemePreference): void;
+  setTheme: (preference: AppThemePreference) => void;
   /** Switches the theme in force and stores the result as an explicit preference. */
-  toggleTheme(): void;
+  toggleTheme: () => void;
 }
 
 /** The platform's colour-scheme preference, as far as the store needs it. */
 export interface ColorSchemeSource {
-  prefersDark(): boolean;
+  prefersDark: () => boolean;
   /** Calls `listener` on every change; returns the unsubscribe. */
-  subscribe(listener: () => void): () => void;
+  subscribe: (listener: () => void) => () => void;
 }
 
 /** What a theme store is built from; tests pass their own. */

@@ -6,8 +6,8 @@ export interface AtcState {
   /** The remote version record, for display. */
   navdataVersion: NavdataVersion | null;
   sectorRecords: readonly NavdataSectorRecord[];
-  setNavdataVersion(version: NavdataVersion | null): void;
-  setSectorRecords(records: readonly NavdataSectorRecord[]): void;
+  setNavdataVersion: (version: NavdataVersion | null) => void;
+  setSectorRecords: (records: readonly NavdataSectorRecord[]) => void;
 }
 
 /** The application's ATC store. */

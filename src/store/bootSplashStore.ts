@@ -7,11 +7,11 @@ export interface BootSplashState {
   /** The version animation is mounted behind the splash, still frozen. */
   playbackHandoffActive: boolean;
   playbackOverlayMounted: boolean;
-  markMapBootFinished(): void;
-  markPlaybackHandoffActive(): void;
-  notifyPlaybackOverlayMounted(): void;
+  markMapBootFinished: () => void;
+  markPlaybackHandoffActive: () => void;
+  notifyPlaybackOverlayMounted: () => void;
   /** The splash is gone (the boot module removes it, `boot/dismissBootSplash`). */
-  markDismissed(): void;
+  markDismissed: () => void;
 }
 
 /** A fresh boot splash store (the application uses the one below). */

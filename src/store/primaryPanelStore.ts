@@ -13,10 +13,10 @@ export interface PrimaryPanelVisibility {
 
 /** The visibility record with its actions; part of every primary panel's store. */
 export interface PrimaryPanelState extends PrimaryPanelVisibility {
-  setDesktopOpen(open: boolean): void;
-  setMobileOpen(open: boolean): void;
-  setMobileFullScreen(fullScreen: boolean): void;
-  resetPrimaryPanelVisibility(): void;
+  setDesktopOpen: (open: boolean) => void;
+  setMobileOpen: (open: boolean) => void;
+  setMobileFullScreen: (fullScreen: boolean) => void;
+  resetPrimaryPanelVisibility: () => void;
 }
 
 type SetState<S> = Store<S>['setState'];

@@ -168,7 +168,7 @@ export function AirportSearchView() {
 }
 
 /** The history card's menu at the pointer; any press outside it or Escape closes it. */
-function HistoryContextMenu({ menu, onClose, onOpen, onDelete }: { menu: ContextMenuState; onClose(): void; onOpen(): void; onDelete(): void }) {
+function HistoryContextMenu({ menu, onClose, onOpen, onDelete }: { menu: ContextMenuState; onClose: () => void; onOpen: () => void; onDelete: () => void }) {
   const { t } = useTranslation();
   const ref = useRef<HTMLDivElement>(null);
   useEffect(() => {

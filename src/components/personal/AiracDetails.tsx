@@ -14,7 +14,7 @@ const ROWS: readonly { key: string; labelKey: string; mode: AiracMarkerMode }[] 
 const SNAP_POINTS = [0.55, 0.82, 1.0];
 
 /** The AIRAC details: one timeline per part of the navigation data. */
-export function AiracDetails({ open, onClose }: { open: boolean; onClose(): void }) {
+export function AiracDetails({ open, onClose }: { open: boolean; onClose: () => void }) {
   const { t } = useTranslation();
   const airacs = useStore(airacCacheStore, (state) => state.airacs);
   const loading = useStore(airacCacheStore, (state) => state.loading);

@@ -24,9 +24,9 @@ async function renderSettings(): Promise<HTMLElement> {
 }
 
 function typeInto(input: HTMLInputElement, text: string): void {
-  const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!;
   act(() => {
-    setValue.call(input, text);
+    // Through the prototype's setter, as a user's typing does, so that React sees the change.
+    Reflect.set(HTMLInputElement.prototype, 'value', text, input);
     input.dispatchEvent(new Event('input', { bubbles: true }));
   });
 }
@@ -52,9 +52,7 @@ describe('settings view', () => {
 
   it('writes the choices into the map preferences and loads the AIRAC list when the navigation data opens', async () => {
     const cycle = { pk_id: 7, airac_name: '2602', cycle_number: 2, effective_date: '2026-02-19', expiry_date: '2026-03-19', is_current_db_effective: true };
-    const fetchMock = vi.fn((_input: RequestInfo | URL, _init?: RequestInit) =>
-      Promise.resolve(Response.json({ code: 0, message: 'ok', data: { airacs: [cycle] } })),
-    );
+    const fetchMock = vi.fn<typeof fetch>(() => Promise.resolve(Response.json({ code: 0, message: 'ok', data: { airacs: [cycle] } })));
     vi.stubGlobal('fetch', fetchMock);
     const container = await renderSettings();
     act(() => container.querySelector<HTMLButtonElement>('[data-nv-setting="refresh-interval"] [data-value="30000"]')!.click());

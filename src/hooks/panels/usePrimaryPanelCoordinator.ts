@@ -14,20 +14,20 @@ export type PrimaryPanelStores = Readonly<Record<PrimaryPanelId, { store: Store<
 
 /** Keeps at most one primary panel open. Usable outside views too. */
 export interface PrimaryPanelCoordinator {
-  closeAllPanels(): void;
-  openPanel(panelId: PrimaryPanelId, isTabletUp: boolean): void;
+  closeAllPanels: () => void;
+  openPanel: (panelId: PrimaryPanelId, isTabletUp: boolean) => void;
   /** `openPanel` for the panel with that navigation id; nothing for an unregistered id. */
-  openNav(navId: string, isTabletUp: boolean): void;
+  openNav: (navId: string, isTabletUp: boolean) => void;
   /** Sets the named flags of one panel. */
-  patchPanel(panelId: PrimaryPanelId, patch: PrimaryPanelPatch): void;
-  isPanelOpen(panelId: PrimaryPanelId): boolean;
-  isNavOpen(navId: string): boolean;
+  patchPanel: (panelId: PrimaryPanelId, patch: PrimaryPanelPatch) => void;
+  isPanelOpen: (panelId: PrimaryPanelId) => boolean;
+  isNavOpen: (navId: string) => boolean;
   /** The open panels, in registry order. */
-  getOpenPanelIds(): PrimaryPanelId[];
+  getOpenPanelIds: () => PrimaryPanelId[];
   /** The current records; the same object until one of them changes. */
-  getPanelStates(): PrimaryPanelStates;
+  getPanelStates: () => PrimaryPanelStates;
   /** Calls `listener` when any panel's store changes; returns the unsubscribe. */
-  subscribe(listener: () => void): () => void;
+  subscribe: (listener: () => void) => () => void;
 }
 
 const PANEL_IDS = PRIMARY_PANEL_REGISTRY.map((entry) => entry.panelId);

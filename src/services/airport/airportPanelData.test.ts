@@ -124,9 +124,9 @@ describe('firstResultToOpen', () => {
 describe('parseHistoryEntries', () => {
   it('keeps snapshots, resolves entries without one, drops the unresolvable and de-duplicates by history id', async () => {
     const searched: string[] = [];
-    const resolve = async (itemId: string) => {
+    const resolve = (itemId: string) => {
       searched.push(itemId);
-      return itemId === '404' ? null : createAirport(`R${itemId}`, itemId);
+      return Promise.resolve(itemId === '404' ? null : createAirport(`R${itemId}`, itemId));
     };
     const items = await parseHistoryEntries(
       [

@@ -23,12 +23,12 @@ export interface AirportWeatherServiceDeps {
 
 /** The shared airport weather: one cache, one request of each kind per airport at a time, polling while watched. */
 export interface AirportWeatherService {
-  subscribe(icao: string, listener: () => void): () => void;
-  snapshot(icao: string): WeatherSnapshot;
-  load(icao: string, force?: boolean): Promise<WeatherSnapshot>;
-  refresh(icao: string): Promise<WeatherSnapshot>;
+  subscribe: (icao: string, listener: () => void) => () => void;
+  snapshot: (icao: string) => WeatherSnapshot;
+  load: (icao: string, force?: boolean) => Promise<WeatherSnapshot>;
+  refresh: (icao: string) => Promise<WeatherSnapshot>;
   /** Stops every timer, drops every cache and listener; loads in flight drop their results. */
-  reset(): void;
+  reset: () => void;
 }
 
 interface CacheEntry {

@@ -90,24 +90,55 @@ export function isUnchanged(changes: StyleSyncChanges): boolean {
  * has a style document being prepared before the renderer gets it (`themedStyleDocument`).
  */
 export interface StyleTarget {
-  getLayer(id: string): { type: string } | undefined;
-  getSource(id: string): unknown;
-  setLayoutProperty(id: string, name: 'visibility', value: 'visible' | 'none'): unknown;
+  getLayer: (id: string) => { type: string } | undefined;
+  getSource: (id: string) => unknown;
+  setLayoutProperty: (id: string, name: 'visibility', value: 'visible' | 'none') => unknown;
   /** A null value clears the property (back to the renderer's default). */
-  setPaintProperty(id: string, name: string, value: unknown): unknown;
-  setFilter(id: string, filter: FilterSpecification | null): unknown;
-  getTerrain(): TerrainSpecification | null;
-  setTerrain(terrain: TerrainSpecification | null): unknown;
+  setPaintProperty: (id: string, name: string, value: unknown) => unknown;
+  setFilter: (id: string, filter: FilterSpecification | null) => unknown;
+  getTerrain: () => TerrainSpecification | null;
+  setTerrain: (terrain: TerrainSpecification | null) => unknown;
 }
 
-/** The part of the map handle the synchroniser uses: the style operations and the repaint ones. */
-export type StyleSyncMap = StyleTarget &
-  Pick<MapLibreMap, 'triggerRepaint' | 'refreshTiles' | 'getCenter' | 'getZoom' | 'getBearing' | 'getPitch' | 'jumpTo'>;
+/** The part of the map handle the synchroniser uses. */
+export type StyleSyncMap = Pick<
+  MapLibreMap,
+  | 'getLayer'
+  | 'getSource'
+  | 'setLayoutProperty'
+  | 'setPaintProperty'
+  | 'setFilter'
+  | 'getTerrain'
+  | 'setTerrain'
+  | 'triggerRepaint'
+  | 'refreshTiles'
+  | 'getCenter'
+  | 'getZoom'
+  | 'getBearing'
+  | 'getPitch'
+  | 'jumpTo'
+>;
+
+/** A live map's style operations as a style target. */
+function liveStyleTarget(map: StyleSyncMap): StyleTarget {
+  // The renderer types paint names and values per property; the tables hold them as plain records.
+  type PaintName = Parameters<StyleSyncMap['setPaintProperty']>[1];
+  type PaintValue = Parameters<StyleSyncMap['setPaintProperty']>[2];
+  return {
+    getLayer: (id) => map.getLayer(id),
+    getSource: (id) => map.getSource(id),
+    setLayoutProperty: (id, name, value) => map.setLayoutProperty(id, name, value),
+    setPaintProperty: (id, name, value) => map.setPaintProperty(id, name as PaintName, value as PaintValue),
+    setFilter: (id, filter) => map.setFilter(id, filter),
+    getTerrain: () => map.getTerrain(),
+    setTerrain: (terrain) => map.setTerrain(terrain),
+  };
+}
 
 /** Deferred work of a repaint; tests run it by hand. */
 export interface RepaintScheduler {
-  frame(callback: () => void): void;
-  after(ms: number, callback: () => void): void;
+  frame: (callback: () => void) => void;
+  after: (ms: number, callback: () => void) => void;
 }
 
 const browserScheduler: RepaintScheduler = {
@@ -311,7 +342,7 @@ export function applyStyleSync(
   terrainBlock: Partial<TerrainSpecification> | null | undefined,
   scheduler: RepaintScheduler = browserScheduler,
 ): void {
-  const redraw = applyStyleChanges(map, inputs, changes, terrainBlock);
+  const redraw = applyStyleChanges(liveStyleTarget(map), inputs, changes, terrainBlock);
   if (redraw === 'terrain') refreshTerrain(map, resolveTerrain(terrainBlock).source, scheduler);
   else if (redraw === 'repaint') requestRepaint(map, scheduler);
 }
@@ -319,13 +350,13 @@ export function applyStyleSync(
 /** Applies the store to maps, touching only what changed since the last time for the same map. */
 export interface MapStyleSynchroniser {
   /** Applies `inputs`; returns what it found changed (null when nothing was done). */
-  sync(map: StyleSyncMap, inputs: StyleSyncInputs): StyleSyncChanges | null;
+  sync: (map: StyleSyncMap, inputs: StyleSyncInputs) => StyleSyncChanges | null;
   /** Forgets what was applied to `map` (after a style load everything is applied again). */
-  reset(map: StyleSyncMap): void;
+  reset: (map: StyleSyncMap) => void;
   /** Records `inputs` as applied to `map`: its style document came prepared with them (`themedStyleDocument`). */
-  markApplied(map: StyleSyncMap, inputs: StyleSyncInputs): void;
+  markApplied: (map: StyleSyncMap, inputs: StyleSyncInputs) => void;
   /** Remembers the terrain block of the style document `map` was given. */
-  setTerrainBlock(map: StyleSyncMap, block: Partial<TerrainSpecification> | null | undefined): void;
+  setTerrainBlock: (map: StyleSyncMap, block: Partial<TerrainSpecification> | null | undefined) => void;
 }
 
 /** A synchroniser; the enroute map has one. */

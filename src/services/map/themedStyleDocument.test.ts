@@ -34,7 +34,7 @@ function createServedStyle(): StyleSpecification {
       vector('amm-runway', 'fill', { 'fill-color': '#5B6770' }),
       vector('service-only', 'line', { 'line-color': '#f00' }),
     ],
-  } as StyleSpecification;
+  };
 }
 
 const immediate: RepaintScheduler = { frame: (callback) => callback(), after: (_ms, callback) => callback() };

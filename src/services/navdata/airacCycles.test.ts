@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { t } from '../../i18n';
 import { createAiracCacheStore } from '../../store/airacCacheStore';
 import type { AiracCycle } from '../../utils/airac/airacTimeline';
+import { abortReason } from '../../utils/async/abortReason';
 import { createAiracCycleLoader } from './airacCycles';
 
 function createCycle(name: string, current: boolean): AiracCycle {
@@ -17,7 +18,7 @@ function createPendingRequest() {
       new Promise<AiracCycle[]>((resolve, reject) => {
         signals.push(signal);
         settle = resolve;
-        signal.addEventListener('abort', () => reject(signal.reason));
+        signal.addEventListener('abort', () => reject(abortReason(signal)));
       }),
   );
   return { request, signals, settle: (cycles: AiracCycle[]) => settle(cycles) };

@@ -34,7 +34,7 @@ export interface AiracCycleLoader {
    * after a failure a new call tries again. `signal` ends this caller's wait: the request is
    * called off once no caller waits for it any more.
    */
-  fetchAiracs(signal?: AbortSignal): Promise<void>;
+  fetchAiracs: (signal?: AbortSignal) => Promise<void>;
 }
 
 interface RunningLoad {

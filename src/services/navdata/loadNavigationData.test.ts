@@ -16,11 +16,10 @@ function createVersion(versionId: string): NavdataVersion {
 function createRemote(version: NavdataVersion, sectors: NavdataSectorRecord[] | Error): NavdataRemote & { sectorCalls: number } {
   const remote = {
     sectorCalls: 0,
-    fetchVersion: async () => version,
-    fetchSectors: async () => {
+    fetchVersion: () => Promise.resolve(version),
+    fetchSectors: () => {
       remote.sectorCalls += 1;
-      if (sectors instanceof Error) throw sectors;
-      return sectors;
+      return sectors instanceof Error ? Promise.reject(sectors) : Promise.resolve(sectors);
     },
   };
   return remote;

@@ -4,8 +4,8 @@ import type { NavdataSectorRecord, NavdataVersion } from '../../types/navdata';
 
 /** Where the loaded data goes. */
 export interface NavdataSink {
-  publishVersion(version: NavdataVersion): void;
-  handSectors(sectors: readonly NavdataSectorRecord[]): void;
+  publishVersion: (version: NavdataVersion) => void;
+  handSectors: (sectors: readonly NavdataSectorRecord[]) => void;
 }
 
 /** What the loading did, for logs and tests. */

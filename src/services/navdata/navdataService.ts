@@ -8,8 +8,8 @@ export function navdataBaseUrl(configured: string = BUILD_ENV.services.navdataBa
 
 /** The two reads from the navigation-data service. */
 export interface NavdataRemote {
-  fetchVersion(signal?: AbortSignal): Promise<NavdataVersion>;
-  fetchSectors(bundleId: string, signal?: AbortSignal): Promise<NavdataSectorRecord[]>;
+  fetchVersion: (signal?: AbortSignal) => Promise<NavdataVersion>;
+  fetchSectors: (bundleId: string, signal?: AbortSignal) => Promise<NavdataSectorRecord[]>;
 }
 
 function isRecord(value: unknown): value is Record<string, unknown> {

@@ -94,7 +94,7 @@ function readOverrides(value: unknown): LayerGroupOverrides {
 
 function readCategories(value: unknown): AirportCategories {
   const record = isRecord(value) ? value : {};
-  const flag = (name: string) => (typeof record[name] === 'boolean' ? (record[name] as boolean) : true);
+  const flag = (name: string) => (typeof record[name] === 'boolean' ? (record[name]) : true);
   return { ifr: flag('ifr'), vfr: flag('vfr'), water: flag('water') };
 }
 

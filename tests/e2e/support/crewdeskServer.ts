@@ -19,12 +19,12 @@ export interface CrewDeskServer {
   url: string;
   account: { username: string; password: string };
   /** The requests it has answered so far, in order. */
-  requests(): ServerRequest[];
+  requests: () => ServerRequest[];
   /** Ends the sign-in session a refresh token belongs to, as signing out elsewhere would. */
-  revokeSession(refreshToken: string): Promise<void>;
+  revokeSession: (refreshToken: string) => Promise<void>;
   /** GET of a back-end operation open to the client key alone (path below "/crewdesk-api"); resolves with the envelope. */
-  getClientApi(path: string): Promise<unknown>;
-  close(): Promise<void>;
+  getClientApi: (path: string) => Promise<unknown>;
+  close: () => Promise<void>;
 }
 
 /** Settings of a test server. */

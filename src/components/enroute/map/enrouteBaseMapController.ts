@@ -14,6 +14,7 @@ import { appInitStore } from '../../../store/appInitStore';
 import { appThemeStore } from '../../../store/appThemeStore';
 import { bootSplashStore } from '../../../store/bootSplashStore';
 import { enrouteMapStore, type EnrouteMapState } from '../../../store/enrouteMapStore';
+import { abortReason } from '../../../utils/async/abortReason';
 import { safeStorage } from '../../../utils/dom/safeStorage';
 
 /** The element id of the map container. */
@@ -35,13 +36,13 @@ const LOGGED_RENDERER_ERRORS = 10;
 
 /** What the view learns from the map. */
 export interface EnrouteBaseMapEvents {
-  onBannerChange(visible: boolean): void;
+  onBannerChange: (visible: boolean) => void;
 }
 
 /** The running map: its retry for the failure banner and its disposal. */
 export interface EnrouteBaseMapHandle {
-  retry(): void;
-  dispose(): void;
+  retry: () => void;
+  dispose: () => void;
 }
 
 function syncInputs(state: EnrouteMapState): StyleSyncInputs {
@@ -66,7 +67,8 @@ function withoutCamera(style: StyleSpecification): StyleSpecification {
 
 function errorText(event: unknown): string {
   const error = (event as { error?: unknown } | null)?.error;
-  return error instanceof Error ? error.message : String(error ?? 'renderer error');
+  if (error instanceof Error) return error.message;
+  return typeof error === 'string' && error ? error : 'renderer error';
 }
 
 /**
@@ -182,7 +184,7 @@ export function startEnrouteBaseMap(container: HTMLElement, events: EnrouteBaseM
           };
           const onLoad = () => settle(resolve);
           const onError = (event: unknown) => settle(() => reject(new Error(errorText(event))));
-          const onAbort = () => settle(() => reject(signal.reason));
+          const onAbort = () => settle(() => reject(abortReason(signal)));
           created.once('style.load', onLoad);
           created.once('error', onError);
           signal.addEventListener('abort', onAbort, { once: true });

@@ -22,8 +22,8 @@ export function MobileFloatingNavigation({
   /** Hidden while a sheet covers it, or while a full-screen sheet is scrolled down. */
   hidden: boolean;
   fullScreenOpen: boolean;
-  onPick(navId: string): void;
-  onCloseAll(): void;
+  onPick: (navId: string) => void;
+  onCloseAll: () => void;
 }) {
   const { t } = useTranslation();
   return (
