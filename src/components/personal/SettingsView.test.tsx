@@ -4,6 +4,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { SIMBRIEF_USER_ID_KEY } from '../../services/settings/simbriefSettings';
 import { enrouteMapStore } from '../../store/enrouteMapStore';
 import { flush, render, type Rendered } from '../../test/render';
+import { waitForState } from '../../test/waitForState';
 import { PwaInstallProvider } from '../pwa/PwaInstallProvider';
 import { SettingsView } from './SettingsView';
 
@@ -62,14 +63,10 @@ describe('settings view', () => {
 
     expect(fetchMock).not.toHaveBeenCalled();
     act(() => container.querySelector<HTMLButtonElement>('[data-nv-settings-section="navdata"] button')!.click());
-    // The deadline only guards against a hang; the wait ends as soon as the cycle is drawn.
-    await vi.waitFor(
-      async () => {
-        await flush();
-        expect(container.querySelector('[data-nv-airac-current]')?.textContent).toBe('AIRAC 2602');
-      },
-      { timeout: 10_000 },
-    );
+    await waitForState(async () => {
+      await flush();
+      expect(container.querySelector('[data-nv-airac-current]')?.textContent).toBe('AIRAC 2602');
+    });
     expect(fetchMock).toHaveBeenCalledTimes(1);
     const [input] = fetchMock.mock.calls[0] ?? [];
     expect(input instanceof Request ? input.url : String(input)).toContain('/info/airac');

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { waitForState } from '../../test/waitForState';
 import { runUserBoundResets } from '../../store/userBoundResets';
 import { airportsPanelStore } from '../../store/airportsPanelStore';
 import type { AirportRecord } from '../../types/airport';
@@ -223,7 +224,7 @@ describe('opening an airport', () => {
       airportFrequencies: () => Promise.reject(new Error('offline')),
     });
     const loading = openAirport(airportsPanelStore, createAirport('ZSAM', 1), api);
-    await vi.waitFor(() => expect(state().detailCache['ZSAM']?.sectionLoading).toMatchObject({ runway: true, frequency: false }));
+    await waitForState(() => expect(state().detailCache['ZSAM']?.sectionLoading).toMatchObject({ runway: true, frequency: false }));
     state().resetSearchPanel();
     answerRunways(ok([{ runway_identifier: 'RW05' }]));
     await loading;
