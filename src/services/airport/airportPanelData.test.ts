@@ -68,18 +68,19 @@ describe('airport search', () => {
     await vi.advanceTimersByTimeAsync(100);
   }
 
-  it('sends nothing below three characters and one request 300 ms after the last keystroke', async () => {
+  it('sends nothing below three characters and one request 300 ms after the last keystroke, settling on each', async () => {
     const { api, calls } = createApi();
     const { search } = createAirportSearch(airportsPanelStore, api);
     state().setSearchResults([createAirport('OLD')], 'OLD');
     await type(search, 'ZS');
-    expect(state().searchResults).toEqual([]);
+    expect(state()).toMatchObject({ searchResults: [], searchSettledQuery: 'ZS' });
     for (const text of ['ZSA', 'ZSAM']) await type(search, text);
     expect(calls).toEqual([]);
+    expect(state().searchSettledQuery).toBe('ZS');
     await vi.advanceTimersByTimeAsync(200);
     expect(calls).toEqual(['search ZSAM']);
     expect(state().searchResults.map((airport) => airport.airport_identifier)).toEqual(['ZSAM', 'ZSAMX']);
-    expect(state()).toMatchObject({ searchResultsKeyword: 'ZSAM', searching: false });
+    expect(state()).toMatchObject({ searchResultsKeyword: 'ZSAM', searching: false, searchSettledQuery: 'ZSAM' });
   });
 
   it('drops an answer overtaken by a newer search and keeps results when a search fails', async () => {
@@ -104,7 +105,7 @@ describe('airport search', () => {
 
     await type(search, 'ZSAMX');
     await vi.advanceTimersByTimeAsync(300);
-    expect(state()).toMatchObject({ searching: false, searchResultsKeyword: 'ZSAM' });
+    expect(state()).toMatchObject({ searching: false, searchResultsKeyword: 'ZSAM', searchSettledQuery: 'ZSAMX' });
     expect(state().searchResults).toHaveLength(1);
   });
 });

@@ -79,6 +79,7 @@ export function createAirportSearch(store: PanelStore, api: AirportPanelApi = de
       controller?.abort();
       store.getState().setSearchResults([], '');
       store.getState().setSearching(false);
+      store.getState().setSearchSettledQuery(trimmed);
       return;
     }
     if ((await sequencer.schedule(SEARCH_DEBOUNCE_MS)) === 'cancelled' || currentQuery() !== trimmed) return;
@@ -96,7 +97,10 @@ export function createAirportSearch(store: PanelStore, api: AirportPanelApi = de
     } catch (error) {
       if (!isAbortError(error)) console.warn('[airports] search failed:', error instanceof Error ? error.message : error);
     } finally {
-      if (sequencer.isLatest(generation)) store.getState().setSearching(false);
+      if (sequencer.isLatest(generation)) {
+        store.getState().setSearching(false);
+        if (currentQuery() === trimmed) store.getState().setSearchSettledQuery(trimmed);
+      }
       if (controller === own) controller = null;
     }
   }
