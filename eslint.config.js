@@ -1,6 +1,7 @@
 // The interface's lint rules: type-aware TypeScript checks, the hook rules, and the import rules
 // that keep the layers pointing one way (views -> hooks -> services -> stores -> utils/configs/types).
 import js from '@eslint/js';
+import { defineConfig } from 'eslint/config';
 import reactHooks from 'eslint-plugin-react-hooks';
 import globals from 'globals';
 import tseslint from 'typescript-eslint';
@@ -12,7 +13,7 @@ function forbidLayers(layers, message) {
 
 const VIEW_SIDE = ['boot', 'components', 'hooks'];
 
-export default tseslint.config(
+export default defineConfig(
   // The interface's own files; the host, the modules and the server have their own tools.
   { ignores: ['build/**', 'node_modules/**', 'public/**', '.vite/**', 'host/**', 'modules/**', 'server/**', 'tests/*/', '!tests/e2e/', 'config/**'] },
 
