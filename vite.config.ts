@@ -103,6 +103,10 @@ export default defineConfig(({ command }) => ({
     include: ['src/**/*.test.{ts,tsx}'],
     exclude: ['tests/e2e/**', 'node_modules/**', 'build/**'],
     environment: 'node',
+    // Deadlines only catch hangs: a slow or busy machine (CI may have two cores) must never
+    // fail a test by being slow. Timing itself is tested with fake timers.
+    testTimeout: 60_000,
+    hookTimeout: 60_000,
     restoreMocks: true,
     unstubGlobals: true,
   },

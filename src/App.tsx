@@ -8,6 +8,8 @@ import { StatusBarScrim } from './components/common/StatusBarScrim';
 import { BackNavigationProvider } from './components/common/navigation/BackNavigationProvider';
 import { EnrouteMapHost } from './components/enroute/EnrouteMapHost';
 import { BlueScreenErrorBoundary } from './components/errorBoundaries/BlueScreenErrorBoundary';
+import { primaryPanelCoordinator } from './components/primaryPanels';
+import { PrimaryPanelCoordinatorContext } from './hooks/panels/usePrimaryPanelCoordinator';
 import { appInitStore } from './store/appInitStore';
 import { bootSplashStore } from './store/bootSplashStore';
 import { useStore } from './store/createStore';
@@ -41,12 +43,14 @@ export function App() {
   }
 
   return (
-    <BackNavigationProvider>
-      <BlueScreenErrorBoundary>
-        <EnrouteMapHost />
-      </BlueScreenErrorBoundary>
-      <StatusBarScrim />
-      {content}
-    </BackNavigationProvider>
+    <PrimaryPanelCoordinatorContext value={primaryPanelCoordinator}>
+      <BackNavigationProvider>
+        <BlueScreenErrorBoundary>
+          <EnrouteMapHost />
+        </BlueScreenErrorBoundary>
+        <StatusBarScrim />
+        {content}
+      </BackNavigationProvider>
+    </PrimaryPanelCoordinatorContext>
   );
 }

@@ -1,4 +1,7 @@
 /// <reference types="vite/client" />
+import type { BuildEnv } from './configs/app/buildEnv';
 
-/** Build settings baked in by vite.config.ts; read them through configs/app/buildEnv. */
-declare const __CREWDESK_BUILD_ENV__: import('./configs/app/buildEnv').BuildEnv;
+declare global {
+  /** Build settings baked in by vite.config.ts; read them through configs/app/buildEnv. */
+  const __CREWDESK_BUILD_ENV__: BuildEnv;
+}

@@ -13,7 +13,7 @@ async function renderPng(file: string): Promise<Buffer> {
     return stdout;
   } catch (error) {
     const reason = error instanceof Error ? error.message : String(error);
-    throw new Error(`rendering ${file} to PNG failed (is librsvg2-bin installed? run scripts/bootstrap): ${reason}`);
+    throw new Error(`rendering ${file} to PNG failed (is librsvg2-bin installed? run scripts/bootstrap): ${reason}`, { cause: error });
   }
 }
 

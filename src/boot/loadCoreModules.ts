@@ -4,7 +4,7 @@ import { loadSealingModule } from '../services/sealing/sealingModule';
 export interface CoreModule {
   name: string;
   /** Fetches, compiles and starts the module. */
-  load(): Promise<unknown>;
+  load: () => Promise<unknown>;
 }
 
 /** The modules loaded before any start-up step, in this order of importance. */

@@ -1,6 +1,7 @@
 import { isPlaybackDue } from '../store/appInitStore';
 import { bootSplashStore } from '../store/bootSplashStore';
 import { setAppSplashText } from './appSplash';
+import { dismissBootSplash } from './dismissBootSplash';
 import { startSplashFallbackTimer, stopSplashFallbackTimer } from './splashFallback';
 
 /** Pause on "Ready" before the splash goes. */
@@ -66,7 +67,7 @@ export function startSplashController(deps: SplashControllerDeps = defaultDeps):
     await wait(SPLASH_READY_HOLD_MS);
     if (!active()) return;
     if (!deps.isPlaybackDue()) {
-      await store.getState().dismiss();
+      await dismissBootSplash({}, store);
       return;
     }
     store.getState().markPlaybackHandoffActive();
@@ -78,7 +79,7 @@ export function startSplashController(deps: SplashControllerDeps = defaultDeps):
     if (!active()) return;
     await waitForOverlay();
     if (!active()) return;
-    await store.getState().dismiss({ instant: true });
+    await dismissBootSplash({ instant: true }, store);
   };
 
   const onStoreChange = () => {

@@ -1,4 +1,5 @@
 import { bootSplashStore } from '../store/bootSplashStore';
+import { dismissBootSplash } from './dismissBootSplash';
 
 /** The splash goes at the latest this long after start-up began, whatever else happens. */
 export const SPLASH_FALLBACK_MS = 10_000;
@@ -13,7 +14,7 @@ export function startSplashFallbackTimer(store = bootSplashStore): void {
   if (fallbackTimer !== null || store.getState().dismissed) return;
   fallbackTimer = setTimeout(() => {
     fallbackTimer = null;
-    void store.getState().dismiss();
+    void dismissBootSplash({}, store);
   }, SPLASH_FALLBACK_MS);
 }
 

@@ -5,6 +5,10 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createSplashMarkup, flush } from '../test/render';
 
 let root: Root | null = null;
+let startup: Awaited<ReturnType<typeof loadStartup>>;
+
+/** Loading the start-up's module graph afresh is slow on a busy machine; this only guards against a hang. */
+const MODULE_LOAD_LIMIT_MS = 120_000;
 
 function createRootElement(): HTMLElement {
   document.getElementById('root')?.remove();
@@ -25,13 +29,15 @@ async function loadStartup() {
   return { startApplication, CoreModuleLoadError, i18n };
 }
 
-beforeEach(() => {
+beforeEach(async () => {
   createSplashMarkup();
   // The environment checks see a capable engine; the network check stays off the network.
   vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockReturnValue({} as RenderingContext);
   vi.stubGlobal('fetch', vi.fn(() => Promise.resolve(new Response(null))));
   vi.spyOn(console, 'error').mockImplementation(() => {});
-});
+  // Loaded before each case rather than inside it, so that no case's time depends on how fast the machine compiles.
+  startup = await loadStartup();
+}, MODULE_LOAD_LIMIT_MS);
 
 afterEach(() => {
   act(() => root?.unmount());
@@ -44,7 +50,7 @@ describe('start-up with a core module that fails to load', () => {
     { reason: 'compile', detail: 'compatibility.detail.modulesCompile' },
     { reason: 'unsupported', detail: 'compatibility.detail.modulesUnsupported' },
   ] as const)('ends on the compatibility page with the $reason failure and lets the splash go', async ({ reason, detail }) => {
-    const { startApplication, CoreModuleLoadError, i18n } = await loadStartup();
+    const { startApplication, CoreModuleLoadError, i18n } = startup;
     const rootElement = createRootElement();
     const loadModules = () => Promise.reject(new CoreModuleLoadError('sealing', reason, { cause: new Error('boom') }));
     await act(async () => {
@@ -61,7 +67,7 @@ describe('start-up with a core module that fails to load', () => {
   });
 
   it('ends a module load that hangs on the compatibility page when the splash goes, after 10 000 ms', async () => {
-    const { startApplication, i18n } = await loadStartup();
+    const { startApplication, i18n } = startup;
     vi.useFakeTimers();
     const rootElement = createRootElement();
     void startApplication({ rootElement, loadModules: () => new Promise<void>(() => {}) }).then((started) => {

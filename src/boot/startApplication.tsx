@@ -11,11 +11,11 @@ import { init as initSession, tokenManager } from '../services/api/auth/tokenMan
 import { apiClient } from '../services/api/core/apiClient';
 import { isNativeHost } from '../services/native/hostBridge';
 import { appLocaleStore } from '../store/appLocaleStore';
-import { bootSplashStore } from '../store/bootSplashStore';
 import { installKeyboardInsetTracking } from '../utils/dom/keyboardInset';
 import { installSingleLineInputEnterHandling } from '../utils/dom/preventSingleLineInputEnterDefault';
 import { suppressContextMenu } from '../utils/dom/suppressContextMenu';
-import { startAutoUpdate } from '../utils/updater/autoUpdate';
+import { startAutoUpdate } from '../services/native/autoUpdate';
+import { dismissBootSplash } from './dismissBootSplash';
 import { CoreModuleLoadError, loadCoreModules } from './loadCoreModules';
 import { publishSplashOperations } from './publishSplash';
 import { SPLASH_FALLBACK_MS, startSplashFallbackTimer, stopSplashFallbackTimer } from './splashFallback';
@@ -39,7 +39,7 @@ function mountModuleFailure(rootElement: HTMLElement, error: unknown): Root {
     </BlueScreenErrorBoundary>,
   );
   stopSplashFallbackTimer();
-  void bootSplashStore.getState().dismiss();
+  void dismissBootSplash();
   return root;
 }
 

@@ -1,26 +1,16 @@
 import type { ComponentType } from 'react';
-import { AirportOpsPanel } from './airportOps/AirportOpsPanel';
-import { AirportsPanel } from './airports/AirportsPanel';
 import { CompatibilityPage } from './appInit/CompatibilityPage';
 import { OfflineNotice } from './common/OfflineNotice';
 import { GlobalNavigation } from './common/navigation/GlobalNavigation';
-import { DispatchPanel } from './dispatch/DispatchPanel';
 import { BlueScreenErrorBoundary } from './errorBoundaries/BlueScreenErrorBoundary';
-import { TrafficPanel } from './ownship/TrafficPanel';
-import { PersonalPanel } from './personal/PersonalPanel';
-import { SearchPanel } from './search/SearchPanel';
+import { PRIMARY_PANELS } from './primaryPanels';
 
-/** The shell's elements in drawing order; each gets its own crash boundary. */
+/** The shell's elements in drawing order, each with its own crash boundary: the page-wide ones, then every panel view. */
 const SHELL_ELEMENTS: readonly [string, ComponentType][] = [
   ['offline-notice', OfflineNotice],
   ['compatibility', CompatibilityPage],
   ['global-navigation', GlobalNavigation],
-  ['airports', AirportsPanel],
-  ['airport-ops', AirportOpsPanel],
-  ['search', SearchPanel],
-  ['dispatch', DispatchPanel],
-  ['traffic', TrafficPanel],
-  ['personal', PersonalPanel],
+  ...PRIMARY_PANELS.flatMap(({ registration, View }): [string, ComponentType][] => (View ? [[registration.panelId, View]] : [])),
 ];
 
 /** The signed-in application over the map: one failing element does not take the others with it. */

@@ -1,5 +1,4 @@
 import { useMemo, useSyncExternalStore } from 'react';
-import { appLocaleStore } from '../store/appLocaleStore';
 import enUSAirports from './locales/airports/en-US';
 import jaJPAirports from './locales/airports/ja-JP';
 import zhCNAirports from './locales/airports/zh-CN';
@@ -17,6 +16,7 @@ import jaJPSettings from './locales/settings/ja-JP';
 import zhCNSettings from './locales/settings/zh-CN';
 import type { AppLocale, LocaleTree } from './localeTypes';
 import { mergeLocale } from './mergeLocale';
+import { detectStartupLocale } from './startupLocale';
 import { createTextEngine, type TextEngine, type TFunction } from './textEngine';
 
 /** A language's resource: the base table, each area's texts in order, then the extension. */
@@ -32,7 +32,7 @@ export const localeResources: Readonly<Record<AppLocale, LocaleTree>> = {
 };
 
 /** The interface's one text engine, starting in the start-up language. */
-export const i18n: TextEngine = createTextEngine(localeResources, appLocaleStore.getState().locale);
+export const i18n: TextEngine = createTextEngine(localeResources, detectStartupLocale());
 
 /** Text lookup in the current language. */
 export const t: TFunction = i18n.t;

@@ -26,9 +26,9 @@ export interface TextEngine {
   readonly resolvedLanguage: AppLocale;
   t: TFunction;
   /** A lookup fixed to `language` (the default language when it is not one of ours). */
-  getFixedT(language: string): TFunction;
-  changeLanguage(language: AppLocale): void;
-  subscribe(listener: () => void): () => void;
+  getFixedT: (language: string) => TFunction;
+  changeLanguage: (language: AppLocale) => void;
+  subscribe: (listener: () => void) => () => void;
 }
 
 const PLACEHOLDER = /\{\{\s*([\w.-]+)\s*\}\}/g;

@@ -21,25 +21,31 @@ export interface AirportsPanelState extends PrimaryPanelState {
   searchResults: AirportRecord[];
   /** The text the results belong to. */
   searchResultsKeyword: string;
+  /**
+   * The trimmed text the search last came to rest on: too short to be searched, or searched
+   * after the pause and answered (or failed). The page shows it for tests that must wait past the pause.
+   */
+  searchSettledQuery: string;
   history: AirportHistoryItem[];
   selectedAirport: AirportRecord | null;
   /** Detail cache entries by ICAO code. */
   detailCache: Readonly<Record<string, AirportDetailCacheEntry>>;
   selectedHistoryIds: string[];
-  setPage(page: AirportPanelPage): void;
-  setActiveTab(tab: AirportDetailTab): void;
-  setQuery(query: string): void;
-  setSearching(searching: boolean): void;
-  setLoadingHistory(loading: boolean): void;
-  setLoadingDetail(loading: boolean): void;
-  setSearchResults(results: AirportRecord[], keyword?: string): void;
-  setHistory(history: AirportHistoryItem[]): void;
-  setSelectedAirport(airport: AirportRecord | null): void;
-  setSelectedHistoryIds(ids: string[]): void;
+  setPage: (page: AirportPanelPage) => void;
+  setActiveTab: (tab: AirportDetailTab) => void;
+  setQuery: (query: string) => void;
+  setSearching: (searching: boolean) => void;
+  setLoadingHistory: (loading: boolean) => void;
+  setLoadingDetail: (loading: boolean) => void;
+  setSearchResults: (results: AirportRecord[], keyword?: string) => void;
+  setSearchSettledQuery: (query: string) => void;
+  setHistory: (history: AirportHistoryItem[]) => void;
+  setSelectedAirport: (airport: AirportRecord | null) => void;
+  setSelectedHistoryIds: (ids: string[]) => void;
   /** Replaces the cache entry of `icao`. */
-  upsertDetailCache(icao: string, entry: AirportDetailCacheEntry): void;
+  upsertDetailCache: (icao: string, entry: AirportDetailCacheEntry) => void;
   /** Back to an empty search page: tab info, no query, results, selection, history or cache. */
-  resetSearchPanel(): void;
+  resetSearchPanel: () => void;
 }
 
 /** The airports panel's store (in memory; reset on sign-out). */
@@ -53,6 +59,7 @@ export const airportsPanelStore = createPrimaryPanelStore<AirportsPanelState>('a
   loadingDetail: false,
   searchResults: [],
   searchResultsKeyword: '',
+  searchSettledQuery: '',
   history: [],
   selectedAirport: null,
   detailCache: {},
@@ -64,6 +71,7 @@ export const airportsPanelStore = createPrimaryPanelStore<AirportsPanelState>('a
   setLoadingHistory: (loadingHistory) => set({ loadingHistory }),
   setLoadingDetail: (loadingDetail) => set({ loadingDetail }),
   setSearchResults: (searchResults, searchResultsKeyword = '') => set({ searchResults, searchResultsKeyword }),
+  setSearchSettledQuery: (searchSettledQuery) => set({ searchSettledQuery }),
   setHistory: (history) => set({ history }),
   setSelectedAirport: (selectedAirport) => set({ selectedAirport }),
   setSelectedHistoryIds: (selectedHistoryIds) => set({ selectedHistoryIds }),
@@ -75,6 +83,7 @@ export const airportsPanelStore = createPrimaryPanelStore<AirportsPanelState>('a
       query: '',
       searchResults: [],
       searchResultsKeyword: '',
+      searchSettledQuery: '',
       selectedAirport: null,
       history: [],
       selectedHistoryIds: [],

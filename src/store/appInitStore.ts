@@ -17,9 +17,9 @@ export function isPlaybackDue(version: string = APP_VERSION): boolean {
 export interface AppInitState {
   renderMode: RenderMode;
   playbackDone: boolean;
-  setRenderMode(mode: RenderMode): void;
-  completePlayback(): void;
-  completeLogin(): void;
+  setRenderMode: (mode: RenderMode) => void;
+  completePlayback: () => void;
+  completeLogin: () => void;
 }
 
 /** A fresh start store for `version`, its mode taken from storage now. */

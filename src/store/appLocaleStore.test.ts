@@ -1,7 +1,8 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { chooseStartupLocale } from '../i18n/localeTypes';
-import { createAppLocaleStore, detectStartupLocale, LOCALE_STORAGE_KEY } from './appLocaleStore';
+import { detectStartupLocale, LOCALE_STORAGE_KEY } from '../i18n/startupLocale';
+import { createAppLocaleStore } from './appLocaleStore';
 
 afterEach(() => {
   localStorage.clear();

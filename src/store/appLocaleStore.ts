@@ -1,21 +1,13 @@
 import { applyDocumentLocale } from '../i18n/applyLocale';
-import { chooseStartupLocale, DEFAULT_LOCALE, isAppLocale, type AppLocale } from '../i18n/localeTypes';
+import { isAppLocale, type AppLocale } from '../i18n/localeTypes';
+import { detectStartupLocale, LOCALE_STORAGE_KEY } from '../i18n/startupLocale';
 import { safeStorage } from '../utils/dom/safeStorage';
 import { createStore } from './createStore';
-
-/** Storage key of the chosen interface language. */
-export const LOCALE_STORAGE_KEY = 'app:locale:v1';
-
-/** The language to start in, from storage and the platform (the default without a page). */
-export function detectStartupLocale(): AppLocale {
-  if (typeof window === 'undefined') return DEFAULT_LOCALE;
-  return chooseStartupLocale(safeStorage.read(LOCALE_STORAGE_KEY), window.navigator.language ?? '');
-}
 
 /** The interface language. */
 export interface AppLocaleState {
   locale: AppLocale;
-  setLocale(locale: AppLocale): void;
+  setLocale: (locale: AppLocale) => void;
 }
 
 /** A fresh locale store starting in `initial`. */

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { THEME_STORAGE_KEY, createAppThemeStore, type ColorSchemeSource } from './appThemeStore';
 
-function createColorScheme(dark: boolean): ColorSchemeSource & { set(dark: boolean): void } {
+function createColorScheme(dark: boolean): ColorSchemeSource & { set: (dark: boolean) => void } {
   const listeners = new Set<() => void>();
   let prefersDark = dark;
   return {

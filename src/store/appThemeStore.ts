@@ -1,8 +1,7 @@
+import type { AppTheme } from '../types/theme';
 import { safeStorage } from '../utils/dom/safeStorage';
 import { createStore, type Store } from './createStore';
 
-/** The theme in force. */
-export type AppTheme = 'light' | 'dark';
 /** What the user chose. */
 export type AppThemePreference = AppTheme | 'system';
 
@@ -16,16 +15,16 @@ export interface AppThemeState {
   preference: AppThemePreference;
   theme: AppTheme;
   /** Applies and stores a preference. */
-  setTheme(preference: AppThemePreference): void;
+  setTheme: (preference: AppThemePreference) => void;
   /** Switches the theme in force and stores the result as an explicit preference. */
-  toggleTheme(): void;
+  toggleTheme: () => void;
 }
 
 /** The platform's colour-scheme preference, as far as the store needs it. */
 export interface ColorSchemeSource {
-  prefersDark(): boolean;
+  prefersDark: () => boolean;
   /** Calls `listener` on every change; returns the unsubscribe. */
-  subscribe(listener: () => void): () => void;
+  subscribe: (listener: () => void) => () => void;
 }
 
 /** What a theme store is built from; tests pass their own. */

@@ -1,4 +1,4 @@
-import type { NavdataSectorRecord, NavdataVersion } from '../services/navdata/navdataTypes';
+import type { NavdataSectorRecord, NavdataVersion } from '../types/navdata';
 import { createStore } from './createStore';
 
 /** ATC sector data: the navigation-data version in use and the sector records handed over. */
@@ -6,8 +6,8 @@ export interface AtcState {
   /** The remote version record, for display. */
   navdataVersion: NavdataVersion | null;
   sectorRecords: readonly NavdataSectorRecord[];
-  setNavdataVersion(version: NavdataVersion | null): void;
-  setSectorRecords(records: readonly NavdataSectorRecord[]): void;
+  setNavdataVersion: (version: NavdataVersion | null) => void;
+  setSectorRecords: (records: readonly NavdataSectorRecord[]) => void;
 }
 
 /** The application's ATC store. */

@@ -1,4 +1,3 @@
-import { dismissAppSplash, type DismissSplashOptions } from '../boot/appSplash';
 import { createStore } from './createStore';
 
 /** Boot splash state shared by the map host, the splash controller and the version animation. */
@@ -8,16 +7,16 @@ export interface BootSplashState {
   /** The version animation is mounted behind the splash, still frozen. */
   playbackHandoffActive: boolean;
   playbackOverlayMounted: boolean;
-  markMapBootFinished(): void;
-  markPlaybackHandoffActive(): void;
-  notifyPlaybackOverlayMounted(): void;
-  /** Dismisses the splash once; later calls do nothing. */
-  dismiss(options?: DismissSplashOptions): Promise<void>;
+  markMapBootFinished: () => void;
+  markPlaybackHandoffActive: () => void;
+  notifyPlaybackOverlayMounted: () => void;
+  /** The splash is gone (the boot module removes it, `boot/dismissBootSplash`). */
+  markDismissed: () => void;
 }
 
 /** A fresh boot splash store (the application uses the one below). */
 export function createBootSplashStore() {
-  return createStore<BootSplashState>((set, get) => ({
+  return createStore<BootSplashState>((set) => ({
     dismissed: false,
     mapBootFinished: false,
     playbackHandoffActive: false,
@@ -25,11 +24,7 @@ export function createBootSplashStore() {
     markMapBootFinished: () => set({ mapBootFinished: true }),
     markPlaybackHandoffActive: () => set({ playbackHandoffActive: true, playbackOverlayMounted: false }),
     notifyPlaybackOverlayMounted: () => set({ playbackOverlayMounted: true }),
-    async dismiss(options) {
-      if (get().dismissed) return;
-      await dismissAppSplash(options);
-      set({ dismissed: true, playbackHandoffActive: false, playbackOverlayMounted: false });
-    },
+    markDismissed: () => set({ dismissed: true, playbackHandoffActive: false, playbackOverlayMounted: false }),
   }));
 }
 

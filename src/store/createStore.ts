@@ -2,9 +2,9 @@ import { useSyncExternalStore } from 'react';
 
 /** A module-wide application state store: fields plus actions, subscribers told of every change. */
 export interface Store<S> {
-  getState(): S;
-  setState(patch: Partial<S> | ((state: S) => Partial<S>)): void;
-  subscribe(listener: () => void): () => void;
+  getState: () => S;
+  setState: (patch: Partial<S> | ((state: S) => Partial<S>)) => void;
+  subscribe: (listener: () => void) => () => void;
 }
 
 type SetState<S> = Store<S>['setState'];

@@ -1,6 +1,6 @@
 import type { Map as MapLibreMap } from 'maplibre-gl';
 import { isMapPresetKey, type LayerGroupKey, type MapPresetKey } from '../configs/map/enrouteMapLayers';
-import { registerUserBoundReset } from '../services/api/auth/userBoundResets';
+import { registerUserBoundReset } from './userBoundResets';
 import {
   ANDROID_GLASS_MIGRATION_KEY,
   MAP_PREFERENCES_STORAGE_KEY,
@@ -11,15 +11,14 @@ import {
   parseMapPreferences,
   serialiseMapPreferences,
   type EnrouteMapPreferences,
-  type LiquidGlassStrength,
   type TrafficIconTheme,
-} from '../services/map/enrouteMapPreferences';
-import type { AirportCategories, AirportCategory, AirwayBand } from '../services/map/mapLayerVisibility';
+} from '../utils/map/enrouteMapPreferences';
+import type { AirportCategories, AirportCategory, AirwayBand } from '../types/enrouteMap';
 import { safeStorage } from '../utils/dom/safeStorage';
-import type { AppTheme } from './appThemeStore';
+import type { AppTheme } from '../types/theme';
 import { createStore, type Store } from './createStore';
 
-export type { LiquidGlassStrength, TrafficIconTheme } from '../services/map/enrouteMapPreferences';
+export type { LiquidGlassStrength, TrafficIconTheme } from '../utils/map/enrouteMapPreferences';
 
 /** An online traffic record (its fields belong to the traffic feed). */
 export type OnlinePilotRecord = Readonly<Record<string, unknown>>;
@@ -33,41 +32,42 @@ export interface EnrouteMapState extends EnrouteMapPreferences {
   measureEnabled: boolean;
   pilots: readonly OnlinePilotRecord[];
   ownshipCallsign: string | null;
-  setMap(map: MapLibreMap | null): void;
-  setMapStyleLoaded(loaded: boolean): void;
-  setTheme(theme: AppTheme): void;
-  toggleTheme(): void;
+  setMap: (map: MapLibreMap | null) => void;
+  setMapStyleLoaded: (loaded: boolean) => void;
+  setTheme: (theme: AppTheme) => void;
+  toggleTheme: () => void;
   /** Also clears the overrides and restores all categories and the "preset" band. */
-  setPreset(preset: MapPresetKey): void;
-  setLayerGroupOverride(group: LayerGroupKey, visible: boolean): void;
+  setPreset: (preset: MapPresetKey) => void;
+  setLayerGroupOverride: (group: LayerGroupKey, visible: boolean) => void;
   /** Clears overrides, categories and band as `setPreset` does; the preset stays. */
-  resetOverrides(): void;
-  setAirportCategory(category: AirportCategory, on: boolean): void;
-  selectAllAirportCategories(): void;
-  setAirwayBand(band: AirwayBand): void;
-  setLiquidGlassEnabled(enabled: boolean): void;
-  setLiquidGlassStrength(strength: LiquidGlassStrength | string): void;
-  setTrafficEnabled(enabled: boolean): void;
-  toggleTrafficEnabled(): void;
-  setAtcEnabled(enabled: boolean): void;
-  toggleAtcEnabled(): void;
-  setOwnshipHaloEnabled(enabled: boolean): void;
-  setShowChartTraffic(show: boolean): void;
-  setShowTrafficLabel(show: boolean): void;
-  setLocateEnabled(enabled: boolean): void;
-  toggleLocateEnabled(): void;
-  setMeasureEnabled(enabled: boolean): void;
-  toggleMeasureEnabled(): void;
-  setTrafficIconTheme(theme: TrafficIconTheme): void;
-  setPilots(pilots: readonly OnlinePilotRecord[] | null): void;
-  setOwnshipCallsign(callsign: string | null): void;
-  setTrafficRefreshInterval(intervalMs: number): void;
+  resetOverrides: () => void;
+  setAirportCategory: (category: AirportCategory, on: boolean) => void;
+  selectAllAirportCategories: () => void;
+  setAirwayBand: (band: AirwayBand) => void;
+  setLiquidGlassEnabled: (enabled: boolean) => void;
+  /** Any text: anything but "weak" or "strong" is taken as "medium", as on reading. */
+  setLiquidGlassStrength: (strength: string) => void;
+  setTrafficEnabled: (enabled: boolean) => void;
+  toggleTrafficEnabled: () => void;
+  setAtcEnabled: (enabled: boolean) => void;
+  toggleAtcEnabled: () => void;
+  setOwnshipHaloEnabled: (enabled: boolean) => void;
+  setShowChartTraffic: (show: boolean) => void;
+  setShowTrafficLabel: (show: boolean) => void;
+  setLocateEnabled: (enabled: boolean) => void;
+  toggleLocateEnabled: () => void;
+  setMeasureEnabled: (enabled: boolean) => void;
+  toggleMeasureEnabled: () => void;
+  setTrafficIconTheme: (theme: TrafficIconTheme) => void;
+  setPilots: (pilots: readonly OnlinePilotRecord[] | null) => void;
+  setOwnshipCallsign: (callsign: string | null) => void;
+  setTrafficRefreshInterval: (intervalMs: number) => void;
 }
 
 /** Key-value storage as the store uses it. */
 export interface PreferenceStorage {
-  read(key: string): string | null;
-  write(key: string, value: string): void;
+  read: (key: string) => string | null;
+  write: (key: string, value: string) => void;
 }
 
 /** What a store is built from; tests pass their own. */

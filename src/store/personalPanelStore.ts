@@ -6,7 +6,7 @@ export type PersonalPanelSection = 'settings';
 /** The personal panel. */
 export interface PersonalPanelState extends PrimaryPanelState {
   activeSection: PersonalPanelSection;
-  setActiveSection(section: PersonalPanelSection): void;
+  setActiveSection: (section: PersonalPanelSection) => void;
 }
 
 /** The personal panel's store. */

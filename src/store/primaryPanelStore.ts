@@ -1,4 +1,4 @@
-import { registerUserBoundReset } from '../services/api/auth/userBoundResets';
+import { registerUserBoundReset } from './userBoundResets';
 import { createStore, type Store } from './createStore';
 
 /** Whether a primary panel is open, and in which form. */
@@ -13,10 +13,10 @@ export interface PrimaryPanelVisibility {
 
 /** The visibility record with its actions; part of every primary panel's store. */
 export interface PrimaryPanelState extends PrimaryPanelVisibility {
-  setDesktopOpen(open: boolean): void;
-  setMobileOpen(open: boolean): void;
-  setMobileFullScreen(fullScreen: boolean): void;
-  resetPrimaryPanelVisibility(): void;
+  setDesktopOpen: (open: boolean) => void;
+  setMobileOpen: (open: boolean) => void;
+  setMobileFullScreen: (fullScreen: boolean) => void;
+  resetPrimaryPanelVisibility: () => void;
 }
 
 type SetState<S> = Store<S>['setState'];

@@ -15,7 +15,7 @@ export function readProcedureGroupMode(stored: string | null): ProcedureGroupMod
 /** The procedure grouping preference. */
 export interface ProcedureGroupingState {
   groupMode: ProcedureGroupMode;
-  setGroupMode(mode: ProcedureGroupMode): void;
+  setGroupMode: (mode: ProcedureGroupMode) => void;
 }
 
 /** The application's procedure grouping store. */

@@ -1,4 +1,4 @@
-import { decodeJwtPayload } from '../services/api/auth/jwt';
+import { decodeJwtPayload } from '../utils/auth/jwt';
 import { createStore } from './createStore';
 
 /** The signed-in user's id (empty when nobody is signed in). */

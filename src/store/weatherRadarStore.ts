@@ -20,9 +20,9 @@ export function radarOpacityLevel(opacity: number): RadarOpacityLevel {
 export interface WeatherRadarState {
   enabled: boolean;
   radarOpacity: number;
-  setEnabled(enabled: boolean): void;
-  toggleEnabled(): void;
-  setRadarOpacity(opacity: number): void;
+  setEnabled: (enabled: boolean) => void;
+  toggleEnabled: () => void;
+  setRadarOpacity: (opacity: number) => void;
 }
 
 /** The application's weather radar store. */

@@ -6,7 +6,7 @@ import { createRoot } from 'react-dom/client';
 /** A view mounted into a fresh container of the jsdom page. */
 export interface Rendered {
   container: HTMLElement;
-  unmount(): void;
+  unmount: () => void;
 }
 
 /** Mounts `ui` and lets its effects run. */
@@ -16,6 +16,8 @@ export async function render(ui: ReactNode): Promise<Rendered> {
   const root = createRoot(container);
   await act(async () => {
     root.render(ui);
+    // One turn for the promises the first effects start.
+    await Promise.resolve();
   });
   return {
     container,

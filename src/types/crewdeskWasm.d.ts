@@ -2,10 +2,10 @@
 declare module '@crewdesk/wasm/sealing/sealing.mjs' {
   /** The module's JavaScript face; every operation throws an Error with the module's failure text. */
   export interface RawSealingModule {
-    init(keyBase64: string, ivBase64: string): void;
-    encryptData(text: string): string;
-    decryptData(text: string): string;
-    sha256Hex(text: string): string;
+    init: (keyBase64: string, ivBase64: string) => void;
+    encryptData: (text: string) => string;
+    decryptData: (text: string) => string;
+    sha256Hex: (text: string) => string;
   }
   /** Compiles and starts the module; `locateFile` tells it where its .wasm lies. */
   export default function createSealingModule(options?: {

@@ -1,9 +1,9 @@
 /** An epoch counter: loads take `current()` when they start and drop their result once it is stale. */
 export interface EpochCache {
-  current(): number;
+  current: () => number;
   /** Moves to the next epoch, making every earlier value stale; returns the new value. */
-  invalidate(): number;
-  isCurrent(value: number): boolean;
+  invalidate: () => number;
+  isCurrent: (value: number) => boolean;
 }
 
 /** A fresh epoch counter starting at 0. */

@@ -62,15 +62,25 @@ async function reopenFromHistory(page: Page, language: string): Promise<Locator>
 describe('airports panel against the real server', () => {
   it('searches, opens ZSAM with info, frequencies, weather and runway wind, keeps history on the server and deletes it', { timeout: 180_000 }, async () => {
     const { context, page } = await openAppPage(browser, server);
+    const searchedKeywords: string[] = [];
+    page.on('request', (request) => {
+      const url = new URL(request.url());
+      if (url.pathname.endsWith('/search/text')) searchedKeywords.push(url.searchParams.get('keyword') ?? '');
+    });
     await signIn(page, server.account);
     const root = await openAirportsPanel(page);
     await root.locator('[data-nv-section="history"]').getByText(zhCN.airports.search.historyEmpty).waitFor();
 
     const input = root.locator('[data-nv-airport-search-input]');
     await input.fill('ZS');
+    // The search comes to rest on a text at once when it is too short, else only after the
+    // 300 ms pause and the answer: waiting for that covers the pause a searched "ZS" would take.
+    await root.locator('[data-nv-airport-search][data-nv-search-settled="ZS"]').waitFor({ state: 'attached' });
+    expect(searchedKeywords).toEqual([]);
     await expect(root.locator('[data-nv-airport-results]').count()).resolves.toBe(0);
     await input.fill('zsam');
     await root.locator('[data-nv-airport-card="result"][data-nv-icao="ZSAM"]').waitFor();
+    expect(searchedKeywords).toEqual(['zsam']);
     await expect(texts(root.locator('[data-nv-airport-card="result"] .nv-apt-card__subtitle'))).resolves.toEqual(['GAOQI']);
     await page.screenshot({ path: await screenshotPath('airports-search-zh-CN') });
     await input.press('Enter');

@@ -1,6 +1,17 @@
 import path from 'node:path';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import {
+  AIRPORT_LAYER_ID,
+  AIRWAY_LAYER_IDS,
+  DEM_LAYER_IDS,
+  LAND_LAYER_IDS,
+  LAYER_GROUPS,
+  PARK_OUTLINE_LAYER_ID,
+} from '../../src/configs/map/enrouteMapLayers';
+import { IFR_PAINT_TABLES, THEME_PAINT_TABLES, VFR_PAINT_TABLES } from '../../src/configs/map/enrouteMapPaint';
+import { styleFromEnvelope } from '../../src/services/map/mapStylePayload';
+import { paintPropertyFitsLayerType } from '../../src/services/map/mapStyleSync';
 import { openAppPage, signIn } from './support/appPage';
 import { launchChromium } from './support/browser';
 import { startCrewDeskServer, type CrewDeskServer } from './support/crewdeskServer';
@@ -10,7 +21,7 @@ import { repoRoot, screenshotPath } from './support/paths';
 const FIXTURES = path.join(repoRoot, 'tests', 'fixtures', 'xplane');
 /** Shanghai Pudong (ZSPD) from the fixture data: the centre of runway 17/35. */
 const ZSPD_RUNWAY: [number, number] = [121.7936, 31.1441];
-/** The airport moving-map runway fill of the server's style. */
+/** The airport moving-map runway fill of the interface's day paint. */
 const AMM_RUNWAY_COLOUR: [number, number, number] = [0x5b, 0x67, 0x70];
 /** The map area clear of the navigation bar and the toolbar at 1280 × 800. */
 const MAP_AREA: PixelRegion = { x: 60, y: 0, width: 1200, height: 640 };
@@ -94,5 +105,90 @@ describe('enroute map', () => {
     const near = await shot(page, 'enroute-zspd-zoom-14');
     expect(await colourShare(page, near, AMM_RUNWAY_COLOUR, 6, MAP_AREA)).toBeGreaterThan(0.002);
     await context.close();
+  });
+});
+
+/**
+ * Interface layer ids the served style may lack, and why. Everything else the interface's layer
+ * and paint tables name must be served, so that a renamed or dropped layer cannot go unnoticed.
+ */
+const OPTIONAL_LAYERS: readonly { reason: string; ids: readonly string[] }[] = [
+  { reason: 'elevation: drawn only when an elevation grid is imported', ids: [DEM_LAYER_IDS.colorRelief, DEM_LAYER_IDS.hillshade] },
+  { reason: 'imagery: drawn only when an imagery tile service is configured', ids: LAYER_GROUPS.satellite_imagery },
+  {
+    reason:
+      'detailed base map: the Natural Earth and GSHHG base map holds no raster relief, land cover, roads, buildings or labels, ' +
+      'so the server builds none of these layers of the detailed (OpenMapTiles) scheme',
+    ids: [
+      DEM_LAYER_IDS.naturalEarth,
+      ...LAND_LAYER_IDS,
+      PARK_OUTLINE_LAYER_ID,
+      'waterway_tunnel',
+      'waterway_other',
+      'boundary_disputed',
+      ...LAYER_GROUPS.base_built,
+      ...LAYER_GROUPS.base_roads,
+      ...LAYER_GROUPS.base_labels_roads,
+      ...LAYER_GROUPS.base_labels_places,
+    ],
+  },
+  {
+    reason: 'airspace and grid MORA: no such data is imported yet',
+    ids: [...LAYER_GROUPS.airspace_controlled, ...LAYER_GROUPS.airspace_restrictive, ...LAYER_GROUPS.airspace_fir_uir, ...LAYER_GROUPS.grid_mora],
+  },
+  {
+    reason:
+      'airport layouts: drawn only where the imported layouts hold such features; the fixture airports have no boundary, ' +
+      'taxiway centre lines, markings or taxiway names, and no layout source has hangars, fuel stations or terminal buildings',
+    ids: [
+      'aeroway_taxiway',
+      'amm-airport',
+      'amm-airport-outline',
+      'amm-taxiway-line',
+      'amm-park-line',
+      'amm-taxiway-label',
+      'amm-hangars',
+      'amm-hangars-label',
+      'amm-fuel-station',
+      'amm-fuel-station-label',
+      'amm-terminal-base',
+    ],
+  },
+];
+
+/** Every layer id the interface addresses: its groups, its special ids and every row of its paint tables. */
+function interfaceLayerIds(): Set<string> {
+  const tables = [THEME_PAINT_TABLES, IFR_PAINT_TABLES, VFR_PAINT_TABLES].flatMap((byTheme) => [byTheme.light, byTheme.dark]);
+  return new Set([
+    ...Object.values(LAYER_GROUPS).flat(),
+    ...AIRWAY_LAYER_IDS,
+    AIRPORT_LAYER_ID,
+    ...Object.values(DEM_LAYER_IDS),
+    PARK_OUTLINE_LAYER_ID,
+    ...tables.flatMap((table) => Object.keys(table)),
+  ]);
+}
+
+describe('served style and the interface tables', () => {
+  it('name the same layers, and the interface paints everything the server would', async () => {
+    const served = styleFromEnvelope(await server.getClientApi('/map/maplibre')).layers;
+    const servedIds = new Set(served.map((layer) => layer.id));
+    const named = interfaceLayerIds();
+    const optional = new Set(OPTIONAL_LAYERS.flatMap((entry) => entry.ids));
+
+    expect([...named].filter((id) => !servedIds.has(id) && !optional.has(id)), 'named by the interface, missing from the style').toEqual([]);
+    expect([...servedIds].filter((id) => !named.has(id)), 'served, unknown to the interface').toEqual([]);
+    expect([...optional].filter((id) => !named.has(id)), 'optional, yet named nowhere').toEqual([]);
+
+    // The interface replaces the served paint wholesale, so its row must cover every property
+    // the server paints, with properties the served layer's type takes.
+    for (const theme of ['light', 'dark'] as const) {
+      for (const layer of served) {
+        const row = THEME_PAINT_TABLES[theme][layer.id] ?? {};
+        const servedPaint = Object.keys(('paint' in layer ? layer.paint : undefined) ?? {});
+        expect(servedPaint.filter((property) => !(property in row)), `${theme} ${layer.id}: unpainted`).toEqual([]);
+        expect(Object.keys(row).filter((property) => !paintPropertyFitsLayerType(layer.type, property)), `${theme} ${layer.id}: foreign`).toEqual([]);
+      }
+    }
   });
 });

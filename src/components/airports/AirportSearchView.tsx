@@ -24,6 +24,7 @@ export function AirportSearchView() {
   const { searchAirports, openAirport, deleteHistory } = useAirportPanelData();
   const query = useStore(airportsPanelStore, (state) => state.query);
   const searching = useStore(airportsPanelStore, (state) => state.searching);
+  const settledQuery = useStore(airportsPanelStore, (state) => state.searchSettledQuery);
   const results = useStore(airportsPanelStore, (state) => state.searchResults);
   const history = useStore(airportsPanelStore, (state) => state.history);
   const loadingHistory = useStore(airportsPanelStore, (state) => state.loadingHistory);
@@ -81,7 +82,7 @@ export function AirportSearchView() {
   );
 
   return (
-    <div className="nv-apt-search" data-nv-airport-search>
+    <div className="nv-apt-search" data-nv-airport-search data-nv-search-settled={settledQuery}>
       <div className="nv-apt-search__field">
         <svg width="16" height="16" viewBox="0 0 24 24" aria-hidden="true" className="nv-apt-search__icon">
           <circle cx="11" cy="11" r="7" fill="none" stroke="currentColor" strokeWidth="2" />
@@ -168,7 +169,7 @@ export function AirportSearchView() {
 }
 
 /** The history card's menu at the pointer; any press outside it or Escape closes it. */
-function HistoryContextMenu({ menu, onClose, onOpen, onDelete }: { menu: ContextMenuState; onClose(): void; onOpen(): void; onDelete(): void }) {
+function HistoryContextMenu({ menu, onClose, onOpen, onDelete }: { menu: ContextMenuState; onClose: () => void; onOpen: () => void; onDelete: () => void }) {
   const { t } = useTranslation();
   const ref = useRef<HTMLDivElement>(null);
   useEffect(() => {

@@ -17,7 +17,10 @@ afterEach(() => {
 });
 
 const lines = () => view?.container.querySelectorAll('[data-nv-playback-line]') ?? [];
-const advance = (ms: number) => act(() => vi.advanceTimersByTime(ms));
+const advance = (ms: number) =>
+  act(() => {
+    vi.advanceTimersByTime(ms);
+  });
 
 describe('PlaybackPage', () => {
   it('stays frozen until told to start, and reports that it is on screen', async () => {

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { abortReason } from '../../utils/async/abortReason';
 import {
   criticalFailures,
   runCompatibilityChecks,
@@ -45,7 +46,7 @@ describe('compatibility checks', () => {
     { name: 'no WebAssembly', patch: { webAssembly: undefined }, id: 'modules', detail: 'compatibility.detail.modulesUnsupported' },
     { name: 'WebAssembly blocked', patch: { webAssembly: failingWasm }, id: 'modules', detail: 'compatibility.detail.modulesCompile' },
   ])('$name fails the $id check', async ({ patch, id, detail }) => {
-    const results = await runCompatibilityChecks(createEnvironment(patch as Partial<CompatibilityEnvironment>));
+    const results = await runCompatibilityChecks(createEnvironment(patch));
     expect(results.map((outcome) => outcome.id)).toEqual(['browser', 'webgl2', 'features', 'modules', 'network']);
     expect(criticalFailures(results)).toEqual([expect.objectContaining({ id, passed: false, detailKey: detail })]);
   });
@@ -69,7 +70,7 @@ describe('compatibility checks', () => {
     const fetch = (_url: string, init: RequestInit) => {
       const signal = init.signal!;
       requests.push(signal);
-      return new Promise((_resolve, reject) => signal.addEventListener('abort', () => reject(signal.reason), { once: true }));
+      return new Promise((_resolve, reject) => signal.addEventListener('abort', () => reject(abortReason(signal)), { once: true }));
     };
     const caller = new AbortController();
     const running = runCompatibilityChecks(createEnvironment({ fetch }), caller.signal);

@@ -24,7 +24,7 @@ const EMPTY_WASM_MODULE = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0]);
 /** What the checks look at; tests pass their own. */
 export interface CompatibilityEnvironment {
   documentMode: number | undefined;
-  createCanvas: () => { getContext(kind: 'webgl2'): unknown };
+  createCanvas: () => { getContext: (kind: 'webgl2') => unknown };
   globals: { Promise?: unknown; fetch?: unknown; Intl?: unknown };
   webAssembly: typeof WebAssembly | undefined;
   fetch: (url: string, init: RequestInit) => Promise<unknown>;
@@ -36,7 +36,7 @@ export function browserEnvironment(): CompatibilityEnvironment {
   return {
     documentMode: (document as Document & { documentMode?: number }).documentMode,
     createCanvas: () => document.createElement('canvas'),
-    globals: globalThis as CompatibilityEnvironment['globals'],
+    globals: globalThis,
     webAssembly: typeof WebAssembly === 'undefined' ? undefined : WebAssembly,
     fetch: (url, init) => globalThis.fetch(url, init),
     connectivityCheckUrl: BUILD_ENV.services.connectivityCheckUrl,

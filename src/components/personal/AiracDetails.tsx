@@ -1,4 +1,4 @@
-import { useEffect } from 'react';
+import { useAiracCycleLoad } from '../../hooks/navdata/useAiracCycleLoad';
 import { useTranslation } from '../../i18n';
 import { airacCacheStore } from '../../store/airacCacheStore';
 import { useStore } from '../../store/createStore';
@@ -14,15 +14,13 @@ const ROWS: readonly { key: string; labelKey: string; mode: AiracMarkerMode }[] 
 const SNAP_POINTS = [0.55, 0.82, 1.0];
 
 /** The AIRAC details: one timeline per part of the navigation data. */
-export function AiracDetails({ open, onClose }: { open: boolean; onClose(): void }) {
+export function AiracDetails({ open, onClose }: { open: boolean; onClose: () => void }) {
   const { t } = useTranslation();
   const airacs = useStore(airacCacheStore, (state) => state.airacs);
   const loading = useStore(airacCacheStore, (state) => state.loading);
   const error = useStore(airacCacheStore, (state) => state.error);
 
-  useEffect(() => {
-    if (open) void airacCacheStore.getState().fetchAiracs();
-  }, [open]);
+  useAiracCycleLoad(open);
 
   let body;
   if (loading) body = <p className="nv-settings__muted">{t('common.loadingEllipsis')}</p>;

@@ -48,7 +48,7 @@ function ReleaseEntry({ release }: { release: AppRelease }) {
 }
 
 /** Every release of the history, newest first. */
-export function ReleaseHistory({ open, onClose }: { open: boolean; onClose(): void }) {
+export function ReleaseHistory({ open, onClose }: { open: boolean; onClose: () => void }) {
   const { t } = useTranslation();
   return (
     <SettingsDialog

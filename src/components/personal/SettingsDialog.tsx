@@ -22,7 +22,7 @@ export function SettingsDialog({
 }: {
   sheetId: string;
   open: boolean;
-  onClose(): void;
+  onClose: () => void;
   title: string;
   subtitle: string;
   closeLabel: string;

@@ -2,9 +2,9 @@
 import { act } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { SIMBRIEF_USER_ID_KEY } from '../../services/settings/simbriefSettings';
-import { airacCacheStore } from '../../store/airacCacheStore';
 import { enrouteMapStore } from '../../store/enrouteMapStore';
-import { render, type Rendered } from '../../test/render';
+import { flush, render, type Rendered } from '../../test/render';
+import { waitForState } from '../../test/waitForState';
 import { PwaInstallProvider } from '../pwa/PwaInstallProvider';
 import { SettingsView } from './SettingsView';
 
@@ -25,9 +25,9 @@ async function renderSettings(): Promise<HTMLElement> {
 }
 
 function typeInto(input: HTMLInputElement, text: string): void {
-  const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!;
   act(() => {
-    setValue.call(input, text);
+    // Through the prototype's setter, as a user's typing does, so that React sees the change.
+    Reflect.set(HTMLInputElement.prototype, 'value', text, input);
     input.dispatchEvent(new Event('input', { bubbles: true }));
   });
 }
@@ -52,15 +52,23 @@ describe('settings view', () => {
   });
 
   it('writes the choices into the map preferences and loads the AIRAC list when the navigation data opens', async () => {
-    const fetchAiracs = vi.spyOn(airacCacheStore.getState(), 'fetchAiracs').mockResolvedValue();
+    const cycle = { pk_id: 7, airac_name: '2602', cycle_number: 2, effective_date: '2026-02-19', expiry_date: '2026-03-19', is_current_db_effective: true };
+    const fetchMock = vi.fn<typeof fetch>(() => Promise.resolve(Response.json({ code: 0, message: 'ok', data: { airacs: [cycle] } })));
+    vi.stubGlobal('fetch', fetchMock);
     const container = await renderSettings();
     act(() => container.querySelector<HTMLButtonElement>('[data-nv-setting="refresh-interval"] [data-value="30000"]')!.click());
     expect(enrouteMapStore.getState().trafficRefreshInterval).toBe(30000);
     act(() => container.querySelector<HTMLButtonElement>('[data-nv-setting="ownship-halo"] [role="switch"]')!.click());
     expect(enrouteMapStore.getState().ownshipHaloEnabled).toBe(false);
 
-    expect(fetchAiracs).not.toHaveBeenCalled();
+    expect(fetchMock).not.toHaveBeenCalled();
     act(() => container.querySelector<HTMLButtonElement>('[data-nv-settings-section="navdata"] button')!.click());
-    expect(fetchAiracs).toHaveBeenCalledTimes(1);
+    await waitForState(async () => {
+      await flush();
+      expect(container.querySelector('[data-nv-airac-current]')?.textContent).toBe('AIRAC 2602');
+    });
+    expect(fetchMock).toHaveBeenCalledTimes(1);
+    const [input] = fetchMock.mock.calls[0] ?? [];
+    expect(input instanceof Request ? input.url : String(input)).toContain('/info/airac');
   });
 });

@@ -1,5 +1,6 @@
-import { useEffect, useState, type ReactNode } from 'react';
+import { useState, type ReactNode } from 'react';
 import { useIsTabletUp } from '../../hooks/useMediaQuery';
+import { useAiracCycleLoad } from '../../hooks/navdata/useAiracCycleLoad';
 import { useTranslation } from '../../i18n';
 import { APP_LOCALES, type AppLocale } from '../../i18n/localeTypes';
 import { signOut } from '../../services/api/auth/sessionLogout';
@@ -7,8 +8,7 @@ import {
   TRAFFIC_REFRESH_INTERVALS_MS,
   type LiquidGlassStrength,
   type TrafficIconTheme,
-} from '../../services/map/enrouteMapPreferences';
-import { airacCacheStore } from '../../store/airacCacheStore';
+} from '../../utils/map/enrouteMapPreferences';
 import { appLocaleStore } from '../../store/appLocaleStore';
 import { appThemeStore, type AppThemePreference } from '../../store/appThemeStore';
 import { useStore } from '../../store/createStore';
@@ -48,9 +48,7 @@ export function SettingsView() {
       return next;
     });
   const navdataOpen = open.has('navdata');
-  useEffect(() => {
-    if (navdataOpen) void airacCacheStore.getState().fetchAiracs();
-  }, [navdataOpen]);
+  useAiracCycleLoad(navdataOpen);
 
   const section = (id: SectionId, titleKey: string, children: ReactNode, badge?: ReactNode) => (
     <SettingsSection id={id} title={t(titleKey)} badge={badge} open={open.has(id)} onToggle={() => toggle(id)}>

@@ -3,8 +3,8 @@ import { createContext, useContext, useMemo, type ReactNode } from 'react';
 /** What the install buttons need. */
 export interface PwaInstallContextValue {
   showInstallButton: boolean;
-  openInstallFlow(): void;
-  closeModals(): void;
+  openInstallFlow: () => void;
+  closeModals: () => void;
 }
 
 const PwaInstallContext = createContext<PwaInstallContextValue | null>(null);

@@ -59,4 +59,11 @@ describe('paint tables', () => {
       }
     }
   });
+
+  it('both themes paint the same properties of the same layers, so a theme switch leaves nothing of the other', () => {
+    const shape = (table: PaintTable) => Object.fromEntries(Object.entries(table).map(([id, paint]) => [id, Object.keys(paint).sort()]));
+    expect(shape(THEME_PAINT_TABLES.dark)).toEqual(shape(THEME_PAINT_TABLES.light));
+    expect(shape(IFR_PAINT_TABLES.dark)).toEqual(shape(IFR_PAINT_TABLES.light));
+    expect(shape(VFR_PAINT_TABLES.dark)).toEqual(shape(VFR_PAINT_TABLES.light));
+  });
 });

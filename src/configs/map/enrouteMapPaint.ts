@@ -1,4 +1,4 @@
-import type { AppTheme } from '../../store/appThemeStore';
+import type { AppTheme } from '../../types/theme';
 import { LAND_LAYER_IDS, POINT_LABEL_LAYER_IDS, WATERWAY_LAYER_IDS } from './enrouteMapLayers';
 
 /** Paint property values by layer id. */
@@ -41,6 +41,17 @@ const LIGHT_RELIEF = steppedRelief(
   -1000,
   10_000,
 );
+
+/** An exponential zoom ramp of line widths with its own base. */
+function zoomWidth(base: number, ...stops: Stop[]): unknown {
+  return ['interpolate', ['exponential', base], ['zoom'], ...stops.flat()];
+}
+
+const RIVER_WIDTH = zoomWidth(1.2, [4, 0.4], [10, 1.2], [20, 6]);
+const STATE_BOUNDARY_WIDTH = zoomWidth(1.4, [3, 0.4], [6, 0.8], [12, 2]);
+const COUNTRY_BOUNDARY_WIDTH = zoomWidth(1.2, [0, 0.6], [4, 1.4], [5, 2], [12, 8]);
+const AEROWAY_RUNWAY_WIDTH = zoomWidth(1.2, [8, 1], [11, 3], [20, 16]);
+const AEROWAY_TAXIWAY_WIDTH = zoomWidth(1.2, [12, 0.5], [20, 6]);
 
 const MAJOR_CASING = roadWidth([5, 0.4], [6, 0.7], [7, 1.75], [20, 22]);
 const MAJOR_FILL = roadWidth([5, 0], [7, 1], [20, 18]);
@@ -132,7 +143,13 @@ function labelPaint(colours: LabelColours): Record<string, Record<string, unknow
 
 const LIGHT_BASE: PaintTable = {
   background: { 'background-color': '#f8f4f0', 'background-opacity': 1 },
-  natural_earth: { 'raster-opacity': ['interpolate', ['exponential', 1.5], ['zoom'], 0, 0.6, 6, 0.1] },
+  // The brightness limits are the renderer's defaults, named so that leaving the dark theme resets them.
+  natural_earth: {
+    'raster-opacity': ['interpolate', ['exponential', 1.5], ['zoom'], 0, 0.6, 6, 0.1],
+    'raster-brightness-min': 0,
+    'raster-brightness-max': 1,
+  },
+  'satellite-imagery': { 'raster-opacity': 1 },
   park: { 'fill-color': '#d8e8c8', 'fill-opacity': 0.7, 'fill-outline-color': 'rgba(95, 208, 100, 1)' },
   park_outline: { 'line-color': 'rgba(159, 183, 118, 0.69)', 'line-dasharray': [0.5, 1] },
   landuse_residential: { 'fill-color': 'hsla(30, 19%, 90%, 0.4)', 'fill-opacity': 1, 'fill-outline-color': 'hsla(30, 19%, 90%, 0.4)' },
@@ -154,16 +171,16 @@ const LIGHT_BASE: PaintTable = {
     'hillshade-highlight-color': 'rgba(255, 246, 228, 0.45)',
     'hillshade-accent-color': 'rgba(175, 148, 120, 0.4)',
   },
-  waterway_tunnel: { 'line-color': 'rgb(158,189,255)', 'line-dasharray': [3, 3] },
-  waterway_river: { 'line-color': 'rgb(158,189,255)' },
-  waterway_other: { 'line-color': 'rgb(158,189,255)' },
+  waterway_tunnel: { 'line-color': 'rgb(158,189,255)', 'line-width': RIVER_WIDTH, 'line-dasharray': [3, 3] },
+  waterway_river: { 'line-color': 'rgb(158,189,255)', 'line-width': RIVER_WIDTH },
+  waterway_other: { 'line-color': 'rgb(158,189,255)', 'line-width': RIVER_WIDTH },
   // Water tiles are the tile minus its land pieces; the fill's anti-aliasing outline runs along
   // every ring, so it takes the land colour: along the coast it smooths the edge, and where two
   // land pieces meet inside a tile it disappears into the land instead of drawing a seam.
   water: { 'fill-color': 'rgb(158,189,255)', 'fill-opacity': 1, 'fill-outline-color': '#f8f4f0' },
   aeroway_fill: { 'fill-color': 'rgba(229, 228, 224, 1)', 'fill-opacity': 0.7 },
-  aeroway_runway: { 'line-color': '#f0ede9' },
-  aeroway_taxiway: { 'line-color': '#f0ede9' },
+  aeroway_runway: { 'line-color': '#f0ede9', 'line-width': AEROWAY_RUNWAY_WIDTH },
+  aeroway_taxiway: { 'line-color': '#f0ede9', 'line-width': AEROWAY_TAXIWAY_WIDTH },
   ...roadPaint({
     majorCasing: '#e9ac77',
     minorCasing: '#cfcdca',
@@ -177,9 +194,9 @@ const LIGHT_BASE: PaintTable = {
   }),
   building: { 'fill-color': 'rgba(222, 211, 190, 1)', 'fill-opacity': 0.6, 'fill-outline-color': 'rgba(212, 177, 146, 1)' },
   'building-3d': { 'fill-extrusion-color': 'rgba(222, 211, 190, 1)', 'fill-extrusion-opacity': 0.6 },
-  boundary_3: { 'line-color': '#9e9cab', 'line-dasharray': [5, 1] },
-  boundary_2: { 'line-color': 'hsl(248, 7%, 66%)' },
-  boundary_disputed: { 'line-color': 'hsl(248, 7%, 70%)', 'line-dasharray': [1, 3] },
+  boundary_3: { 'line-color': '#9e9cab', 'line-width': STATE_BOUNDARY_WIDTH, 'line-dasharray': [5, 1] },
+  boundary_2: { 'line-color': 'hsl(248, 7%, 66%)', 'line-width': COUNTRY_BOUNDARY_WIDTH },
+  boundary_disputed: { 'line-color': 'hsl(248, 7%, 70%)', 'line-width': COUNTRY_BOUNDARY_WIDTH, 'line-dasharray': [1, 3] },
   ...labelPaint({
     water: '#5d60be',
     waterHalo: 'rgba(255,255,255,0.7)',
@@ -195,6 +212,7 @@ const LIGHT_BASE: PaintTable = {
 const DARK_BASE: PaintTable = {
   background: { 'background-color': '#12161d', 'background-opacity': 1 },
   natural_earth: { 'raster-opacity': 0.55, 'raster-brightness-min': 0.05, 'raster-brightness-max': 0.3 },
+  'satellite-imagery': { 'raster-opacity': 1 },
   park: { 'fill-color': '#1c2a22', 'fill-opacity': 0.7, 'fill-outline-color': '#23352a' },
   park_outline: { 'line-color': '#23352a', 'line-dasharray': [0.5, 1] },
   landuse_residential: { 'fill-color': '#181c22', 'fill-opacity': 1, 'fill-outline-color': '#181c22' },
@@ -216,13 +234,13 @@ const DARK_BASE: PaintTable = {
     'hillshade-highlight-color': 'rgba(120, 130, 140, 0.18)',
     'hillshade-accent-color': 'rgba(40, 36, 30, 0.4)',
   },
-  waterway_tunnel: { 'line-color': '#15283c', 'line-dasharray': [3, 3] },
-  waterway_river: { 'line-color': '#15283c' },
-  waterway_other: { 'line-color': '#15283c' },
+  waterway_tunnel: { 'line-color': '#15283c', 'line-width': RIVER_WIDTH, 'line-dasharray': [3, 3] },
+  waterway_river: { 'line-color': '#15283c', 'line-width': RIVER_WIDTH },
+  waterway_other: { 'line-color': '#15283c', 'line-width': RIVER_WIDTH },
   water: { 'fill-color': '#15283c', 'fill-opacity': 1, 'fill-outline-color': '#12161d' },
   aeroway_fill: { 'fill-color': '#252a31', 'fill-opacity': 0.7 },
-  aeroway_runway: { 'line-color': '#3a414b' },
-  aeroway_taxiway: { 'line-color': '#333a43' },
+  aeroway_runway: { 'line-color': '#3a414b', 'line-width': AEROWAY_RUNWAY_WIDTH },
+  aeroway_taxiway: { 'line-color': '#333a43', 'line-width': AEROWAY_TAXIWAY_WIDTH },
   ...roadPaint({
     majorCasing: '#0b0d11',
     minorCasing: '#0b0d11',
@@ -236,9 +254,9 @@ const DARK_BASE: PaintTable = {
   }),
   building: { 'fill-color': '#1d2128', 'fill-opacity': 0.8, 'fill-outline-color': '#262b33' },
   'building-3d': { 'fill-extrusion-color': '#1d2128', 'fill-extrusion-opacity': 0.7 },
-  boundary_3: { 'line-color': '#4b5563', 'line-dasharray': [5, 1] },
-  boundary_2: { 'line-color': '#6b7280' },
-  boundary_disputed: { 'line-color': '#4b5563', 'line-dasharray': [1, 3] },
+  boundary_3: { 'line-color': '#4b5563', 'line-width': STATE_BOUNDARY_WIDTH, 'line-dasharray': [5, 1] },
+  boundary_2: { 'line-color': '#6b7280', 'line-width': COUNTRY_BOUNDARY_WIDTH },
+  boundary_disputed: { 'line-color': '#4b5563', 'line-width': COUNTRY_BOUNDARY_WIDTH, 'line-dasharray': [1, 3] },
   ...labelPaint({
     water: '#6f97b5',
     waterHalo: '#10151c',
@@ -272,6 +290,17 @@ const AIRWAY_DARK: unknown = [
 const POINT_LABEL_OPACITY: unknown = ['step', ['zoom'], 0, 5, 1];
 const AIRWAY_WIDTH = { base: 1, stops: [[6, 1], [10, 2.6]] };
 const MORA_WIDTH: unknown = ['interpolate', ['linear'], ['zoom'], 4, 0.4, 8, 0.5];
+const AMM_TAXIWAY_LINE_WIDTH = zoomWidth(1.5, [13, 0.6], [18, 2]);
+const AMM_PARK_LINE_WIDTH = zoomWidth(1.5, [14, 0.5], [18, 1.5]);
+/** Taxiway guidance and sign yellow; the same by day and by night, as painted on the ground. */
+const AMM_MARKING_YELLOW = '#E0A800';
+/** Apron markings: the yellow line types (apt.dat 1–14 and their bordered 51–64) yellow, the rest white. */
+const AMM_PARK_LINE_COLOUR: unknown = [
+  'case',
+  ['any', ['<', ['get', 'line_type'], 20], ['>=', ['get', 'line_type'], 51]],
+  AMM_MARKING_YELLOW,
+  '#FFFFFF',
+];
 
 interface AeronauticalColours {
   airway: unknown;
@@ -284,10 +313,14 @@ interface AeronauticalColours {
   airport: string;
   halo: string;
   ammAirport: string;
+  ammOutline: string;
   ammApron: string;
+  ammTaxiway: string;
+  ammRunway: string;
   ammTerminal: string;
   ammText: string;
   ammHalo: string;
+  vorRoseOpacity: number;
 }
 
 function aeronauticalPaint(colours: AeronauticalColours): PaintTable {
@@ -307,15 +340,23 @@ function aeronauticalPaint(colours: AeronauticalColours): PaintTable {
     'efb-enroute-waypoints-coordlike': label(colours.waypoint, 1.1),
     'efb-terminal-waypoints': label(colours.waypoint, 1.1),
     'efb-vors': label(colours.vor, 1.4),
+    'efb-vors-compass-rose': { 'icon-opacity': colours.vorRoseOpacity },
     'efb-airports': label(colours.airport, 2),
     'amm-airport': { 'fill-color': colours.ammAirport },
+    'amm-airport-outline': { 'line-color': colours.ammOutline, 'line-width': 1 },
     'amm-apron': { 'fill-color': colours.ammApron },
-    'amm-parking-position': { 'fill-color': colours.ammApron },
+    'amm-taxiway': { 'fill-color': colours.ammTaxiway },
+    'amm-parking-position': { 'fill-color': colours.ammApron, 'fill-outline-color': colours.ammOutline },
     'amm-hangars': { 'fill-color': colours.ammApron },
     'amm-fuel-station': { 'fill-color': colours.ammApron },
+    'amm-runway': { 'fill-color': colours.ammRunway },
+    'amm-runway-centerline': { 'line-color': '#FFFFFF', 'line-width': 1, 'line-dasharray': [6, 4] },
+    'amm-taxiway-line': { 'line-color': AMM_MARKING_YELLOW, 'line-width': AMM_TAXIWAY_LINE_WIDTH },
+    'amm-park-line': { 'line-color': AMM_PARK_LINE_COLOUR, 'line-width': AMM_PARK_LINE_WIDTH },
     'amm-terminal-base': { 'fill-color': colours.ammTerminal },
-    'amm-park-label': { 'text-color': colours.ammText, 'text-halo-color': colours.ammHalo },
-    'amm-gate': { 'text-color': colours.ammText, 'text-halo-color': colours.ammHalo },
+    'amm-taxiway-label': { 'text-color': '#000', 'text-halo-color': AMM_MARKING_YELLOW, 'text-halo-width': 1.5 },
+    'amm-park-label': { 'text-color': colours.ammText, 'text-halo-color': colours.ammHalo, 'text-halo-width': 1 },
+    'amm-gate': { 'text-color': colours.ammText, 'text-halo-color': colours.ammHalo, 'text-halo-width': 1 },
   };
   for (const id of POINT_LABEL_LAYER_IDS) table[id] = { ...table[id], 'text-opacity': POINT_LABEL_OPACITY };
   return table;
@@ -332,10 +373,14 @@ const LIGHT_AERONAUTICAL = aeronauticalPaint({
   airport: '#2f6b4f',
   halo: '#f7f3e8',
   ammAirport: '#F2FAFF',
+  ammOutline: '#9BB9CE',
   ammApron: '#CEE3EF',
+  ammTaxiway: '#B7CCDA',
+  ammRunway: '#5B6770',
   ammTerminal: '#9BB9CE',
   ammText: '#000',
   ammHalo: '#fff',
+  vorRoseOpacity: 0.6,
 });
 
 const DARK_AERONAUTICAL = aeronauticalPaint({
@@ -349,10 +394,14 @@ const DARK_AERONAUTICAL = aeronauticalPaint({
   airport: '#4caf7a',
   halo: '#141a16',
   ammAirport: '#283036',
+  ammOutline: '#6D8BA7',
   ammApron: '#566D80',
+  ammTaxiway: '#44576a',
+  ammRunway: '#3b434c',
   ammTerminal: '#6D8BA7',
   ammText: '#fff',
   ammHalo: '#000',
+  vorRoseOpacity: 0.5,
 });
 
 /** Land flattened to one colour, water in one tone: the IFR look. */

@@ -1,4 +1,4 @@
-import type { AirportCategory, AirwayBand } from '../../services/map/mapLayerVisibility';
+import type { AirportCategory, AirwayBand } from '../../types/enrouteMap';
 import type { LayerGroupKey } from './enrouteMapLayers';
 
 /** One entry of a layer menu. */

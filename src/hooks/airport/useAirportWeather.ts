@@ -6,7 +6,7 @@ import type { AirportWeather, WeatherSnapshot } from '../../types/weather';
 export function useAirportWeather(icao: string | null | undefined): {
   snapshot: WeatherSnapshot;
   weather: AirportWeather | null;
-  refresh(): Promise<WeatherSnapshot>;
+  refresh: () => Promise<WeatherSnapshot>;
 } {
   const code = icao?.trim() ?? '';
   const subscribe = useCallback((listener: () => void) => airportWeatherService.subscribe(code, listener), [code]);

@@ -32,8 +32,8 @@ export interface MapLayerHostOptions extends MapLayerHostCallbacks {
 }
 
 type BindableMap = {
-  on(event: string, layerOrHandler: unknown, handler?: unknown): unknown;
-  off(event: string, layerOrHandler: unknown, handler?: unknown): unknown;
+  on: (event: string, layerOrHandler: unknown, handler?: unknown) => unknown;
+  off: (event: string, layerOrHandler: unknown, handler?: unknown) => unknown;
 };
 
 function layerList(map: MapLibreMap, layers: MapLayerDefinitions): readonly AddLayerObject[] {

@@ -1,23 +1,35 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { runUserBoundResets } from '../../services/api/auth/userBoundResets';
-import { personalPanelStore } from '../../store/personalPanelStore';
+import { PRIMARY_PANEL_REGISTRY, type PrimaryPanelId } from '../../configs/ui/primaryPanelRegistry';
+import { createStore } from '../../store/createStore';
+import { createPrimaryPanelVisibility, type PrimaryPanelState } from '../../store/primaryPanelStore';
 import { computeLeftContentLayout } from '../useLeftContentLayout';
-import { getPrimaryPanelStates, primaryPanelCoordinator as coordinator, summarisePanelStates } from './usePrimaryPanelCoordinator';
+import { createPrimaryPanelCoordinator, summarisePanelStates, type PrimaryPanelCoordinator } from './usePrimaryPanelCoordinator';
 
-beforeEach(() => coordinator.closeAllPanels());
+/** A coordinator over fresh stores, one per panel except `ownship`, which shares `traffic`'s. */
+function createCoordinator(): PrimaryPanelCoordinator {
+  const entries = PRIMARY_PANEL_REGISTRY.map(({ panelId }) => [panelId, { store: createStore<PrimaryPanelState>((set) => createPrimaryPanelVisibility(set)) }] as const);
+  const panels = Object.fromEntries(entries) as Record<PrimaryPanelId, (typeof entries)[number][1]>;
+  panels.ownship = panels.traffic;
+  return createPrimaryPanelCoordinator(panels);
+}
+
+let coordinator: PrimaryPanelCoordinator;
+beforeEach(() => {
+  coordinator = createCoordinator();
+});
 
 describe('panel coordinator', () => {
   it('opens one panel at a time, in the form of the screen width', () => {
     coordinator.openNav('dispatch', true);
     coordinator.openNav('airports', true);
     expect(coordinator.getOpenPanelIds()).toEqual(['airports']);
-    expect(getPrimaryPanelStates().airports).toEqual({ desktopOpen: true, mobileOpen: false, mobileFullScreen: false });
+    expect(coordinator.getPanelStates().airports).toEqual({ desktopOpen: true, mobileOpen: false, mobileFullScreen: false });
     coordinator.openPanel('search', false);
-    expect(getPrimaryPanelStates().search).toEqual({ desktopOpen: false, mobileOpen: true, mobileFullScreen: false });
-    expect(getPrimaryPanelStates().airports.desktopOpen).toBe(false);
+    expect(coordinator.getPanelStates().search).toEqual({ desktopOpen: false, mobileOpen: true, mobileFullScreen: false });
+    expect(coordinator.getPanelStates().airports.desktopOpen).toBe(false);
   });
 
-  it('opens traffic and own-ship together', () => {
+  it('opens panels that share a store together', () => {
     coordinator.openNav('traffic', false);
     expect([coordinator.isPanelOpen('ownship'), coordinator.isNavOpen('ownship')]).toEqual([true, true]);
     expect(coordinator.getOpenPanelIds()).toEqual(['traffic', 'ownship']);
@@ -29,23 +41,19 @@ describe('panel coordinator', () => {
     expect(coordinator.isNavOpen('weather')).toBe(false);
   });
 
-  it('summarises sheets by form', () => {
+  it('summarises sheets by form, and hands out the same records until one changes', () => {
     coordinator.openPanel('dispatch', false);
     coordinator.patchPanel('dispatch', { mobileFullScreen: true });
-    expect(summarisePanelStates(getPrimaryPanelStates())).toEqual({
+    const states = coordinator.getPanelStates();
+    expect(summarisePanelStates(states)).toEqual({
       hasDesktopPanelOpen: false,
       hasMobilePanelOpen: true,
       hasMobileNonFullScreenPanelOpen: false,
       hasMobileFullScreenPanelOpen: true,
     });
-  });
-
-  it('signing out puts every panel store back to its initial state', () => {
-    coordinator.openPanel('personal', true);
-    personalPanelStore.setState({ activeSection: 'other' as 'settings' });
-    runUserBoundResets();
-    expect(coordinator.getOpenPanelIds()).toEqual([]);
-    expect(personalPanelStore.getState().activeSection).toBe('settings');
+    expect(coordinator.getPanelStates()).toBe(states);
+    coordinator.closeAllPanels();
+    expect(coordinator.getPanelStates()).not.toBe(states);
   });
 });
 

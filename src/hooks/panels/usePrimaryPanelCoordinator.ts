@@ -1,7 +1,7 @@
-import { useSyncExternalStore } from 'react';
+import { createContext, useContext, useSyncExternalStore } from 'react';
 import { findPrimaryPanelByNavId, PRIMARY_PANEL_REGISTRY, type PrimaryPanelId } from '../../configs/ui/primaryPanelRegistry';
-import { PRIMARY_PANEL_STORES } from '../../store/primaryPanelStoreRegistry';
-import type { PrimaryPanelVisibility } from '../../store/primaryPanelStore';
+import type { Store } from '../../store/createStore';
+import type { PrimaryPanelState, PrimaryPanelVisibility } from '../../store/primaryPanelStore';
 
 /** The visibility records by panel id. */
 export type PrimaryPanelStates = Readonly<Record<PrimaryPanelId, PrimaryPanelVisibility>>;
@@ -9,60 +9,80 @@ export type PrimaryPanelStates = Readonly<Record<PrimaryPanelId, PrimaryPanelVis
 /** Flags that name any of the three visibility fields; the others stay. */
 export type PrimaryPanelPatch = Partial<PrimaryPanelVisibility>;
 
+/** The store of every registered panel (two panels may share one: they open and close together). */
+export type PrimaryPanelStores = Readonly<Record<PrimaryPanelId, { store: Store<PrimaryPanelState> }>>;
+
+/** Keeps at most one primary panel open. Usable outside views too. */
+export interface PrimaryPanelCoordinator {
+  closeAllPanels: () => void;
+  openPanel: (panelId: PrimaryPanelId, isTabletUp: boolean) => void;
+  /** `openPanel` for the panel with that navigation id; nothing for an unregistered id. */
+  openNav: (navId: string, isTabletUp: boolean) => void;
+  /** Sets the named flags of one panel. */
+  patchPanel: (panelId: PrimaryPanelId, patch: PrimaryPanelPatch) => void;
+  isPanelOpen: (panelId: PrimaryPanelId) => boolean;
+  isNavOpen: (navId: string) => boolean;
+  /** The open panels, in registry order. */
+  getOpenPanelIds: () => PrimaryPanelId[];
+  /** The current records; the same object until one of them changes. */
+  getPanelStates: () => PrimaryPanelStates;
+  /** Calls `listener` when any panel's store changes; returns the unsubscribe. */
+  subscribe: (listener: () => void) => () => void;
+}
+
 const PANEL_IDS = PRIMARY_PANEL_REGISTRY.map((entry) => entry.panelId);
-const UNIQUE_STORES = [...new Set(PANEL_IDS.map((id) => PRIMARY_PANEL_STORES[id]))];
 const CLOSED: PrimaryPanelVisibility = { desktopOpen: false, mobileOpen: false, mobileFullScreen: false };
-
-function visibilityOf(panelId: PrimaryPanelId): PrimaryPanelVisibility {
-  const { desktopOpen, mobileOpen, mobileFullScreen } = PRIMARY_PANEL_STORES[panelId].getState();
-  return { desktopOpen, mobileOpen, mobileFullScreen };
-}
-
-let cachedKey = '';
-let cachedStates: PrimaryPanelStates | null = null;
-
-/** The current records; the same object until one of them changes. */
-export function getPrimaryPanelStates(): PrimaryPanelStates {
-  const states = Object.fromEntries(PANEL_IDS.map((id) => [id, visibilityOf(id)])) as Record<PrimaryPanelId, PrimaryPanelVisibility>;
-  const key = PANEL_IDS.map((id) => `${+states[id].desktopOpen}${+states[id].mobileOpen}${+states[id].mobileFullScreen}`).join('');
-  if (key !== cachedKey || !cachedStates) {
-    cachedKey = key;
-    cachedStates = states;
-  }
-  return cachedStates;
-}
-
-function subscribeAll(listener: () => void): () => void {
-  const stops = UNIQUE_STORES.map((store) => store.subscribe(listener));
-  return () => stops.forEach((stop) => stop());
-}
-
 const isOpen = (state: PrimaryPanelVisibility) => state.desktopOpen || state.mobileOpen;
 
-/** The panel coordinator: keeps at most one primary panel open. Usable outside views too. */
-export const primaryPanelCoordinator = {
-  closeAllPanels(): void {
-    for (const store of UNIQUE_STORES) store.setState(CLOSED);
-  },
-  openPanel(panelId: PrimaryPanelId, isTabletUp: boolean): void {
-    primaryPanelCoordinator.closeAllPanels();
-    PRIMARY_PANEL_STORES[panelId].setState({ desktopOpen: isTabletUp, mobileOpen: !isTabletUp });
-  },
-  openNav(navId: string, isTabletUp: boolean): void {
-    const registration = findPrimaryPanelByNavId(navId);
-    if (registration) primaryPanelCoordinator.openPanel(registration.panelId, isTabletUp);
-  },
-  /** Sets the named flags of one panel. */
-  patchPanel(panelId: PrimaryPanelId, patch: PrimaryPanelPatch): void {
-    PRIMARY_PANEL_STORES[panelId].setState(patch);
-  },
-  isPanelOpen: (panelId: PrimaryPanelId): boolean => isOpen(visibilityOf(panelId)),
-  isNavOpen(navId: string): boolean {
-    const registration = findPrimaryPanelByNavId(navId);
-    return registration ? isOpen(visibilityOf(registration.panelId)) : false;
-  },
-  getOpenPanelIds: (): PrimaryPanelId[] => PANEL_IDS.filter((id) => isOpen(visibilityOf(id))),
-};
+/** A coordinator over the panels' stores. */
+export function createPrimaryPanelCoordinator(panels: PrimaryPanelStores): PrimaryPanelCoordinator {
+  const storeOf = (panelId: PrimaryPanelId) => panels[panelId].store;
+  const uniqueStores = [...new Set(PANEL_IDS.map(storeOf))];
+  let cachedKey = '';
+  let cachedStates: PrimaryPanelStates | null = null;
+
+  const visibilityOf = (panelId: PrimaryPanelId): PrimaryPanelVisibility => {
+    const { desktopOpen, mobileOpen, mobileFullScreen } = storeOf(panelId).getState();
+    return { desktopOpen, mobileOpen, mobileFullScreen };
+  };
+
+  const coordinator: PrimaryPanelCoordinator = {
+    closeAllPanels() {
+      for (const store of uniqueStores) store.setState(CLOSED);
+    },
+    openPanel(panelId, isTabletUp) {
+      coordinator.closeAllPanels();
+      storeOf(panelId).setState({ desktopOpen: isTabletUp, mobileOpen: !isTabletUp });
+    },
+    openNav(navId, isTabletUp) {
+      const registration = findPrimaryPanelByNavId(navId);
+      if (registration) coordinator.openPanel(registration.panelId, isTabletUp);
+    },
+    patchPanel(panelId, patch) {
+      storeOf(panelId).setState(patch);
+    },
+    isPanelOpen: (panelId) => isOpen(visibilityOf(panelId)),
+    isNavOpen(navId) {
+      const registration = findPrimaryPanelByNavId(navId);
+      return registration ? isOpen(visibilityOf(registration.panelId)) : false;
+    },
+    getOpenPanelIds: () => PANEL_IDS.filter((id) => isOpen(visibilityOf(id))),
+    getPanelStates() {
+      const states = Object.fromEntries(PANEL_IDS.map((id) => [id, visibilityOf(id)])) as Record<PrimaryPanelId, PrimaryPanelVisibility>;
+      const key = PANEL_IDS.map((id) => `${+states[id].desktopOpen}${+states[id].mobileOpen}${+states[id].mobileFullScreen}`).join('');
+      if (key !== cachedKey || !cachedStates) {
+        cachedKey = key;
+        cachedStates = states;
+      }
+      return cachedStates;
+    },
+    subscribe(listener) {
+      const stops = uniqueStores.map((store) => store.subscribe(listener));
+      return () => stops.forEach((stop) => stop());
+    },
+  };
+  return coordinator;
+}
 
 /** Summary flags over all panels. */
 export function summarisePanelStates(states: PrimaryPanelStates) {
@@ -75,11 +95,26 @@ export function summarisePanelStates(states: PrimaryPanelStates) {
   };
 }
 
+/**
+ * The application's coordinator for the views below it. The application root provides the one
+ * built from the panel registration (`components/primaryPanels`); views reach it through this
+ * context rather than by importing that registration, which imports the views.
+ */
+export const PrimaryPanelCoordinatorContext = createContext<PrimaryPanelCoordinator | null>(null);
+
+/** The coordinator of the nearest provider; a view outside one is a programming error. */
+export function usePrimaryPanelCoordinatorInstance(): PrimaryPanelCoordinator {
+  const coordinator = useContext(PrimaryPanelCoordinatorContext);
+  if (!coordinator) throw new Error('usePrimaryPanelCoordinator needs a PrimaryPanelCoordinatorContext provider');
+  return coordinator;
+}
+
 /** The coordinator for a view, drawing again whenever a panel opens, closes or changes form. */
 export function usePrimaryPanelCoordinator() {
-  const panelStates = useSyncExternalStore(subscribeAll, getPrimaryPanelStates, getPrimaryPanelStates);
+  const coordinator = usePrimaryPanelCoordinatorInstance();
+  const panelStates = useSyncExternalStore(coordinator.subscribe, coordinator.getPanelStates, coordinator.getPanelStates);
   return {
-    ...primaryPanelCoordinator,
+    ...coordinator,
     ...summarisePanelStates(panelStates),
     panelStates,
     isPanelOpen: (panelId: PrimaryPanelId) => isOpen(panelStates[panelId]),

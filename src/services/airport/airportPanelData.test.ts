@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { runUserBoundResets } from '../api/auth/userBoundResets';
+import { waitForState } from '../../test/waitForState';
+import { runUserBoundResets } from '../../store/userBoundResets';
 import { airportsPanelStore } from '../../store/airportsPanelStore';
 import type { AirportRecord } from '../../types/airport';
 import {
@@ -67,18 +68,19 @@ describe('airport search', () => {
     await vi.advanceTimersByTimeAsync(100);
   }
 
-  it('sends nothing below three characters and one request 300 ms after the last keystroke', async () => {
+  it('sends nothing below three characters and one request 300 ms after the last keystroke, settling on each', async () => {
     const { api, calls } = createApi();
     const { search } = createAirportSearch(airportsPanelStore, api);
     state().setSearchResults([createAirport('OLD')], 'OLD');
     await type(search, 'ZS');
-    expect(state().searchResults).toEqual([]);
+    expect(state()).toMatchObject({ searchResults: [], searchSettledQuery: 'ZS' });
     for (const text of ['ZSA', 'ZSAM']) await type(search, text);
     expect(calls).toEqual([]);
+    expect(state().searchSettledQuery).toBe('ZS');
     await vi.advanceTimersByTimeAsync(200);
     expect(calls).toEqual(['search ZSAM']);
     expect(state().searchResults.map((airport) => airport.airport_identifier)).toEqual(['ZSAM', 'ZSAMX']);
-    expect(state()).toMatchObject({ searchResultsKeyword: 'ZSAM', searching: false });
+    expect(state()).toMatchObject({ searchResultsKeyword: 'ZSAM', searching: false, searchSettledQuery: 'ZSAM' });
   });
 
   it('drops an answer overtaken by a newer search and keeps results when a search fails', async () => {
@@ -103,7 +105,7 @@ describe('airport search', () => {
 
     await type(search, 'ZSAMX');
     await vi.advanceTimersByTimeAsync(300);
-    expect(state()).toMatchObject({ searching: false, searchResultsKeyword: 'ZSAM' });
+    expect(state()).toMatchObject({ searching: false, searchResultsKeyword: 'ZSAM', searchSettledQuery: 'ZSAMX' });
     expect(state().searchResults).toHaveLength(1);
   });
 });
@@ -124,9 +126,9 @@ describe('firstResultToOpen', () => {
 describe('parseHistoryEntries', () => {
   it('keeps snapshots, resolves entries without one, drops the unresolvable and de-duplicates by history id', async () => {
     const searched: string[] = [];
-    const resolve = async (itemId: string) => {
+    const resolve = (itemId: string) => {
       searched.push(itemId);
-      return itemId === '404' ? null : createAirport(`R${itemId}`, itemId);
+      return Promise.resolve(itemId === '404' ? null : createAirport(`R${itemId}`, itemId));
     };
     const items = await parseHistoryEntries(
       [
@@ -223,7 +225,7 @@ describe('opening an airport', () => {
       airportFrequencies: () => Promise.reject(new Error('offline')),
     });
     const loading = openAirport(airportsPanelStore, createAirport('ZSAM', 1), api);
-    await vi.waitFor(() => expect(state().detailCache['ZSAM']?.sectionLoading).toMatchObject({ runway: true, frequency: false }));
+    await waitForState(() => expect(state().detailCache['ZSAM']?.sectionLoading).toMatchObject({ runway: true, frequency: false }));
     state().resetSearchPanel();
     answerRunways(ok([{ runway_identifier: 'RW05' }]));
     await loading;

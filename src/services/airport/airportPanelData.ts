@@ -1,6 +1,5 @@
-import { isAbortError, isApiSuccess, type ApiEnvelope } from '../api/apiService';
-import { apiService } from '../api/apiService';
-import { registerUserBoundReset } from '../api/auth/userBoundResets';
+import { apiService, isAbortError, isApiSuccess } from '../api/apiService';
+import { registerUserBoundReset } from '../../store/userBoundResets';
 import type { Store } from '../../store/createStore';
 import type { AirportsPanelState } from '../../store/airportsPanelStore';
 import type {
@@ -26,12 +25,12 @@ const SEARCH_LIMIT = 20;
 
 /** The back-end operations the airports panel uses. */
 export interface AirportPanelApi {
-  searchText(query: { keyword: string; type: 'airport'; page: number; limit: number }, options?: { signal?: AbortSignal }): Promise<unknown>;
-  userHistory(options?: { signal?: AbortSignal }): Promise<unknown>;
-  userHistoryAdd(body: { item_type: 'airport'; item_id: RecordId }): Promise<unknown>;
-  userHistoryDelete(body: { history_ids: readonly string[] }): Promise<unknown>;
-  airportRunways(icao: string, options?: { signal?: AbortSignal }): Promise<unknown>;
-  airportFrequencies(icao: string, options?: { signal?: AbortSignal }): Promise<unknown>;
+  searchText: (query: { keyword: string; type: 'airport'; page: number; limit: number }, options?: { signal?: AbortSignal }) => Promise<unknown>;
+  userHistory: (options?: { signal?: AbortSignal }) => Promise<unknown>;
+  userHistoryAdd: (body: { item_type: 'airport'; item_id: RecordId }) => Promise<unknown>;
+  userHistoryDelete: (body: { history_ids: readonly string[] }) => Promise<unknown>;
+  airportRunways: (icao: string, options?: { signal?: AbortSignal }) => Promise<unknown>;
+  airportFrequencies: (icao: string, options?: { signal?: AbortSignal }) => Promise<unknown>;
 }
 
 /** The application's operations. */
@@ -54,7 +53,7 @@ const isRecord = (value: unknown): value is Record<string, unknown> => typeof va
 const nonEmptyText = (value: unknown): string => (typeof value === 'string' || typeof value === 'number' ? String(value).trim() : '');
 
 /** The `data` of a successful envelope, else undefined. */
-function successData(envelope: unknown): ApiEnvelope['data'] | undefined {
+function successData(envelope: unknown): unknown {
   return isApiSuccess(envelope) ? envelope.data : undefined;
 }
 
@@ -80,6 +79,7 @@ export function createAirportSearch(store: PanelStore, api: AirportPanelApi = de
       controller?.abort();
       store.getState().setSearchResults([], '');
       store.getState().setSearching(false);
+      store.getState().setSearchSettledQuery(trimmed);
       return;
     }
     if ((await sequencer.schedule(SEARCH_DEBOUNCE_MS)) === 'cancelled' || currentQuery() !== trimmed) return;
@@ -97,7 +97,10 @@ export function createAirportSearch(store: PanelStore, api: AirportPanelApi = de
     } catch (error) {
       if (!isAbortError(error)) console.warn('[airports] search failed:', error instanceof Error ? error.message : error);
     } finally {
-      if (sequencer.isLatest(generation)) store.getState().setSearching(false);
+      if (sequencer.isLatest(generation)) {
+        store.getState().setSearching(false);
+        if (currentQuery() === trimmed) store.getState().setSearchSettledQuery(trimmed);
+      }
       if (controller === own) controller = null;
     }
   }
@@ -138,7 +141,7 @@ export async function parseHistoryEntries(
     const historyId = nonEmptyText(entry.history_id);
     const data = entry.data;
     if (historyId && isRecord(data) && nonEmptyText(data.icao_code) && nonEmptyText(data.airport_name)) {
-      withSnapshot.push({ historyId, airport: data as AirportRecord });
+      withSnapshot.push({ historyId, airport: data });
     }
   }
   const unresolved = records.filter(

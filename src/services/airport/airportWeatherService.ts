@@ -1,9 +1,9 @@
 import { t } from '../../i18n';
 import { apiService, isApiSuccess } from '../api/apiService';
-import { registerUserBoundReset } from '../api/auth/userBoundResets';
+import { registerUserBoundReset } from '../../store/userBoundResets';
 import { createEpochCache } from '../../utils/createEpochCache';
 import type { MetarRecord, TafRecord, WeatherSnapshot } from '../../types/weather';
-import { pickReport } from './metarParser';
+import { pickReport } from './weatherReportReading';
 
 /** How long fetched reports count as fresh, and the polling period while subscribed. */
 export const WEATHER_FRESHNESS_MS = 900_000;
@@ -23,12 +23,12 @@ export interface AirportWeatherServiceDeps {
 
 /** The shared airport weather: one cache, one request of each kind per airport at a time, polling while watched. */
 export interface AirportWeatherService {
-  subscribe(icao: string, listener: () => void): () => void;
-  snapshot(icao: string): WeatherSnapshot;
-  load(icao: string, force?: boolean): Promise<WeatherSnapshot>;
-  refresh(icao: string): Promise<WeatherSnapshot>;
+  subscribe: (icao: string, listener: () => void) => () => void;
+  snapshot: (icao: string) => WeatherSnapshot;
+  load: (icao: string, force?: boolean) => Promise<WeatherSnapshot>;
+  refresh: (icao: string) => Promise<WeatherSnapshot>;
   /** Stops every timer, drops every cache and listener; loads in flight drop their results. */
-  reset(): void;
+  reset: () => void;
 }
 
 interface CacheEntry {

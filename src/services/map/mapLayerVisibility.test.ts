@@ -7,9 +7,8 @@ import {
   airwayFilterExpression,
   airwayFilterKind,
   isLayerGroupVisible,
-  type AirportCategories,
-  type AirwayBand,
 } from './mapLayerVisibility';
+import type { AirportCategories, AirwayBand } from '../../types/enrouteMap';
 
 const AERONAUTICAL: LayerGroupKey[] = [
   'airspace_controlled',

@@ -6,25 +6,7 @@ import {
   type LayerGroupKey,
   type MapPresetKey,
 } from '../../configs/map/enrouteMapLayers';
-
-/** The user's per-group visibility choices. */
-export type LayerGroupOverrides = Partial<Record<LayerGroupKey, boolean>>;
-
-/** Which airport kinds the airport layer shows. */
-export interface AirportCategories {
-  ifr: boolean;
-  vfr: boolean;
-  water: boolean;
-}
-
-/** A single airport category. */
-export type AirportCategory = keyof AirportCategories;
-
-/** The airway altitude band the user picked. */
-export type AirwayBand = 'preset' | 'ifr_high' | 'ifr_low' | 'all';
-
-/** The band values, in menu order. */
-export const AIRWAY_BANDS: readonly AirwayBand[] = ['preset', 'ifr_high', 'ifr_low', 'all'];
+import type { AirportCategories, AirwayBand, LayerGroupOverrides } from '../../types/enrouteMap';
 
 /** The groups a preset shows by default; an unknown key gets `ifr_high`'s. */
 export function presetVisibleGroups(preset: string): ReadonlySet<LayerGroupKey> {

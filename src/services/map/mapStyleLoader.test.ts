@@ -11,16 +11,16 @@ function createSteps(failures: number) {
   let remaining = failures;
   const steps: StyleLoadSteps = {
     setSplashText: vi.fn(),
-    loadImages: async () => ({ loaded: [], failed: [] }),
-    fetchStyle: async () => {
+    loadImages: () => Promise.resolve({ loaded: [], failed: [] }),
+    fetchStyle: () => {
       attemptsAt.push(Date.now());
       if (remaining > 0) {
         remaining -= 1;
-        throw new Error('unreachable');
+        return Promise.reject(new Error('unreachable'));
       }
-      return STYLE;
+      return Promise.resolve(STYLE);
     },
-    applyStyle: async () => undefined,
+    applyStyle: () => Promise.resolve(),
     registerImages: () => registered.push(Date.now()),
   };
   return { steps, attemptsAt, registered };

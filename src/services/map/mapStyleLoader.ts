@@ -1,4 +1,5 @@
 import type { StyleSpecification } from 'maplibre-gl';
+import { abortReason } from '../../utils/async/abortReason';
 import type { StyleImageLoadResult } from './styleImageLoader';
 
 /** Attempts per run. */
@@ -10,13 +11,13 @@ export const LOADING_MAP_SPLASH_TEXT = 'Loading map...';
 
 /** The steps of one attempt; the map host supplies them, tests pass their own. */
 export interface StyleLoadSteps {
-  setSplashText(text: string): void;
-  loadImages(signal: AbortSignal): Promise<StyleImageLoadResult>;
-  fetchStyle(signal: AbortSignal): Promise<StyleSpecification>;
+  setSplashText: (text: string) => void;
+  loadImages: (signal: AbortSignal) => Promise<StyleImageLoadResult>;
+  fetchStyle: (signal: AbortSignal) => Promise<StyleSpecification>;
   /** Sets the style and resolves on the renderer's style-loaded event, rejects on its first error. */
-  applyStyle(style: StyleSpecification, signal: AbortSignal): Promise<void>;
-  registerImages(images: StyleImageLoadResult): void;
-  sleep?(ms: number, signal: AbortSignal): Promise<void>;
+  applyStyle: (style: StyleSpecification, signal: AbortSignal) => Promise<void>;
+  registerImages: (images: StyleImageLoadResult) => void;
+  sleep?: (ms: number, signal: AbortSignal) => Promise<void>;
 }
 
 function defaultSleep(ms: number, signal: AbortSignal): Promise<void> {
@@ -27,7 +28,7 @@ function defaultSleep(ms: number, signal: AbortSignal): Promise<void> {
     }, ms);
     const onAbort = () => {
       clearTimeout(timer);
-      reject(signal.reason);
+      reject(abortReason(signal));
     };
     signal.addEventListener('abort', onAbort, { once: true });
   });
@@ -67,17 +68,17 @@ export async function runStyleLoad(steps: StyleLoadSteps, signal: AbortSignal): 
 
 /** What the controller reports; the map host turns these into store and splash changes. */
 export interface StyleLoadCallbacks {
-  onLoaded(): void;
-  onFailed(): void;
+  onLoaded: () => void;
+  onFailed: () => void;
 }
 
 /** Starts runs: at most one at a time, none after a successful load or after disposal. */
 export interface StyleLoadController {
   /** Starts a run unless one is running, a style is loaded, or the controller is disposed. */
-  start(): void;
+  start: () => void;
   readonly loaded: boolean;
   readonly running: boolean;
-  dispose(): void;
+  dispose: () => void;
 }
 
 /** A controller over the steps of one map. */

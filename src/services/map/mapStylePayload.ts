@@ -1,4 +1,4 @@
-import type { StyleSpecification } from 'maplibre-gl';
+import type { LayerSpecification, StyleSpecification } from 'maplibre-gl';
 
 /** A style payload that cannot become a style document. */
 export class MapStylePayloadError extends Error {
@@ -37,7 +37,8 @@ export function normaliseMapStylePayload(payload: unknown): StyleSpecification {
   if (typeof value === 'string') {
     throw new MapStylePayloadError('map style payload is a string, expected an object (setStyle treats strings as URLs)');
   }
-  if (Array.isArray(value)) return { version: 8, sources: {}, layers: value } as StyleSpecification;
+  // The renderer checks each layer when the style is set.
+  if (Array.isArray(value)) return { version: 8, sources: {}, layers: value as unknown[] as LayerSpecification[] };
   if (!isRecord(value)) throw new MapStylePayloadError(`map style payload is not an object: ${JSON.stringify(value) ?? String(value)}`);
   return value as unknown as StyleSpecification;
 }

@@ -139,6 +139,16 @@ describe('synchroniser on a map', () => {
     expect(map.layers.get('background')?.layout.visibility).toBe('visible');
   });
 
+  it('a map whose document came prepared is not painted again; a later theme switch paints it', () => {
+    const map = createStyledMap();
+    const sync = createMapStyleSynchroniser(immediate);
+    sync.markApplied(map.asMap(), createInputs());
+    expect(sync.sync(map.asMap(), createInputs())).toBeNull();
+    expect(map.calls).toEqual([]);
+    expect(sync.sync(map.asMap(), createInputs({ theme: 'dark' }))).toMatchObject({ theme: true, preset: false });
+    expect(map.layers.get('background')?.paint['background-color']).toBe('#0d1117');
+  });
+
   it('after a reset (a new style) everything is applied again', () => {
     const map = createStyledMap();
     const sync = createMapStyleSynchroniser(immediate);

@@ -1,4 +1,4 @@
-import type { Map as MapLibreMap, TerrainSpecification } from 'maplibre-gl';
+import type { FilterSpecification, Map as MapLibreMap, TerrainSpecification } from 'maplibre-gl';
 import {
   AIRPORT_LAYER_ID,
   AIRWAY_LAYER_IDS,
@@ -12,15 +12,13 @@ import {
   type MapPresetKey,
 } from '../../configs/map/enrouteMapLayers';
 import { IFR_PAINT_TABLES, THEME_PAINT_TABLES, VFR_PAINT_TABLES, type PaintTable } from '../../configs/map/enrouteMapPaint';
-import type { AppTheme } from '../../store/appThemeStore';
+import type { AirportCategories, AirwayBand, LayerGroupOverrides } from '../../types/enrouteMap';
+import type { AppTheme } from '../../types/theme';
 import {
   airportCategoryFilter,
   airwayFilterExpression,
   airwayFilterKind,
   isLayerGroupVisible,
-  type AirportCategories,
-  type AirwayBand,
-  type LayerGroupOverrides,
 } from './mapLayerVisibility';
 
 /** What the synchroniser applies. */
@@ -87,6 +85,21 @@ export function isUnchanged(changes: StyleSyncChanges): boolean {
   return !changes.theme && !changes.preset && !changes.overrides && !changes.categories && !changes.band;
 }
 
+/**
+ * The style operations the synchroniser applies its inputs with. A live map has them, and so
+ * has a style document being prepared before the renderer gets it (`themedStyleDocument`).
+ */
+export interface StyleTarget {
+  getLayer: (id: string) => { type: string } | undefined;
+  getSource: (id: string) => unknown;
+  setLayoutProperty: (id: string, name: 'visibility', value: 'visible' | 'none') => unknown;
+  /** A null value clears the property (back to the renderer's default). */
+  setPaintProperty: (id: string, name: string, value: unknown) => unknown;
+  setFilter: (id: string, filter: FilterSpecification | null) => unknown;
+  getTerrain: () => TerrainSpecification | null;
+  setTerrain: (terrain: TerrainSpecification | null) => unknown;
+}
+
 /** The part of the map handle the synchroniser uses. */
 export type StyleSyncMap = Pick<
   MapLibreMap,
@@ -106,10 +119,26 @@ export type StyleSyncMap = Pick<
   | 'jumpTo'
 >;
 
+/** A live map's style operations as a style target. */
+function liveStyleTarget(map: StyleSyncMap): StyleTarget {
+  // The renderer types paint names and values per property; the tables hold them as plain records.
+  type PaintName = Parameters<StyleSyncMap['setPaintProperty']>[1];
+  type PaintValue = Parameters<StyleSyncMap['setPaintProperty']>[2];
+  return {
+    getLayer: (id) => map.getLayer(id),
+    getSource: (id) => map.getSource(id),
+    setLayoutProperty: (id, name, value) => map.setLayoutProperty(id, name, value),
+    setPaintProperty: (id, name, value) => map.setPaintProperty(id, name as PaintName, value as PaintValue),
+    setFilter: (id, filter) => map.setFilter(id, filter),
+    getTerrain: () => map.getTerrain(),
+    setTerrain: (terrain) => map.setTerrain(terrain),
+  };
+}
+
 /** Deferred work of a repaint; tests run it by hand. */
 export interface RepaintScheduler {
-  frame(callback: () => void): void;
-  after(ms: number, callback: () => void): void;
+  frame: (callback: () => void) => void;
+  after: (ms: number, callback: () => void) => void;
 }
 
 const browserScheduler: RepaintScheduler = {
@@ -141,7 +170,7 @@ export function paintPropertyFitsLayerType(type: string, property: string): bool
   return (PAINT_PREFIXES[type] ?? []).some((prefix) => property.startsWith(prefix));
 }
 
-function layerType(map: StyleSyncMap, id: string): string | null {
+function layerType(map: StyleTarget, id: string): string | null {
   try {
     return map.getLayer(id)?.type ?? null;
   } catch {
@@ -158,32 +187,30 @@ function attemptCall(call: () => unknown): void {
   }
 }
 
-function setVisibility(map: StyleSyncMap, id: string, visible: boolean): void {
+function setVisibility(map: StyleTarget, id: string, visible: boolean): void {
   if (layerType(map, id) === null) return;
   attemptCall(() => map.setLayoutProperty(id, 'visibility', visible ? 'visible' : 'none'));
 }
 
-function setPaint(map: StyleSyncMap, id: string, property: string, value: unknown): void {
+function setPaint(map: StyleTarget, id: string, property: string, value: unknown): void {
   const type = layerType(map, id);
   if (type === null || !paintPropertyFitsLayerType(type, property)) return;
-  type PaintName = Parameters<StyleSyncMap['setPaintProperty']>[1];
-  type PaintValue = Parameters<StyleSyncMap['setPaintProperty']>[2];
-  attemptCall(() => map.setPaintProperty(id, property as PaintName, value as PaintValue));
+  attemptCall(() => map.setPaintProperty(id, property, value));
 }
 
-function setFilter(map: StyleSyncMap, id: string, filter: Parameters<StyleSyncMap['setFilter']>[1]): void {
+function setFilter(map: StyleTarget, id: string, filter: FilterSpecification | null): void {
   if (layerType(map, id) === null) return;
   attemptCall(() => map.setFilter(id, filter));
 }
 
-function applyPaintTable(map: StyleSyncMap, table: PaintTable): void {
+function applyPaintTable(map: StyleTarget, table: PaintTable): void {
   for (const [id, properties] of Object.entries(table)) {
     if (layerType(map, id) === null) continue;
     for (const [property, value] of Object.entries(properties)) setPaint(map, id, property, value);
   }
 }
 
-function terrainOn(map: StyleSyncMap): boolean {
+function terrainOn(map: StyleTarget): boolean {
   try {
     return map.getTerrain() !== null;
   } catch {
@@ -191,11 +218,11 @@ function terrainOn(map: StyleSyncMap): boolean {
   }
 }
 
-function switchTerrainOff(map: StyleSyncMap): void {
+function switchTerrainOff(map: StyleTarget): void {
   if (terrainOn(map)) attemptCall(() => map.setTerrain(null));
 }
 
-function switchTerrainOn(map: StyleSyncMap, terrain: TerrainSpecification): void {
+function switchTerrainOn(map: StyleTarget, terrain: TerrainSpecification): void {
   try {
     if (!map.getSource(terrain.source)) return;
   } catch {
@@ -205,7 +232,7 @@ function switchTerrainOn(map: StyleSyncMap, terrain: TerrainSpecification): void
 }
 
 /** Hides the relief, hillshade and natural-earth layers and zeroes what would draw them. */
-function hideDemLayers(map: StyleSyncMap): void {
+function hideDemLayers(map: StyleTarget): void {
   for (const id of Object.values(DEM_LAYER_IDS)) setVisibility(map, id, false);
   setPaint(map, DEM_LAYER_IDS.naturalEarth, 'raster-opacity', 0);
   setPaint(map, DEM_LAYER_IDS.colorRelief, 'color-relief-opacity', 0);
@@ -243,14 +270,19 @@ export function requestRepaint(map: StyleSyncMap, scheduler: RepaintScheduler = 
   scheduler.frame(() => attemptCall(() => map.triggerRepaint()));
 }
 
-/** Applies what changed to a map whose style is loaded. */
-export function applyStyleSync(
-  map: StyleSyncMap,
+/** What the renderer must redraw after a set of changes: nothing, a plain repaint, or the terrain afresh. */
+export type StyleRedraw = 'none' | 'repaint' | 'terrain';
+
+/**
+ * Applies what changed to `map` (a live map or a style document) and says what must be redrawn.
+ * Every single call that the target refuses is skipped.
+ */
+export function applyStyleChanges(
+  map: StyleTarget,
   inputs: StyleSyncInputs,
   changes: StyleSyncChanges,
   terrainBlock: Partial<TerrainSpecification> | null | undefined,
-  scheduler: RepaintScheduler = browserScheduler,
-): void {
+): StyleRedraw {
   const { preset, overrides, theme } = inputs;
   const previousWasTerrain = isTerrainPreset(changes.previousPreset);
   const terrain = resolveTerrain(terrainBlock);
@@ -295,25 +327,36 @@ export function applyStyleSync(
     if (previousWasTerrain && !nowTerrain) hideDemLayers(map);
     if (nowTerrain) switchTerrainOn(map, terrain);
     else switchTerrainOff(map);
-    if (wasOn || terrainOn(map) || previousWasTerrain) refreshTerrain(map, terrain.source, scheduler);
-    else requestRepaint(map, scheduler);
-    return;
+    return wasOn || terrainOn(map) || previousWasTerrain ? 'terrain' : 'repaint';
   }
 
-  if (changes.overrides) {
-    if (isTerrainPreset(preset)) refreshTerrain(map, terrain.source, scheduler);
-    else requestRepaint(map, scheduler);
-  }
+  if (changes.overrides) return isTerrainPreset(preset) ? 'terrain' : 'repaint';
+  return 'none';
+}
+
+/** Applies what changed to a map whose style is loaded, and redraws what that needs. */
+export function applyStyleSync(
+  map: StyleSyncMap,
+  inputs: StyleSyncInputs,
+  changes: StyleSyncChanges,
+  terrainBlock: Partial<TerrainSpecification> | null | undefined,
+  scheduler: RepaintScheduler = browserScheduler,
+): void {
+  const redraw = applyStyleChanges(liveStyleTarget(map), inputs, changes, terrainBlock);
+  if (redraw === 'terrain') refreshTerrain(map, resolveTerrain(terrainBlock).source, scheduler);
+  else if (redraw === 'repaint') requestRepaint(map, scheduler);
 }
 
 /** Applies the store to maps, touching only what changed since the last time for the same map. */
 export interface MapStyleSynchroniser {
   /** Applies `inputs`; returns what it found changed (null when nothing was done). */
-  sync(map: StyleSyncMap, inputs: StyleSyncInputs): StyleSyncChanges | null;
+  sync: (map: StyleSyncMap, inputs: StyleSyncInputs) => StyleSyncChanges | null;
   /** Forgets what was applied to `map` (after a style load everything is applied again). */
-  reset(map: StyleSyncMap): void;
+  reset: (map: StyleSyncMap) => void;
+  /** Records `inputs` as applied to `map`: its style document came prepared with them (`themedStyleDocument`). */
+  markApplied: (map: StyleSyncMap, inputs: StyleSyncInputs) => void;
   /** Remembers the terrain block of the style document `map` was given. */
-  setTerrainBlock(map: StyleSyncMap, block: Partial<TerrainSpecification> | null | undefined): void;
+  setTerrainBlock: (map: StyleSyncMap, block: Partial<TerrainSpecification> | null | undefined) => void;
 }
 
 /** A synchroniser; the enroute map has one. */
@@ -331,6 +374,9 @@ export function createMapStyleSynchroniser(scheduler: RepaintScheduler = browser
     },
     reset(map) {
       applied.delete(map);
+    },
+    markApplied(map, inputs) {
+      applied.set(map, styleSyncSignature(inputs));
     },
     setTerrainBlock(map, block) {
       terrainBlocks.set(map, block ?? null);

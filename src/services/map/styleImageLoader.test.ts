@@ -14,8 +14,8 @@ function createEntries(): StyleImageEntry[] {
 /** Serves every URL except those named missing, which answer 404. */
 function createFetcher(missing: string[]): StyleImageFetcher {
   return {
-    fetch: async (url) => new Response(missing.includes(url) ? null : new Blob(['png']), { status: missing.includes(url) ? 404 : 200 }),
-    decode: async () => ({ width: 1, height: 1, close: () => undefined }) as ImageBitmap,
+    fetch: (url) => Promise.resolve(new Response(missing.includes(url) ? null : new Blob(['png']), { status: missing.includes(url) ? 404 : 200 })),
+    decode: () => Promise.resolve({ width: 1, height: 1, close: () => undefined }),
   };
 }
 

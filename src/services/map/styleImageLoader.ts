@@ -15,8 +15,8 @@ export interface StyleImageLoadResult {
 
 /** How an image is fetched and decoded; tests pass their own. */
 export interface StyleImageFetcher {
-  fetch(url: string, init: { signal: AbortSignal }): Promise<Response>;
-  decode(blob: Blob): Promise<ImageBitmap>;
+  fetch: (url: string, init: { signal: AbortSignal }) => Promise<Response>;
+  decode: (blob: Blob) => Promise<ImageBitmap>;
 }
 
 const browserFetcher: StyleImageFetcher = {

@@ -1,8 +1,8 @@
 /** The script bridge the native host injects before any page script runs. */
 export interface CrewDeskHostBridge {
-  invoke(command: string, args?: object): Promise<unknown>;
-  createChannel(onMessage: (payload: unknown) => void): number;
-  closeChannel(id: number): void;
+  invoke: (command: string, args?: object) => Promise<unknown>;
+  createChannel: (onMessage: (payload: unknown) => void) => number;
+  closeChannel: (id: number) => void;
   readonly version: string;
   readonly platform: string;
 }

@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { loadNavigationData, type NavdataSink } from './loadNavigationData';
 import { createNavdataCache } from './navdataDb';
 import type { NavdataRemote } from './navdataService';
-import type { NavdataSectorRecord, NavdataVersion } from './navdataTypes';
+import type { NavdataSectorRecord, NavdataVersion } from '../../types/navdata';
 import { createFakeIndexedDb } from './testing/createFakeIndexedDb';
 
 function createSector(icao: string): NavdataSectorRecord {
@@ -16,11 +16,10 @@ function createVersion(versionId: string): NavdataVersion {
 function createRemote(version: NavdataVersion, sectors: NavdataSectorRecord[] | Error): NavdataRemote & { sectorCalls: number } {
   const remote = {
     sectorCalls: 0,
-    fetchVersion: async () => version,
-    fetchSectors: async () => {
+    fetchVersion: () => Promise.resolve(version),
+    fetchSectors: () => {
       remote.sectorCalls += 1;
-      if (sectors instanceof Error) throw sectors;
-      return sectors;
+      return sectors instanceof Error ? Promise.reject(sectors) : Promise.resolve(sectors);
     },
   };
   return remote;

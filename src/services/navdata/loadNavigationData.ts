@@ -1,11 +1,11 @@
 import type { NavdataCache } from './navdataDb';
 import type { NavdataRemote } from './navdataService';
-import type { NavdataSectorRecord, NavdataVersion } from './navdataTypes';
+import type { NavdataSectorRecord, NavdataVersion } from '../../types/navdata';
 
 /** Where the loaded data goes. */
 export interface NavdataSink {
-  publishVersion(version: NavdataVersion): void;
-  handSectors(sectors: readonly NavdataSectorRecord[]): void;
+  publishVersion: (version: NavdataVersion) => void;
+  handSectors: (sectors: readonly NavdataSectorRecord[]) => void;
 }
 
 /** What the loading did, for logs and tests. */

@@ -1,4 +1,4 @@
-import type { CachedNavdataVersion, NavdataSectorRecord, NavdataVersion } from './navdataTypes';
+import type { CachedNavdataVersion, NavdataSectorRecord, NavdataVersion } from '../../types/navdata';
 
 /** The local navigation-data database. */
 export const NAVDATA_DB_NAME = 'NavoraNavdata';
@@ -10,14 +10,14 @@ const CURRENT_ID = 'current';
 /** The cache of the version record and the ATC sector records. */
 export interface NavdataCache {
   /** The cached version record, or null (also when reading fails). */
-  readCurrentVersion(): Promise<CachedNavdataVersion | null>;
+  readCurrentVersion: () => Promise<CachedNavdataVersion | null>;
   /** The cached sectors, or an empty list (also when reading fails). */
-  readSectors(): Promise<NavdataSectorRecord[]>;
+  readSectors: () => Promise<NavdataSectorRecord[]>;
   /**
    * Replaces every sector and then the version record, in one transaction: a failed write
    * leaves the earlier cache whole, and never marks a cache current whose sectors are missing.
    */
-  replaceAll(version: NavdataVersion, sectors: readonly NavdataSectorRecord[]): Promise<void>;
+  replaceAll: (version: NavdataVersion, sectors: readonly NavdataSectorRecord[]) => Promise<void>;
 }
 
 function requestResult<T>(request: IDBRequest<T>): Promise<T> {
@@ -74,7 +74,7 @@ export function createNavdataCache(factory: IDBFactory | undefined = globalThis.
     async readCurrentVersion() {
       try {
         const db = await open();
-        const record = await requestResult(db.transaction(VERSION_STORE, 'readonly').objectStore(VERSION_STORE).get(CURRENT_ID));
+        const record: unknown = await requestResult(db.transaction(VERSION_STORE, 'readonly').objectStore(VERSION_STORE).get(CURRENT_ID));
         return (record as CachedNavdataVersion | undefined) ?? null;
       } catch (error) {
         console.warn('[navdata] reading the cached version failed:', error instanceof Error ? error.message : error);

@@ -3,10 +3,10 @@ import { createNavdataRemote, navdataBaseUrl } from './navdataService';
 
 function createFetch(status: number, body: unknown) {
   const urls: URL[] = [];
-  const fetchImpl = (async (input: RequestInfo | URL) => {
-    urls.push(new URL(String(input)));
-    return new Response(JSON.stringify(body), { status });
-  }) as typeof fetch;
+  const fetchImpl: typeof fetch = (input) => {
+    urls.push(new URL(input instanceof Request ? input.url : input));
+    return Promise.resolve(new Response(JSON.stringify(body), { status }));
+  };
   return { fetchImpl, urls };
 }
 

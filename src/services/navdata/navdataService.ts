@@ -1,5 +1,5 @@
 import { BUILD_ENV } from '../../configs/app/buildEnv';
-import type { NavdataSectorRecord, NavdataVersion } from './navdataTypes';
+import type { NavdataSectorRecord, NavdataVersion } from '../../types/navdata';
 
 /** The navigation-data service's base address, trailing slashes trimmed. */
 export function navdataBaseUrl(configured: string = BUILD_ENV.services.navdataBaseUrl): string {
@@ -8,8 +8,8 @@ export function navdataBaseUrl(configured: string = BUILD_ENV.services.navdataBa
 
 /** The two reads from the navigation-data service. */
 export interface NavdataRemote {
-  fetchVersion(signal?: AbortSignal): Promise<NavdataVersion>;
-  fetchSectors(bundleId: string, signal?: AbortSignal): Promise<NavdataSectorRecord[]>;
+  fetchVersion: (signal?: AbortSignal) => Promise<NavdataVersion>;
+  fetchSectors: (bundleId: string, signal?: AbortSignal) => Promise<NavdataSectorRecord[]>;
 }
 
 function isRecord(value: unknown): value is Record<string, unknown> {

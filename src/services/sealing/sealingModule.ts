@@ -4,10 +4,10 @@ import { BUILD_ENV } from '../../configs/app/buildEnv';
 /** The credential sealing operations the interface uses. */
 export interface SealingFunctions {
   /** AES-256-CBC (PKCS#7, fixed vector) of the UTF-8 text, as base64. */
-  encryptData(text: string): string;
-  decryptData(text: string): string;
+  encryptData: (text: string) => string;
+  decryptData: (text: string) => string;
   /** SHA-256 of the UTF-8 text as 64 lower-case hexadecimal digits. */
-  sha256Hex(text: string): string;
+  sha256Hex: (text: string) => string;
 }
 
 let loading: Promise<void> | null = null;

@@ -4,12 +4,12 @@ export type ScheduleOutcome = 'elapsed' | 'cancelled';
 /** A generation counter with at most one pending debounce timer; later requests overtake earlier ones. */
 export interface RequestSequencer {
   /** Cancels the pending pause and moves to a new generation, which it returns. */
-  invalidate(): number;
+  invalidate: () => number;
   /** Moves to a new generation and returns it. */
-  next(): number;
-  isLatest(generation: number): boolean;
+  next: () => number;
+  isLatest: (generation: number) => boolean;
   /** Waits `ms`, unless another `schedule` or `invalidate` comes first. */
-  schedule(ms: number): Promise<ScheduleOutcome>;
+  schedule: (ms: number) => Promise<ScheduleOutcome>;
 }
 
 /** A fresh sequencer at generation 0. */

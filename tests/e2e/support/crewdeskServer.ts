@@ -19,10 +19,12 @@ export interface CrewDeskServer {
   url: string;
   account: { username: string; password: string };
   /** The requests it has answered so far, in order. */
-  requests(): ServerRequest[];
+  requests: () => ServerRequest[];
   /** Ends the sign-in session a refresh token belongs to, as signing out elsewhere would. */
-  revokeSession(refreshToken: string): Promise<void>;
-  close(): Promise<void>;
+  revokeSession: (refreshToken: string) => Promise<void>;
+  /** GET of a back-end operation open to the client key alone (path below "/crewdesk-api"); resolves with the envelope. */
+  getClientApi: (path: string) => Promise<unknown>;
+  close: () => Promise<void>;
 }
 
 /** Settings of a test server. */
@@ -82,6 +84,11 @@ export async function startCrewDeskServer(options: CrewDeskServerOptions = {}): 
         body: '{}',
       });
       if (!response.ok) throw new Error(`revoking the session failed with ${response.status}`);
+    },
+    async getClientApi(apiPath) {
+      const response = await fetch(`${server.url}/crewdesk-api${apiPath}`, { headers: { 'x-beta-api-key': clientAccessKey } });
+      if (!response.ok) throw new Error(`GET ${apiPath} failed with ${response.status}`);
+      return response.json() as Promise<unknown>;
     },
     async close() {
       await server.stop();

@@ -5,7 +5,7 @@ const CONTAINER = '#enroute-chart-basemap';
 /** Waits until the enroute map has its style (the host marks the container). */
 export async function waitForMapStyle(page: Page, timeoutMs = 30_000): Promise<void> {
   await page.waitForFunction(
-    (selector) => (document.querySelector(selector) as HTMLElement | null)?.dataset.nvMapStyleLoaded === 'true',
+    (selector) => document.querySelector<HTMLElement>(selector)?.dataset.nvMapStyleLoaded === 'true',
     CONTAINER,
     { timeout: timeoutMs },
   );
@@ -15,7 +15,7 @@ export async function waitForMapStyle(page: Page, timeoutMs = 30_000): Promise<v
 export async function waitForMapDrawn(page: Page, timeoutMs = 30_000): Promise<void> {
   await waitForMapStyle(page, timeoutMs);
   await page.waitForFunction(
-    (selector) => Number((document.querySelector(selector) as HTMLElement | null)?.dataset.nvMapIdle ?? 0) > 0,
+    (selector) => Number(document.querySelector<HTMLElement>(selector)?.dataset.nvMapIdle ?? 0) > 0,
     CONTAINER,
     { timeout: timeoutMs },
   );
@@ -23,7 +23,7 @@ export async function waitForMapDrawn(page: Page, timeoutMs = 30_000): Promise<v
 
 /** How many times the renderer has reported idle so far. */
 export function mapIdleCount(page: Page): Promise<number> {
-  return page.evaluate((selector) => Number((document.querySelector(selector) as HTMLElement | null)?.dataset.nvMapIdle ?? 0), CONTAINER);
+  return page.evaluate((selector) => Number(document.querySelector<HTMLElement>(selector)?.dataset.nvMapIdle ?? 0), CONTAINER);
 }
 
 /** Runs `action`, then waits for the renderer's next idle event after it. */
@@ -31,7 +31,7 @@ export async function afterMapIdle(page: Page, action: () => Promise<unknown>): 
   const before = await mapIdleCount(page);
   await action();
   await page.waitForFunction(
-    ([selector, count]) => Number((document.querySelector(selector as string) as HTMLElement | null)?.dataset.nvMapIdle ?? 0) > (count as number),
+    ([selector, count]) => Number(document.querySelector<HTMLElement>(selector as string)?.dataset.nvMapIdle ?? 0) > (count),
     [CONTAINER, before] as const,
     { timeout: 30_000 },
   );

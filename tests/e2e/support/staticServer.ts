@@ -23,7 +23,7 @@ const CONTENT_TYPES: Readonly<Record<string, string>> = {
 export interface StaticServer {
   /** Base address, e.g. "http://127.0.0.1:41234". */
   url: string;
-  close(): Promise<void>;
+  close: () => Promise<void>;
 }
 
 async function isFile(file: string): Promise<boolean> {

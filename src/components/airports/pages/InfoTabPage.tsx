@@ -12,7 +12,7 @@ export function InfoTabPage({
 }: {
   airport: AirportRecord;
   openGroups: Readonly<Record<string, boolean>>;
-  onGroupOpenChange(id: string, open: boolean): void;
+  onGroupOpenChange: (id: string, open: boolean) => void;
 }) {
   const { t } = useTranslation();
   return (

@@ -1,9 +1,9 @@
 import { useMemo } from 'react';
 import { useTranslation } from '../../../i18n';
-import { generatedRunwaySummary } from '../../../services/airport/runwayAnalysis';
+import { generatedRunwaySummary } from '../../../services/airport/runwayWind/runwayAnalysis';
 import type { RunwayRecord } from '../../../types/airport';
 import type { AirportWeather } from '../../../types/weather';
-import { hasWind, preferredRunways, runwayGroups, windComponents } from '../../../utils/airport/runwayUsage';
+import { hasWind, preferredRunways, runwayGroups, windComponents } from '../../../services/airport/runwayWind/runwayWind';
 import { EmptyState, ToneBadge } from '../shared/AirportPanelBits';
 import { CollapsibleSection } from '../shared/CollapsibleSection';
 import { feetToMetres, RunwayPairCard } from '../shared/RunwayPairCard';

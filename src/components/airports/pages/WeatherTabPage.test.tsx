@@ -57,9 +57,13 @@ describe('WeatherTabPage', () => {
     const loader = () => view?.container.querySelector('[data-nv-weather-loader]') ?? null;
     expect(loader()).not.toBeNull();
     act(() => update(createSnapshot({ rawOb: 'ZSAM ...' })));
-    act(() => vi.advanceTimersByTime(1999));
+    act(() => {
+      vi.advanceTimersByTime(1999);
+    });
     expect(loader()).not.toBeNull();
-    act(() => vi.advanceTimersByTime(1));
+    act(() => {
+      vi.advanceTimersByTime(1);
+    });
     expect(loader()).toBeNull();
     expect(view.container.querySelector('[data-nv-metar-card]')).not.toBeNull();
   });

@@ -21,7 +21,7 @@ export function AirportCard({
 }: {
   airport: AirportRecord;
   subtitle?: string;
-  onClick(): void;
+  onClick: () => void;
   onContextMenu?: (event: MouseEvent<HTMLButtonElement>) => void;
   leading?: ReactNode;
   selected?: boolean;

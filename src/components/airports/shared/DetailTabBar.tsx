@@ -19,7 +19,7 @@ export function DetailTabBar<T extends string>({
 }: {
   tabs: readonly DetailTab<T>[];
   active: T;
-  onSelect(tab: T): void;
+  onSelect: (tab: T) => void;
   label: string;
   panelId: string;
 }) {

@@ -1,7 +1,7 @@
 import { useTranslation } from '../../../i18n';
 import type { RunwayRecord } from '../../../types/airport';
 import { STRONG_HEADWIND_KT } from '../../../configs/operations/windThresholds';
-import { crosswindTone, type RunwayWindComponentMap, type RunwayWindComponents } from '../../../utils/airport/runwayUsage';
+import { crosswindTone, type RunwayWindComponentMap, type RunwayWindComponents } from '../../../services/airport/runwayWind/runwayWind';
 import type { DisplayTone } from '../weather/metarDisplayUtils';
 import { ToneBadge } from './AirportPanelBits';
 

@@ -1,5 +1,5 @@
 import { useTranslation } from '../../../i18n';
-import { windDirection, windSpeed } from '../../../services/airport/metarParser';
+import { windDirection, windSpeed } from '../../../services/airport/weatherReportReading';
 import { visibilityText } from '../../../services/airport/visibilityParser';
 import type { MetarRecord } from '../../../types/weather';
 import { reportTimeText } from './metarDisplayUtils';

@@ -2,6 +2,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { t } from '../../../i18n';
 import { flush, render, type Rendered } from '../../../test/render';
+import { waitForState } from '../../../test/waitForState';
 
 const backend = vi.hoisted(() => ({ oidcCallback: vi.fn(), oidcStart: vi.fn(), loginPreAuth: vi.fn(), authRefresh: vi.fn(), authLogout: vi.fn() }));
 vi.mock('../../../services/api/services/auth', () => backend);
@@ -31,6 +32,6 @@ describe('identity-provider sign-in', () => {
     view = await render(<OidcLoginView />);
     view.container.querySelector<HTMLButtonElement>('.nv-login-form__submit')?.click();
     // Had the page been sent there, no error would be shown.
-    await vi.waitFor(() => expect(view?.container.querySelector('[data-nv-login-error]')?.textContent).toBe(t('login.oidcStartFailed')));
+    await waitForState(() => expect(view?.container.querySelector('[data-nv-login-error]')?.textContent).toBe(t('login.oidcStartFailed')));
   });
 });

@@ -3,8 +3,8 @@ import { useTranslation } from '../../../i18n';
 import { readSessionGrant } from '../../../services/api/auth/passwordSignIn';
 import { setTokens } from '../../../services/api/auth/tokenManager';
 import { isApiSuccess } from '../../../services/api/core/apiEnvelope';
-import { oidcCallback, oidcStart, type SessionGrant } from '../../../services/api/services/auth';
-import { openRegisterPopup } from '../../../utils/auth/openRegisterPopup';
+import { oidcCallback, oidcStart } from '../../../services/api/services/auth';
+import { openRegisterPopup } from '../../../services/native/openRegisterPopup';
 import { isIdentityProviderReturn, removeIdentityProviderQuery } from '../../../utils/auth/identityProviderReturn';
 import { LoginScreenShell } from './LoginScreenShell';
 import { nextFrame } from './nextFrame';
@@ -59,7 +59,7 @@ export function OidcLoginView() {
     oidcCallback({ code, state: returnState }).then(
       (envelope) => {
         removeIdentityProviderQuery();
-        const grant = isApiSuccess(envelope) ? readSessionGrant(envelope.data as SessionGrant | null) : null;
+        const grant = isApiSuccess(envelope) ? readSessionGrant(envelope.data) : null;
         if (!grant) return fail();
         setTokens(grant.accessToken, grant.refreshToken, grant.expiresIn);
         setState({ status: 'success' });

@@ -1,7 +1,7 @@
 import { useRef, useState, type FormEvent } from 'react';
 import { useTranslation } from '../../../i18n';
 import { signInWithPassword } from '../../../services/api/auth/passwordSignIn';
-import { openRegisterPopup } from '../../../utils/auth/openRegisterPopup';
+import { openRegisterPopup } from '../../../services/native/openRegisterPopup';
 import { LoginScreenShell } from './LoginScreenShell';
 import { nextFrame } from './nextFrame';
 import { useLoginTransition } from './useLoginTransition';

@@ -1,4 +1,5 @@
 import { useEffect, useSyncExternalStore, type ReactNode } from 'react';
+import { usePrimaryPanelCoordinatorInstance } from '../../../hooks/panels/usePrimaryPanelCoordinator';
 import { FloatingPanelProvider, useFloatingPanelStack } from '../mobile/FloatingPanel/FloatingPanelProvider';
 import { performBackNavigation } from './backNavigation';
 
@@ -9,16 +10,17 @@ function hasPlatformBackButton(): boolean {
 
 function BackButtonHandling() {
   const stack = useFloatingPanelStack();
+  const panels = usePrimaryPanelCoordinatorInstance();
   const somethingToClose = useSyncExternalStore(stack.subscribe, () => stack.entries().length > 0, () => false);
   useEffect(() => {
     // Listening only while something could be closed leaves the platform's own back behaviour alone otherwise.
     if (!somethingToClose || !hasPlatformBackButton()) return;
     const onBack = (event: Event) => {
-      if (performBackNavigation(stack)) event.preventDefault();
+      if (performBackNavigation(stack, panels)) event.preventDefault();
     };
     document.addEventListener('backbutton', onBack);
     return () => document.removeEventListener('backbutton', onBack);
-  }, [somethingToClose, stack]);
+  }, [somethingToClose, stack, panels]);
   return null;
 }
 

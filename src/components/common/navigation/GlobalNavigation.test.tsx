@@ -1,12 +1,13 @@
 // @vitest-environment jsdom
 import { act } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { primaryPanelCoordinator } from '../../../hooks/panels/usePrimaryPanelCoordinator';
+import { PrimaryPanelCoordinatorContext } from '../../../hooks/panels/usePrimaryPanelCoordinator';
 import { dispatchPanelStore } from '../../../store/dispatchPanelStore';
 import { flush, render, type Rendered } from '../../../test/render';
 import { DispatchPanel } from '../../dispatch/DispatchPanel';
 import { PwaInstallProvider } from '../../pwa/PwaInstallProvider';
 import { AirportsPanel } from '../../airports/AirportsPanel';
+import { primaryPanelCoordinator } from '../../primaryPanels';
 import { BackNavigationProvider } from './BackNavigationProvider';
 import { GlobalNavigation } from './GlobalNavigation';
 
@@ -23,13 +24,15 @@ function setScreen(wide: boolean): void {
 
 async function renderShell() {
   view = await render(
-    <PwaInstallProvider>
-      <BackNavigationProvider>
-        <GlobalNavigation />
-        <AirportsPanel />
-        <DispatchPanel />
-      </BackNavigationProvider>
-    </PwaInstallProvider>,
+    <PrimaryPanelCoordinatorContext value={primaryPanelCoordinator}>
+      <PwaInstallProvider>
+        <BackNavigationProvider>
+          <GlobalNavigation />
+          <AirportsPanel />
+          <DispatchPanel />
+        </BackNavigationProvider>
+      </PwaInstallProvider>
+    </PrimaryPanelCoordinatorContext>,
   );
 }
 

@@ -1,9 +1,8 @@
 import type { ReactNode } from 'react';
 import { getPrimaryPanelRegistration, type PrimaryPanelId } from '../../../configs/ui/primaryPanelRegistry';
+import { usePrimaryPanelCoordinator } from '../../../hooks/panels/usePrimaryPanelCoordinator';
 import { useIsTabletUp } from '../../../hooks/useMediaQuery';
 import { useTranslation } from '../../../i18n';
-import { useStore } from '../../../store/createStore';
-import { getPrimaryPanelStore } from '../../../store/primaryPanelStoreRegistry';
 import { FloatingPanel } from '../mobile/FloatingPanel/FloatingPanel';
 import type { FloatingPanelSnapName } from '../mobile/FloatingPanel/floatingPanelPhysics';
 import { PrimaryPanelHeader } from './PrimaryPanelHeader';
@@ -33,10 +32,8 @@ export function RegisteredPrimaryPanelShell({
   children?: ReactNode;
 }) {
   const registration = getPrimaryPanelRegistration(panelId);
-  const store = getPrimaryPanelStore(panelId);
-  const desktopOpen = useStore(store, (state) => state.desktopOpen);
-  const mobileOpen = useStore(store, (state) => state.mobileOpen);
-  const mobileFullScreen = useStore(store, (state) => state.mobileFullScreen);
+  const coordinator = usePrimaryPanelCoordinator();
+  const { desktopOpen, mobileOpen, mobileFullScreen } = coordinator.panelStates[panelId];
   const isTabletUp = useIsTabletUp();
   const { t } = useTranslation();
   const title = t(registration.titleKey);
@@ -52,7 +49,7 @@ export function RegisteredPrimaryPanelShell({
     <FloatingPanel
       id={registration.mobilePanelId}
       open={mobileOpen}
-      onClose={() => store.setState({ mobileOpen: false, desktopOpen: false, mobileFullScreen: false })}
+      onClose={() => coordinator.patchPanel(panelId, { mobileOpen: false, desktopOpen: false, mobileFullScreen: false })}
       initialSnap={mobileFullScreen ? '100' : initialSnap}
       snapPoints={snapPoints}
       fullScreen={mobileFullScreen}
@@ -66,7 +63,7 @@ export function RegisteredPrimaryPanelShell({
           rightSlot={rightSlot}
           narrow
           fullScreen={mobileFullScreen}
-          onToggleFullScreen={() => store.getState().setMobileFullScreen(!mobileFullScreen)}
+          onToggleFullScreen={() => coordinator.patchPanel(panelId, { mobileFullScreen: !mobileFullScreen })}
         />
       }
     >

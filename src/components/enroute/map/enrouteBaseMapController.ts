@@ -4,15 +4,17 @@ import { setAppSplashText } from '../../../boot/appSplash';
 import { STYLE_IMAGES } from '../../../configs/map/styleImages';
 import { hasValidSession, whenSessionReady } from '../../../services/api/auth/tokenManager';
 import { mapMaplibre } from '../../../services/api/services/search';
-import { SAVED_VIEW_STORAGE_KEY, parseSavedView } from '../../../services/map/enrouteMapPreferences';
+import { SAVED_VIEW_STORAGE_KEY, parseSavedView } from '../../../utils/map/enrouteMapPreferences';
 import { createStyleLoadController, type StyleLoadSteps } from '../../../services/map/mapStyleLoader';
 import { styleFromEnvelope } from '../../../services/map/mapStylePayload';
 import { createMapStyleSynchroniser, type StyleSyncInputs } from '../../../services/map/mapStyleSync';
 import { loadStyleImages, registerStyleImages } from '../../../services/map/styleImageLoader';
+import { themedStyleDocument } from '../../../services/map/themedStyleDocument';
 import { appInitStore } from '../../../store/appInitStore';
 import { appThemeStore } from '../../../store/appThemeStore';
 import { bootSplashStore } from '../../../store/bootSplashStore';
 import { enrouteMapStore, type EnrouteMapState } from '../../../store/enrouteMapStore';
+import { abortReason } from '../../../utils/async/abortReason';
 import { safeStorage } from '../../../utils/dom/safeStorage';
 
 /** The element id of the map container. */
@@ -34,13 +36,13 @@ const LOGGED_RENDERER_ERRORS = 10;
 
 /** What the view learns from the map. */
 export interface EnrouteBaseMapEvents {
-  onBannerChange(visible: boolean): void;
+  onBannerChange: (visible: boolean) => void;
 }
 
 /** The running map: its retry for the failure banner and its disposal. */
 export interface EnrouteBaseMapHandle {
-  retry(): void;
-  dispose(): void;
+  retry: () => void;
+  dispose: () => void;
 }
 
 function syncInputs(state: EnrouteMapState): StyleSyncInputs {
@@ -65,7 +67,8 @@ function withoutCamera(style: StyleSpecification): StyleSpecification {
 
 function errorText(event: unknown): string {
   const error = (event as { error?: unknown } | null)?.error;
-  return error instanceof Error ? error.message : String(error ?? 'renderer error');
+  if (error instanceof Error) return error.message;
+  return typeof error === 'string' && error ? error : 'renderer error';
 }
 
 /**
@@ -157,8 +160,12 @@ export function startEnrouteBaseMap(container: HTMLElement, events: EnrouteBaseM
       if (disposed || state.map !== created || !state.mapStyleLoaded) return;
       synchroniser.sync(created, syncInputs(state));
     };
+    // The inputs the document being loaded was painted with; after its load the synchroniser
+    // applies only what changed since (a theme or preset switch), never the paint again.
+    let documentInputs: StyleSyncInputs | null = null;
     created.on('style.load', () => {
-      synchroniser.reset(created);
+      if (documentInputs) synchroniser.markApplied(created, documentInputs);
+      else synchroniser.reset(created);
       runSync();
     });
     cleanups.push(enrouteMapStore.subscribe(runSync));
@@ -177,12 +184,16 @@ export function startEnrouteBaseMap(container: HTMLElement, events: EnrouteBaseM
           };
           const onLoad = () => settle(resolve);
           const onError = (event: unknown) => settle(() => reject(new Error(errorText(event))));
-          const onAbort = () => settle(() => reject(signal.reason));
+          const onAbort = () => settle(() => reject(abortReason(signal)));
           created.once('style.load', onLoad);
           created.once('error', onError);
           signal.addEventListener('abort', onAbort, { once: true });
           synchroniser.setTerrainBlock(created, style.terrain);
-          created.setStyle(withoutCamera(style), { diff: false });
+          // The interface owns the paint: the document arrives at the renderer already painted
+          // for the current preset and the application theme (which the store takes on at the
+          // load), so the first frame is right.
+          documentInputs = { ...syncInputs(enrouteMapStore.getState()), theme: appThemeStore.getState().theme };
+          created.setStyle(themedStyleDocument(withoutCamera(style), documentInputs), { diff: false });
         }),
       registerImages: (images) => registerStyleImages(created, images),
     };

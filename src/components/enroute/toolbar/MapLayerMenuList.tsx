@@ -17,7 +17,7 @@ export function MapCheckItem({
   label: string;
   description?: string;
   checked: boolean;
-  onToggle(): void;
+  onToggle: () => void;
   role?: 'menuitemcheckbox' | 'menuitemradio';
   testId?: string;
 }) {

@@ -6,7 +6,7 @@ import { enrouteMapStore } from '../../../store/enrouteMapStore';
 import { MapCheckItem } from './MapLayerMenuList';
 
 /** The six presets and, once the user changed anything, the reset. */
-export function MapPresetList({ onChosen }: { onChosen(): void }) {
+export function MapPresetList({ onChosen }: { onChosen: () => void }) {
   const { t } = useTranslation();
   const preset = useStore(enrouteMapStore, (state) => state.preset);
   const customised = useStore(enrouteMapStore, (state) =>

@@ -53,7 +53,7 @@ function ToolbarButton({
   pressed?: boolean;
   expanded?: boolean;
   showLabel: boolean;
-  onClick(button: HTMLButtonElement): void;
+  onClick: (button: HTMLButtonElement) => void;
   testId: string;
   buttonRef?: (element: HTMLButtonElement | null) => void;
 }) {

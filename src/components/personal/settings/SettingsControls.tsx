@@ -13,7 +13,7 @@ export function SettingsSection({
   title: string;
   badge?: ReactNode;
   open: boolean;
-  onToggle(): void;
+  onToggle: () => void;
   children: ReactNode;
 }) {
   const bodyId = `nv-settings-${id}`;
@@ -48,7 +48,7 @@ export function ChoiceButtons<T extends string | number>({
   hint?: string;
   value: T;
   choices: readonly { value: T; label: ReactNode }[];
-  onChoose(value: T): void;
+  onChoose: (value: T) => void;
   testId: string;
 }) {
   return (
@@ -85,7 +85,7 @@ export function SettingsSwitch({
   label: string;
   description?: string;
   checked: boolean;
-  onChange(checked: boolean): void;
+  onChange: (checked: boolean) => void;
   testId: string;
 }) {
   return (

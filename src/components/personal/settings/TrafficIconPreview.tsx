@@ -1,4 +1,4 @@
-import type { TrafficIconTheme } from '../../../services/map/enrouteMapPreferences';
+import type { TrafficIconTheme } from '../../../utils/map/enrouteMapPreferences';
 
 const TRAFFIC_ICON_PREVIEWS: Record<TrafficIconTheme, { own: string; other: string }> = {
   classic: { own: '#f59e0b', other: '#f8fafc' },

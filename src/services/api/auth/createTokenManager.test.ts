@@ -203,7 +203,7 @@ describe('two windows sharing storage', () => {
     expect(second.manager.getAccessToken()).toBeNull();
   });
 
-  it('a window coming into view restores a session that storage merely lost', async () => {
+  it('a window coming into view restores a session that storage merely lost', () => {
     const storage = createStorage();
     const { manager, page } = createWindow(storage);
     manager.init();

@@ -1,7 +1,7 @@
 import { createEpochCache } from '../../../utils/createEpochCache';
 import { isApiSuccess } from '../core/apiEnvelope';
 import { ApiHttpError } from '../core/apiHttpError';
-import { jwtExpiryMs } from './jwt';
+import { jwtExpiryMs } from '../../../utils/auth/jwt';
 import { RefreshSessionInvalidError } from './refreshSessionInvalidError';
 
 /** Refresh this long before expiry; a token expiring within it counts as due. */
@@ -34,20 +34,20 @@ export const SESSION_STORAGE_KEYS = {
 
 /** The guarded storage the manager keeps the session in. */
 export interface SessionStorage {
-  read(key: string): string | null;
-  write(key: string, value: string): void;
-  remove(key: string): void;
-  usable(): boolean;
+  read: (key: string) => string | null;
+  write: (key: string, value: string) => void;
+  remove: (key: string) => void;
+  usable: () => boolean;
 }
 
 /** What a token manager needs from outside; tests pass fakes. */
 export interface TokenManagerDeps {
   storage: SessionStorage;
   /** POST "/auth/refresh" with the refresh token as bearer; resolves with the envelope. */
-  authRefresh(refreshToken: string): Promise<unknown>;
+  authRefresh: (refreshToken: string) => Promise<unknown>;
   /** Called with the access token whenever tokens are taken over, to restore the user id. */
-  restoreUserId(accessToken: string): void;
-  clearUserId(): void;
+  restoreUserId: (accessToken: string) => void;
+  clearUserId: () => void;
   now?: () => number;
   /** The page whose visibility is followed; null without a page. */
   document?: Document | null;
@@ -55,26 +55,26 @@ export interface TokenManagerDeps {
 
 /** The session token manager. */
 export interface TokenManager {
-  init(): void;
-  whenSessionReady(): Promise<void>;
-  hasValidSession(): boolean;
-  getAccessToken(): string | null;
-  getRefreshToken(): string | null;
-  setTokens(accessToken: string, refreshToken: string | null, expiresInSeconds?: number | null): void;
+  init: () => void;
+  whenSessionReady: () => Promise<void>;
+  hasValidSession: () => boolean;
+  getAccessToken: () => string | null;
+  getRefreshToken: () => string | null;
+  setTokens: (accessToken: string, refreshToken: string | null, expiresInSeconds?: number | null) => void;
   /** Refreshes now; concurrent callers share one refresh. Resolves with the new access token, or null when the session was cleared meanwhile. */
-  refreshAccessToken(): Promise<string | null>;
-  clear(): void;
+  refreshAccessToken: () => Promise<string | null>;
+  clear: () => void;
   /**
    * The routine run when the manager itself finds the session over (refresh token rejected by
    * a planned refresh or the start-up check, or a sign-out in another window): the session
    * logout, so that the interface returns to the sign-in gate instead of staying without a token.
    */
-  setSessionEndedHandler(handler: (() => void) | null): void;
+  setSessionEndedHandler: (handler: (() => void) | null) => void;
   /** Hands the token provider and refresher to the service client. */
-  connect(client: {
-    setAccessTokenProvider(provider: () => string | null): void;
-    setTokenRefresher(refresher: () => Promise<string | null>): void;
-  }): void;
+  connect: (client: {
+    setAccessTokenProvider: (provider: () => string | null) => void;
+    setTokenRefresher: (refresher: () => Promise<string | null>) => void;
+  }) => void;
 }
 
 function finiteNumber(text: string | null): number | null {

@@ -12,9 +12,9 @@ export type SignInOutcome = { ok: true } | { ok: false; message: string };
 
 /** What a sign-in talks to; tests pass fakes. */
 export interface PasswordSignInDeps extends CredentialRecordDeps {
-  loginPreAuth(record: CredentialRecord): Promise<unknown>;
-  setTokens(accessToken: string, refreshToken: string, expiresInSeconds: number | null): void;
-  setUserId(userId: string | number): void;
+  loginPreAuth: (record: CredentialRecord) => Promise<unknown>;
+  setTokens: (accessToken: string, refreshToken: string, expiresInSeconds: number | null) => void;
+  setUserId: (userId: string | number) => void;
 }
 
 const defaultDeps: PasswordSignInDeps = { sealing, loginPreAuth, setTokens, setUserId };

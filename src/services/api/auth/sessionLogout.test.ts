@@ -3,7 +3,7 @@ import { appInitStore } from '../../../store/appInitStore';
 import { getUserId } from '../../../store/userStore';
 import { runSessionLogout } from './sessionLogout';
 import { tokenManager } from './tokenManager';
-import { registerUserBoundReset } from './userBoundResets';
+import { registerUserBoundReset } from '../../../store/userBoundResets';
 
 beforeEach(() => {
   vi.spyOn(console, 'info').mockImplementation(() => {});

@@ -2,7 +2,7 @@ import { appInitStore } from '../../../store/appInitStore';
 import { apiClient } from '../core/apiClient';
 import { authLogout } from '../services/auth';
 import { tokenManager } from './tokenManager';
-import { runUserBoundResets } from './userBoundResets';
+import { runUserBoundResets } from '../../../store/userBoundResets';
 
 /**
  * Ends the session: forgets the tokens, resets every user-bound store and cache (each joined

@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { TFunction } from '../../../i18n';
+import { abortReason } from '../../../utils/async/abortReason';
 import { RefreshSessionInvalidError } from '../auth/refreshSessionInvalidError';
 import { isApiSuccess } from './apiEnvelope';
 import { ApiHttpError } from './apiHttpError';
@@ -65,7 +66,7 @@ describe('error messages', () => {
   });
 
   it('passes a cancellation through unchanged', async () => {
-    const { client } = createClient((request) => new Promise((_, reject) => request.signal.addEventListener('abort', () => reject(request.signal.reason))));
+    const { client } = createClient((request) => new Promise((_, reject) => request.signal.addEventListener('abort', () => reject(abortReason(request.signal)))));
     const controller = new AbortController();
     const pending = client.get('/search/text', { keyword: 'ZSAM' }, { signal: controller.signal });
     controller.abort();

@@ -31,7 +31,7 @@ export interface ApiRequest {
 
 /** A way to the back-end: resolves with the answer's body (the envelope) or fails with `ApiHttpError`. */
 export interface ApiChannel {
-  request<T = unknown>(request: ApiRequest): Promise<T>;
+  request: <T = unknown>(request: ApiRequest) => Promise<T>;
 }
 
 /** What a client is built from. */
@@ -53,16 +53,16 @@ export interface ApiClient {
   main: ApiChannel;
   /** Client key only; the caller sets `Authorization`. Used by the session refresh alone. */
   refresh: ApiChannel;
-  get<T = unknown>(path: string, query?: ApiQuery, options?: ApiRequestOptions): Promise<T>;
-  post<T = unknown>(path: string, body?: unknown, options?: ApiRequestOptions): Promise<T>;
+  get: <T = unknown>(path: string, query?: ApiQuery, options?: ApiRequestOptions) => Promise<T>;
+  post: <T = unknown>(path: string, body?: unknown, options?: ApiRequestOptions) => Promise<T>;
   /** The session manager's current access token, asked for on every request. */
-  setAccessTokenProvider(provider: (() => string | null) | null): void;
+  setAccessTokenProvider: (provider: (() => string | null) | null) => void;
   /** The session manager's single-flight refresh; resolves with the new access token, or null when dropped. */
-  setTokenRefresher(refresher: (() => Promise<string | null>) | null): void;
+  setTokenRefresher: (refresher: (() => Promise<string | null>) | null) => void;
   /** The routine run once per dead access token (the session logout). */
-  setUnauthorizedHandler(handler: (() => void) | null): void;
+  setUnauthorizedHandler: (handler: (() => void) | null) => void;
   /** Forgets the token reported last; the logout routine calls this. */
-  resetUnauthorizedGuard(): void;
+  resetUnauthorizedGuard: () => void;
 }
 
 /** Default time-out of both channels. */

@@ -20,9 +20,9 @@ export interface FakeMap {
   refreshedSources: string[];
   /** Every setter call, as "method id property". */
   calls: string[];
-  fire(type: string, event?: unknown): void;
+  fire: (type: string, event?: unknown) => void;
   /** The fake as the renderer type, for code that takes a map handle. */
-  asMap(): MapLibreMap;
+  asMap: () => MapLibreMap;
 }
 
 /** Layer ids with their types; ids without a type become fill layers. */

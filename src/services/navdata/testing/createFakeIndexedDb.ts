@@ -6,9 +6,9 @@
 export interface FakeIndexedDb {
   factory: IDBFactory;
   /** The committed records of a store. */
-  records(store: string): Record<string, unknown>[];
+  records: (store: string) => Record<string, unknown>[];
   /** Makes the next read-write transaction abort with a quota error instead of committing. */
-  failNextWrite(): void;
+  failNextWrite: () => void;
 }
 
 type Operation = { kind: 'get' | 'getAll' | 'put' | 'clear'; store: string; key?: string; value?: unknown; request: FakeRequest };

@@ -36,7 +36,7 @@ export interface FloatingPanelProps {
   id: string;
   open: boolean;
   /** The sheet asks to be closed (drag down, backdrop, a `data-panel-close` element, the stack). */
-  onClose(): void;
+  onClose: () => void;
   mode?: FloatingPanelOpenMode;
   parentId?: string;
   snapPoints?: readonly number[];

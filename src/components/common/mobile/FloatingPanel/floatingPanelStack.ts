@@ -12,24 +12,24 @@ export type ForceCloseHandler = (open: false) => void;
 
 /** The stack of open bottom sheets, bottom first. */
 export interface FloatingPanelStack {
-  entries(): readonly FloatingPanelStackEntry[];
-  openPanel(id: string, mode?: FloatingPanelOpenMode, parentId?: string | null): void;
+  entries: () => readonly FloatingPanelStackEntry[];
+  openPanel: (id: string, mode?: FloatingPanelOpenMode, parentId?: string | null) => void;
   /** Closes `id` and every sheet above it, telling each of them. */
-  closePanel(id: string): void;
+  closePanel: (id: string) => void;
   /**
    * A sheet that closed itself leaves the stack: the sheets above it are told, the sheet
    * itself is not (it already knows, and telling it again would close it twice).
    */
-  leavePanel(id: string): void;
-  closeTop(): void;
-  closeAll(): void;
-  isOpen(id: string): boolean;
+  leavePanel: (id: string) => void;
+  closeTop: () => void;
+  closeAll: () => void;
+  isOpen: (id: string) => boolean;
   /** Position from the bottom, or −1. */
-  getDepth(id: string): number;
-  isTopMost(id: string): boolean;
-  getTopPanelId(): string | null;
-  registerOnForceClose(id: string, handler: ForceCloseHandler): () => void;
-  subscribe(listener: () => void): () => void;
+  getDepth: (id: string) => number;
+  isTopMost: (id: string) => boolean;
+  getTopPanelId: () => string | null;
+  registerOnForceClose: (id: string, handler: ForceCloseHandler) => () => void;
+  subscribe: (listener: () => void) => () => void;
 }
 
 /** A fresh, empty stack. Handlers run after the current step, so a view is never closed while it opens another. */

@@ -21,7 +21,7 @@ function NavButton({
   label: string;
   tooltip: string;
   active?: boolean;
-  onClick(): void;
+  onClick: () => void;
   children: ReactNode;
   tooltips: ReturnType<typeof useDelayedTooltip>;
 }) {
@@ -50,7 +50,7 @@ function NavButton({
 }
 
 /** The wide-screen navigation bar along the left edge. */
-export function DesktopSideNavigation({ activeNavId, onPick }: { activeNavId: string | null; onPick(navId: string): void }) {
+export function DesktopSideNavigation({ activeNavId, onPick }: { activeNavId: string | null; onPick: (navId: string) => void }) {
   const { t } = useTranslation();
   const tooltips = useDelayedTooltip();
   const theme = useStore(appThemeStore, (state) => state.theme);
@@ -69,7 +69,7 @@ export function DesktopSideNavigation({ activeNavId, onPick }: { activeNavId: st
           onClick={() => onPick(entry.navId)}
           tooltips={tooltips}
         >
-          <NavIcon name={entry.icon} />
+          <NavIcon path={entry.icon} />
         </NavButton>
       ))}
       <div className="nv-desktop-nav__spacer" />

@@ -1,4 +1,4 @@
-import { PRIMARY_PANEL_REGISTRY } from '../../../../configs/ui/primaryPanelRegistry';
+import { getPrimaryPanelRegistration, PRIMARY_PANEL_REGISTRY } from '../../../../configs/ui/primaryPanelRegistry';
 import { useTranslation } from '../../../../i18n';
 import { EnrouteQuickLayerSwitches } from '../../../enroute/toolbar/EnrouteQuickLayerSwitches';
 import { NavIcon } from './NavIcon';
@@ -22,8 +22,8 @@ export function MobileFloatingNavigation({
   /** Hidden while a sheet covers it, or while a full-screen sheet is scrolled down. */
   hidden: boolean;
   fullScreenOpen: boolean;
-  onPick(navId: string): void;
-  onCloseAll(): void;
+  onPick: (navId: string) => void;
+  onCloseAll: () => void;
 }) {
   const { t } = useTranslation();
   return (
@@ -38,7 +38,7 @@ export function MobileFloatingNavigation({
       {fullScreenOpen ? null : (
         <div className="nv-mobile-nav__assist">
           <button type="button" className="nv-mobile-nav__search" onClick={() => onPick('search')} data-nv-nav-item="search">
-            <NavIcon name="search" size={18} />
+            <NavIcon path={getPrimaryPanelRegistration('search').icon} size={18} />
             <span>{t('nav.search')}</span>
           </button>
           {onEnroutePage() ? <EnrouteQuickLayerSwitches /> : null}
@@ -56,7 +56,7 @@ export function MobileFloatingNavigation({
               data-nv-nav-item={entry.navId}
               onClick={() => onPick(entry.navId)}
             >
-              <NavIcon name={entry.icon} />
+              <NavIcon path={entry.icon} />
               <span className="nv-mobile-nav__label">{t(entry.shortLabelKey ?? entry.labelKey)}</span>
             </button>
           ))}

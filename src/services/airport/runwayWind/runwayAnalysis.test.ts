@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import type { RunwayRecord } from '../../types/airport';
-import type { AirportWeather } from '../../types/weather';
-import { windComponents } from '../../utils/airport/runwayUsage';
+import type { RunwayRecord } from '../../../types/airport';
+import type { AirportWeather } from '../../../types/weather';
+import { windComponents } from './runwayWind';
 import { generatedRunwaySummary, magneticRangeText } from './runwayAnalysis';
 
 function createRunway(id: string, bearing: number, length = 10000): RunwayRecord {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import type { RunwayRecord } from '../../types/airport';
-import type { AirportWeather } from '../../types/weather';
+import type { RunwayRecord } from '../../../types/airport';
+import type { AirportWeather } from '../../../types/weather';
 import {
   crosswindTone,
   findRunway,
@@ -10,7 +10,7 @@ import {
   runwayGroups,
   sameRunway,
   windComponents,
-} from './runwayUsage';
+} from './runwayWind';
 
 function createRunway(id: string, trueBearing?: number, fields: Partial<RunwayRecord> = {}): RunwayRecord {
   return { runway_identifier: id, runway_true_bearing: trueBearing, runway_magnetic_bearing: trueBearing, ...fields };

@@ -1,6 +1,6 @@
 import { isLayerGroupKey, isMapPresetKey, type MapPresetKey } from '../../configs/map/enrouteMapLayers';
-import type { AppTheme } from '../../store/appThemeStore';
-import type { AirportCategories, AirwayBand, LayerGroupOverrides } from './mapLayerVisibility';
+import type { AppTheme } from '../../types/theme';
+import type { AirportCategories, AirwayBand, LayerGroupOverrides } from '../../types/enrouteMap';
 
 /** Storage key of the map preferences record. */
 export const MAP_PREFERENCES_STORAGE_KEY = 'enroute:map:preferences:v1';
@@ -94,7 +94,7 @@ function readOverrides(value: unknown): LayerGroupOverrides {
 
 function readCategories(value: unknown): AirportCategories {
   const record = isRecord(value) ? value : {};
-  const flag = (name: string) => (typeof record[name] === 'boolean' ? (record[name] as boolean) : true);
+  const flag = (name: string) => (typeof record[name] === 'boolean' ? (record[name]) : true);
   return { ifr: flag('ifr'), vfr: flag('vfr'), water: flag('water') };
 }
 

@@ -1,11 +1,11 @@
-import { WIND_THRESHOLDS, type WindThresholds } from '../../configs/operations/windThresholds';
-import { i18n, type TFunction } from '../../i18n';
-import { isAppLocale, type AppLocale } from '../../i18n/localeTypes';
-import type { RunwayRecord } from '../../types/airport';
-import type { AirportWeather } from '../../types/weather';
-import { isCalmWind, type RunwayWindComponentMap, type RunwayWindComponents } from '../../utils/airport/runwayUsage';
-import { compassAxis, compassPoint, normaliseBearing } from '../../utils/geo/compassDirection';
-import { windDirection, windSpeed } from './metarParser';
+import { WIND_THRESHOLDS, type WindThresholds } from '../../../configs/operations/windThresholds';
+import { i18n, type TFunction } from '../../../i18n';
+import { isAppLocale, type AppLocale } from '../../../i18n/localeTypes';
+import type { RunwayRecord } from '../../../types/airport';
+import type { AirportWeather } from '../../../types/weather';
+import { isCalmWind, type RunwayWindComponentMap, type RunwayWindComponents } from './runwayWind';
+import { compassAxis, compassPoint, normaliseBearing } from '../../../utils/geo/compassDirection';
+import { windDirection, windSpeed } from '../weatherReportReading';
 
 /** The plain-language runway and wind summary. */
 export interface GeneratedRunwaySummary {

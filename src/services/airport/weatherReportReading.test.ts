@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { pickReport, windDirection, windSpeed } from './metarParser';
+import { pickReport, windDirection, windSpeed } from './weatherReportReading';
 
 describe('wind reading', () => {
   it.each([

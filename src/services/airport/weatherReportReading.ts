@@ -1,3 +1,8 @@
+/**
+ * Reads the back-end's decoded weather reports: the wind from an observation's loosely typed
+ * fields, and the station's own record out of an answer that may hold several. The reports
+ * arrive decoded; nothing here parses report text.
+ */
 const LEADING_NUMBER = /^[+-]?(?:\d+(?:\.\d*)?|\.\d+)/;
 
 function leadingNumber(text: string): number | null {

@@ -1,8 +1,13 @@
-import { STRONG_HEADWIND_KT, TAILWIND_DANGER_KT, WIND_THRESHOLDS } from '../../configs/operations/windThresholds';
-import { windDirection, windSpeed } from '../../services/airport/metarParser';
-import type { RunwayRecord } from '../../types/airport';
-import type { AirportWeather } from '../../types/weather';
-import { normaliseBearing } from '../geo/compassDirection';
+/**
+ * Runway wind: each runway end's components of the observed wind, the preferred runways, the
+ * component ratings and the pairing of ends into physical runways. The generated summary
+ * (`runwayAnalysis`) builds on these; both read the wind through `weatherReportReading`.
+ */
+import { STRONG_HEADWIND_KT, TAILWIND_DANGER_KT, WIND_THRESHOLDS } from '../../../configs/operations/windThresholds';
+import { windDirection, windSpeed } from '../weatherReportReading';
+import type { RunwayRecord } from '../../../types/airport';
+import type { AirportWeather } from '../../../types/weather';
+import { normaliseBearing } from '../../../utils/geo/compassDirection';
 
 /** Side a crosswind comes from, seen along the runway direction. */
 export type CrosswindSide = 'left' | 'right';

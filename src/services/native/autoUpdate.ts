@@ -3,7 +3,7 @@ import {
   closeResource,
   downloadAndInstallUpdate,
   isNativeHost,
-} from '../../services/native/hostBridge';
+} from './hostBridge';
 
 /** What the automatic update uses; tests pass their own. */
 export interface AutoUpdateDeps {

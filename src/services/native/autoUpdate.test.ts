@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import type { UpdateInfo } from '../../services/native/hostBridge';
+import type { UpdateInfo } from './hostBridge';
 import { runAutoUpdate, type AutoUpdateDeps } from './autoUpdate';
 
 function createUpdate(): UpdateInfo {
@@ -10,9 +10,9 @@ function createDeps(patch: Partial<AutoUpdateDeps> = {}) {
   const logger = { info: vi.fn(), warn: vi.fn() };
   const deps: AutoUpdateDeps = {
     isNativeHost: () => true,
-    checkForUpdate: vi.fn(async () => createUpdate()),
-    downloadAndInstallUpdate: vi.fn(async () => {}),
-    closeResource: vi.fn(async () => {}),
+    checkForUpdate: vi.fn(() => Promise.resolve(createUpdate())),
+    downloadAndInstallUpdate: vi.fn(() => Promise.resolve()),
+    closeResource: vi.fn(() => Promise.resolve()),
     logger,
     ...patch,
   };
@@ -33,9 +33,9 @@ describe('automatic update', () => {
   });
 
   it.each([
-    { name: 'no update', patch: { checkForUpdate: vi.fn(async () => null) }, warned: false },
-    { name: 'check fails', patch: { checkForUpdate: vi.fn(async () => Promise.reject(new Error('offline'))) }, warned: true },
-    { name: 'install fails', patch: { downloadAndInstallUpdate: vi.fn(async () => Promise.reject(new Error('bad signature'))) }, warned: true },
+    { name: 'no update', patch: { checkForUpdate: vi.fn(() => Promise.resolve(null)) }, warned: false },
+    { name: 'check fails', patch: { checkForUpdate: vi.fn(() => Promise.reject(new Error('offline'))) }, warned: true },
+    { name: 'install fails', patch: { downloadAndInstallUpdate: vi.fn(() => Promise.reject(new Error('bad signature'))) }, warned: true },
   ])('$name: nothing installed, warned: $warned', async ({ patch, warned }) => {
     const { deps, logger } = createDeps(patch);
     await expect(runAutoUpdate(deps)).resolves.toBeUndefined();

@@ -1,5 +1,5 @@
 import { authEnv } from '../../configs/auth/authEnv';
-import { isNativeHost, openUrl } from '../../services/native/hostBridge';
+import { isNativeHost, openUrl } from './hostBridge';
 
 /** Opens the account registration page: in the system browser inside the host, else in a small window (or a tab). */
 export async function openRegisterPopup(url: string = authEnv.registerUrl): Promise<void> {
