@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "weather/decoder.hpp"
+#include "weather/groups.hpp"
 
 namespace crewdesk::weather {
 namespace {
@@ -106,14 +107,6 @@ bool looks_like_taf(std::string_view raw) {
       return t.size() == 9 && t[4] == '/' && all_digits(t.substr(0, 4)) && all_digits(t.substr(5));
     }
     start = end;
-  }
-  return false;
-}
-
-bool is_taf_continuation(std::string_view line) {
-  for (std::string_view w :
-       {"FM", "BECMG", "TEMPO", "PROB30", "PROB40", "INTER", "TX", "TN", "RMK"}) {
-    if (line.starts_with(w)) return true;
   }
   return false;
 }
@@ -304,6 +297,18 @@ void read_raw_lines(const std::vector<Line>& lines, EpochSeconds now, ReportFile
 }
 
 }  // namespace
+
+bool is_taf_continuation(std::string_view line) {
+  line = trim(line);
+  std::size_t end = 0;
+  while (end < line.size() && !is_blank(line[end])) ++end;
+  std::string upper(line.substr(0, end));
+  for (auto& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  // The decoder ends a report at '='; a first group such as "FM151800=" is still read as it.
+  if (const auto eq = upper.find('='); eq != std::string::npos) upper.resize(eq);
+  return groups::continues_taf(upper);
+}
 
 std::optional<EpochSeconds> parse_utc_time(std::string_view text) {
   text = trim(text);
