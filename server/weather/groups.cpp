@@ -689,10 +689,6 @@ bool parse_period(std::string_view t, DayTime& from, DayTime& to) {
   return true;
 }
 
-}  // namespace crewdesk::weather::groups
-
-namespace crewdesk::weather::groups {
-
 bool parse_old_validity(std::string_view t, DayTime& from, int& to_hour) {
   if (t.size() != 6 || !all_digits(t)) return false;
   const DayTime f{to_int(t.substr(0, 2)), to_int(t.substr(2, 2)), 0};
