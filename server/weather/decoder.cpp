@@ -196,6 +196,11 @@ Metar decode_metar(std::string_view raw, EpochSeconds now) {
     }
     ++i;
   }
+  // Some stations put AUTO before their code.
+  if (i < n && tokens[i] == "AUTO" && i + 1 < n && looks_like_station(tokens[i + 1])) {
+    m.automatic = true;
+    ++i;
+  }
   if (i < n && looks_like_station(tokens[i]) && !is_trend_start(tokens[i]) && tokens[i] != "AUTO") {
     m.station = std::string(tokens[i++]);
   }
@@ -263,6 +268,25 @@ bool is_known_taf_extra(std::string_view t) {
   return t.starts_with("QNH") && (t.ends_with("INS") || t.size() == 7);
 }
 
+// Remarks the NWS and military TAFs write without RMK: "LAST NO AMDS AFT 2322 NEXT 2409",
+// "AMD LTD TO CLD VIS AND WIND", "AMD NOT SKED".
+bool starts_taf_remark(const Tokens& tokens, std::size_t i) {
+  if (i + 1 >= tokens.size()) return false;
+  const auto t = tokens[i];
+  const auto next = tokens[i + 1];
+  return (t == "LAST" && next == "NO") || (t == "AMD" && (next == "LTD" || next == "NOT"));
+}
+
+// A change group with its period (or FMddhhmm): where a forecast goes on after remarks.
+bool resumes_forecast(const Tokens& tokens, std::size_t i) {
+  const auto t = tokens[i];
+  if (t.size() == 8 && groups::is_from_group(t)) return true;
+  if (t != "BECMG" && t != "TEMPO" && t != "INTER" && !groups::parse_probability(t)) return false;
+  DayTime from;
+  DayTime to;
+  return i + 1 < tokens.size() && groups::parse_period(tokens[i + 1], from, to);
+}
+
 // Header words: AMD, COR and CCA..., RTD. Answers false for anything else.
 bool read_taf_header_word(std::string_view t, Taf& taf) {
   if (t == "AMD") {
@@ -297,14 +321,23 @@ Taf decode_taf(std::string_view raw, EpochSeconds now) {
   const std::size_t n = tokens.size();
   std::size_t i = 0;
 
-  if (i < n && tokens[i] == "TAF") ++i;
-  while (i < n && read_taf_header_word(tokens[i], taf)) ++i;
+  // Bulletins repeat the header words: "TAF AMD TAF AMD CYRB ...".
+  while (i < n && (tokens[i] == "TAF" || read_taf_header_word(tokens[i], taf))) ++i;
   if (i < n && looks_like_station(tokens[i]) && !is_change_start(tokens[i]))
     taf.station = std::string(tokens[i++]);
   if (i < n) {
     if (auto dt = groups::parse_day_time_z(tokens[i])) {
       taf.issue_time = resolve_not_after(*dt, now, kFutureTolerance);
       ++i;
+    } else if (DayTime from, to; tokens[i].size() == 6 && all_digits(tokens[i]) && i + 1 < n &&
+                                 groups::parse_period(tokens[i + 1], from, to)) {
+      // The issue time without its Z (KMKE 011530 0116/0218).
+      const DayTime dt{to_int(tokens[i].substr(0, 2)), to_int(tokens[i].substr(2, 2)),
+                       to_int(tokens[i].substr(4))};
+      if (is_plausible(dt)) {
+        taf.issue_time = resolve_not_after(dt, now, kFutureTolerance);
+        ++i;
+      }
     }
   }
   const EpochSeconds anchor = taf.issue_time.value_or(now);
@@ -352,10 +385,24 @@ Taf decode_taf(std::string_view raw, EpochSeconds now) {
   std::size_t body_end = n;
   while (i < n) {
     const auto t = tokens[i];
-    if (t == "RMK") {
-      taf.remarks = rest_of(taf.raw, tokens, i + 1);
-      body_end = i;
-      break;
+    if (t == "RMK" || starts_taf_remark(tokens, i)) {
+      // Remarks run to the end, unless a change group follows them (a multi-line TAF whose
+      // first line ended in remarks): then the forecast goes on there.
+      std::size_t end = i + 1;
+      while (end < n && !resumes_forecast(tokens, end)) ++end;
+      const std::string text = span_text(taf.raw, tokens, t == "RMK" ? i + 1 : i, end);
+      if (!text.empty()) taf.remarks = taf.remarks.empty() ? text : taf.remarks + " " + text;
+      if (end == n) {
+        close_period(i);
+        have_period = false;
+        body_end = n;
+        i = n;
+        break;
+      }
+      close_period(i);
+      period_start = end;
+      i = end;
+      continue;
     }
     if (t == "NIL") {
       taf.nil = true;

@@ -56,6 +56,15 @@ bool is_phenomenon(std::string_view s) {
   return false;
 }
 
+// The other cloud genera some stations append to a layer (SCT040SC, BKN090AC).
+bool is_cloud_genus(std::string_view s) {
+  static constexpr std::array<std::string_view, 9> kGenera{"CI", "CC", "CS", "AC", "AS",
+                                                           "NS", "SC", "ST", "CU"};
+  for (auto g : kGenera)
+    if (s == g) return true;
+  return false;
+}
+
 bool all_phenomena(std::string_view s) {
   if (s.size() % 2 != 0 || s.size() > 8) return false;
   for (std::size_t i = 0; i < s.size(); i += 2)
@@ -283,9 +292,15 @@ bool parse_wind(std::string_view t, Wind& out) {
   } else {
     return false;
   }
-  if (s.size() < 5) return false;
   Wind w;
   w.unit = unit;
+  // 0000KT: calm written with one digit short.
+  if (s == "0000") {
+    w.direction_deg = 0;
+    out = std::move(w);
+    return true;
+  }
+  if (s.size() < 5) return false;
   const auto dir = s.substr(0, 3);
   if (dir == "VRB") {
     w.variable = true;
@@ -464,7 +479,7 @@ bool parse_cloud(std::string_view t, CloudLayer& out) {
     return false;
   }
   const auto type = rest.substr(3);
-  if (type == "CB" || type == "TCU") {
+  if (type == "CB" || type == "TCU" || is_cloud_genus(type)) {
     layer.type = std::string(type);
   } else if (!type.empty() && type != "///") {
     return false;

@@ -92,7 +92,7 @@ enum class CloudCover : std::uint8_t { few, scattered, broken, overcast, vertica
 struct CloudLayer {
   CloudCover cover = CloudCover::few;
   std::optional<int> base_ft;  ///< absent for ///
-  std::string type;            ///< CB, TCU or empty
+  std::string type;            ///< CB, TCU, another genus some stations add (SC, AC, ...) or empty
   std::string raw;
 
   /// True for BKN, OVC and VV: the layers that make a ceiling.
