@@ -373,8 +373,11 @@ Taf decode_taf(std::string_view raw, EpochSeconds now) {
     const bool temporary = current.kind == ChangeKind::tempo ||
                            current.kind == ChangeKind::probability ||
                            current.kind == ChangeKind::intermittent;
-    current.effective = current.kind == ChangeKind::base ? current.stated
-                                                         : apply_change(prevailing, current.stated);
+    // FM opens a self-contained part of the forecast: what it does not state is not carried
+    // over from before (no weather group means no significant weather).
+    current.effective = current.kind == ChangeKind::base || current.kind == ChangeKind::from
+                            ? current.stated
+                            : apply_change(prevailing, current.stated);
     if (!temporary) prevailing = current.effective;
     current.category = flight_category(current.effective);
     taf.periods.push_back(std::move(current));

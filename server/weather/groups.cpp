@@ -536,6 +536,10 @@ bool parse_runway_state(std::string_view t, RunwayState& out) {
   std::string_view state;
   if (t == "SNOCLO") {
     state = t;
+  } else if (t.size() == 8 && is_digit(t[0]) && is_digit(t[1]) && t[2] != '/') {
+    // The form before 2013, without R and slash: 09690692, 09SNOCLO, 09CLRD//.
+    r.runway = std::string(t.substr(0, 2));
+    state = t.substr(2);
   } else {
     if (t.size() < 3 || t.front() != 'R') return false;
     const auto slash = t.find('/');

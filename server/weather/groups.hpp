@@ -52,8 +52,9 @@ bool parse_cloud(std::string_view t, CloudLayer& out);
 /// R24/P1500N, R06L/0600V1000U, R28L/1800V3000FT, R36/4000FT/D, R08/6000FT/.
 bool parse_rvr(std::string_view t, RunwayVisualRange& out);
 
-/// Runway state groups: R24/290050, R01L/29//95, R32L/CLRD60, R21/SNOCLO, R/SNOCLO, SNOCLO and
-/// the abbreviated R88/60D; runway 88 means all runways, 99 a repeated report.
+/// Runway state groups: R24/290050, R01L/29//95, R32L/CLRD60, R21/SNOCLO, R/SNOCLO, SNOCLO,
+/// the abbreviated R88/60D and the older 09690692; runway 88 means all runways, 99 a repeated
+/// report.
 bool parse_runway_state(std::string_view t, RunwayState& out);
 
 /// True for groups that say "not reported": ////, //////, /////KT, //////CB and the like.

@@ -186,7 +186,7 @@ TEST(RealReports, DecodeAsTheirSourcesAssertWithNothingLost) {
             << what << ": a period's text is not in the report";
     }
   }
-  EXPECT_EQ(sources, (std::set<std::string>{"avx", "iem", "mrs", "mtp", "pym"}));
+  EXPECT_EQ(sources, (std::set<std::string>{"avx", "iem", "mrs", "mtp", "pym", "swm"}));
 }
 
 }  // namespace

@@ -207,6 +207,11 @@ const TafCase kTafCases[] = {
     {"TAF AMD CCB KXYZ 151100Z 1512/1618 24012KT P6SM SCT030",
      R"({"icaoId":"KXYZ","amended":true,"corrected":true,"unparsed":null})",
      R"([{"fltCat":"VFR"}])"},
+    // An FM group is self-contained: the vicinity thunderstorm before it does not carry over.
+    {"TAF KEYW 131555Z 1316/1412 VRB03KT P6SM VCTS SCT025CB FM131800 VRB03KT P6SM SCT025",
+     R"({"unparsed":null})",
+     R"([{"wxString":"VCTS","clouds":["SCT025CB"]},
+         {"fcstChange":"FM","wxString":null,"wx":null,"clouds":["SCT025"],"fltCat":"VFR"}])"},
     // Stations whose codes look like groups are stations.
     {"TAF TXKF 151100Z 1512/1618 09012KT 9999 FEW020 TX29/1518Z TN22/1610Z",
      R"({"icaoId":"TXKF","unparsed":null,"temps":[{"type":"TX","temp":29,"time":1715796000},
