@@ -503,7 +503,11 @@ bool parse_rvr(std::string_view t, RunwayVisualRange& out) {
   }
   // R36/4000FT/D has the trend after a slash; R08/6000FT/ has the slash without one.
   if (!s.empty() && s.back() == '/') s.remove_suffix(1);
-  if (strip_suffix(s, "FT")) r.feet = true;
+  if (strip_suffix(s, "FT")) {
+    r.feet = true;
+  } else if (s.size() >= 5 && s.back() == 'M' && is_digit(s[s.size() - 2])) {
+    s.remove_suffix(1);  // R17L/0800M: metres said explicitly
+  }
   auto read_value = [](std::string_view& v, int& value, Qualifier& q) {
     q = Qualifier::none;
     if (!v.empty() && v.front() == 'P') {

@@ -49,7 +49,7 @@ bool parse_slashed_weather(std::string_view t, std::vector<WeatherGroup>& out);
 /// FEW/SCT/BKN/OVC with base and CB/TCU, or VV.
 bool parse_cloud(std::string_view t, CloudLayer& out);
 
-/// R24/P1500N, R06L/0600V1000U, R28L/1800V3000FT, R36/4000FT/D, R08/6000FT/.
+/// R24/P1500N, R06L/0600V1000U, R28L/1800V3000FT, R36/4000FT/D, R08/6000FT/, R17L/0800M.
 bool parse_rvr(std::string_view t, RunwayVisualRange& out);
 
 /// Runway state groups: R24/290050, R01L/29//95, R32L/CLRD60, R21/SNOCLO, R/SNOCLO, SNOCLO,
