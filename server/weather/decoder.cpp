@@ -301,6 +301,9 @@ bool read_taf_header_word(std::string_view t, Taf& taf) {
   return true;
 }
 
+// No change group lasts longer than a whole TAF may be valid.
+constexpr EpochSeconds kMaxChangePeriod = 30 * 3600;
+
 // The first instant on the hour `hour` (24 is midnight) at or after `base`: the hours of TAFs
 // written before November 2008, which give no day.
 EpochSeconds hour_at_or_after(int hour, EpochSeconds base) {
@@ -471,8 +474,15 @@ Taf decode_taf(std::string_view raw, EpochSeconds now) {
       int from_hour = 0;
       int to_hour = 0;
       if (i < n && groups::parse_period(tokens[i], from, to)) {
-        current.time_from = resolve_nearest(from, period_anchor);
-        if (current.time_from) current.time_to = resolve_at_or_after(to, *current.time_from);
+        const auto start = resolve_nearest(from, period_anchor);
+        const auto end = start ? resolve_at_or_after(to, *start) : std::nullopt;
+        // An end before the start (BECMG 2423/2224) would otherwise land a month later.
+        if (start && end && *end - *start <= kMaxChangePeriod) {
+          current.time_from = start;
+          current.time_to = end;
+        } else {
+          taf.unparsed.add(tokens[i]);
+        }
         ++i;
       } else if (old_form && i < n && groups::parse_hour_range(tokens[i], from_hour, to_hour)) {
         current.time_from = hour_at_or_after(from_hour, period_anchor);
