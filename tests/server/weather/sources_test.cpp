@@ -102,6 +102,22 @@ TEST(ReportFile, ContinuationIsDecidedByTheGroupsWholeShape) {
   EXPECT_EQ(file.reports[0].raw, taf);
   EXPECT_EQ(file.reports[4].raw,
             "FMEE 151130Z 1512/1618 12010KT 9999 FEW020 FM151800 14015KT 9999 SCT025");
+
+  // NWS bulletins: the header alone on its line, and the older ddhhhh validity.
+  const ReportFile bulletin = read_report_file(
+      "TAF AMD\n"
+      "PAGK 151109Z 151212 01006KT P6SM SCT020 TEMPO 1216 5SM -SHSN\n"
+      "     FM1600 01006KT P6SM SCT035=\n"
+      "PAKN 151109Z 151212 01009KT P6SM SCT010=\n",
+      kNow);
+  EXPECT_TRUE(bulletin.problems.empty());
+  ASSERT_EQ(bulletin.reports.size(), 2u);
+  EXPECT_EQ(bulletin.reports[0].kind, ReportKind::taf);
+  EXPECT_EQ(bulletin.reports[0].raw,
+            "TAF AMD PAGK 151109Z 151212 01006KT P6SM SCT020 TEMPO 1216 5SM -SHSN FM1600 01006KT "
+            "P6SM SCT035");
+  EXPECT_EQ(bulletin.reports[1].station, "PAKN");
+  EXPECT_EQ(bulletin.reports[1].kind, ReportKind::taf);
 }
 
 TEST(ReportFile, CycleFileCsvUsesItsTimeColumn) {
