@@ -388,7 +388,6 @@ Taf decode_taf(std::string_view raw, EpochSeconds now) {
     have_period = false;
   };
 
-  std::size_t body_end = n;
   while (i < n) {
     const auto t = tokens[i];
     if (t == "RMK" || starts_taf_remark(tokens, i)) {
@@ -398,13 +397,6 @@ Taf decode_taf(std::string_view raw, EpochSeconds now) {
       while (end < n && !resumes_forecast(tokens, end)) ++end;
       const std::string text = span_text(taf.raw, tokens, t == "RMK" ? i + 1 : i, end);
       if (!text.empty()) taf.remarks = taf.remarks.empty() ? text : taf.remarks + " " + text;
-      if (end == n) {
-        close_period(i);
-        have_period = false;
-        body_end = n;
-        i = n;
-        break;
-      }
       close_period(i);
       period_start = end;
       i = end;
@@ -508,7 +500,7 @@ Taf decode_taf(std::string_view raw, EpochSeconds now) {
     if (!groups::is_not_reported(t) && !is_known_taf_extra(t)) taf.unparsed.add(t);
     ++i;
   }
-  close_period(body_end);
+  close_period(n);
   for (auto t : after_end) taf.unparsed.add(t);
 
   // A base period that states nothing (NIL, CNL, a report cut after its header) is no forecast.
