@@ -445,6 +445,7 @@ bool parse_slashed_weather(std::string_view t, std::vector<WeatherGroup>& out) {
     start = slash + 1;
   }
   if (parts.empty()) return false;
+  for (std::size_t i = 1; i < parts.size(); ++i) parts[i].alternative = true;
   for (auto& g : parts) out.push_back(std::move(g));
   return true;
 }

@@ -43,7 +43,8 @@ bool parse_pressure(std::string_view t, std::optional<double>& hpa, std::optiona
 bool parse_weather(std::string_view t, WeatherGroup& out);
 
 /// Alternatives written with a slash, e.g. SA/TSRA or -DZ/BR (and BR/): each part a weather
-/// group of its own. Answers false unless every non-empty part is one.
+/// group of its own, the later ones marked `alternative`. Answers false unless every non-empty
+/// part is one.
 bool parse_slashed_weather(std::string_view t, std::vector<WeatherGroup>& out);
 
 /// FEW/SCT/BKN/OVC with base and CB/TCU, or VV.

@@ -100,7 +100,8 @@ std::string_view change_code(ChangeKind k) {
 std::string weather_string(const std::vector<WeatherGroup>& groups) {
   std::string out;
   for (const auto& g : groups) {
-    if (!out.empty()) out.push_back(' ');
+    // Alternatives keep the slash they were written with: SA/TSRA.
+    if (!out.empty()) out.push_back(g.alternative ? '/' : ' ');
     out += g.raw;
   }
   return out;
@@ -118,6 +119,7 @@ json weather_list(const std::vector<WeatherGroup>& groups) {
     if (!g.descriptor.empty()) w["descriptor"] = g.descriptor;
     if (g.vicinity) w["vicinity"] = true;
     if (g.recent) w["recent"] = true;
+    if (g.alternative) w["alternative"] = true;
     list.push_back(std::move(w));
   }
   return list;

@@ -79,9 +79,10 @@ struct WeatherGroup {
   enum class Intensity : std::uint8_t { light, moderate, heavy };
   Intensity intensity = Intensity::moderate;
   bool vicinity = false;
-  bool recent = false;     ///< RE prefix
-  std::string descriptor;  ///< MI, PR, BC, DR, BL, SH, TS, FZ or empty
-  std::string phenomena;   ///< concatenated two-letter codes, e.g. "RASN"
+  bool recent = false;       ///< RE prefix
+  std::string descriptor;    ///< MI, PR, BC, DR, BL, SH, TS, FZ or empty
+  std::string phenomena;     ///< concatenated two-letter codes, e.g. "RASN"
+  bool alternative = false;  ///< the second part of SA/TSRA: this or the group before it
   std::string raw;
 };
 

@@ -198,7 +198,7 @@ const TafCase kTafCases[] = {
     {"TAF OPKC 151100Z 1512/1618 24012KT 6000 HZ NSC PROB30 1518/1520 4000 SA/TSRA -VCTSRA",
      R"({"unparsed":null})",
      R"([{"wxString":"HZ"},
-         {"fcstChange":"PROB","probability":30,"wxString":"PROB30 SA TSRA -VCTSRA","visib":"4000",
+         {"fcstChange":"PROB","probability":30,"wxString":"PROB30 SA/TSRA -VCTSRA","visib":"4000",
           "timeFrom":"1518","timeTo":"1520"}])"},
     // Header words: delayed, numbered corrections, amended.
     {"TAF RTD KXYZ 151100Z 1512/1618 24012KT P6SM SCT030",
