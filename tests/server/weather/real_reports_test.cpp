@@ -110,6 +110,7 @@ std::string span_text(const json& node, const char* from, const char* to) {
 
 void expect_fields(const json& record, const json& expected, const std::string& what) {
   for (const auto& [key, value] : expected.items()) {
+    if (key == "_note") continue;
     if (key == "_time") {
       const json time =
           record.contains("obsTime") ? record["obsTime"] : record.value("issueTimeEpoch", json());
