@@ -2,7 +2,8 @@
 # The weather benchmarks.
 #   bench/weather/run.sh BUILD_DIR SERVER_BIN
 # 1. METAR decoding: the same offline corpus through this server's decoder and through the npm
-#    package metar-taf-parser, reports per second as a ratio, and how often both agree.
+#    package metar-taf-parser, reports per second as a ratio, and how often both agree; then the
+#    same over the real METARs of the regression corpus.
 # 2. GET /weather/metar for 50 ids under wrk: p99 latency as a ratio to the fixed-envelope
 #    ceiling endpoint of the same server in the same run.
 set -euo pipefail
@@ -15,16 +16,29 @@ duration=${WEATHER_BENCH_SECONDS:-10}
 
 . bench/lib.sh
 
+# Both decoders over one corpus file: rates, their ratio, agreement.
+compare_decoders() {
+  local name=$1 corpus=$2
+  local cpp js cpp_rate js_rate
+  cpp=$("$bench" decode "$corpus" "$work/$name.cpp.tsv")
+  js=$(node bench/weather/metar_taf_parser.mjs "$corpus" "$work/$name.js.tsv")
+  echo "$cpp"
+  echo "$js"
+  cpp_rate=$(sed -n 's/^cpp_decode_per_s=//p' <<<"$cpp")
+  js_rate=$(sed -n 's/^js_parse_per_s=//p' <<<"$js")
+  awk -v a="$cpp_rate" -v b="$js_rate" 'BEGIN { printf "decoding rate ratio: %.1fx (target: at least 5x)\n", a / b }'
+  node bench/weather/compare.mjs "$work/$name.cpp.tsv" "$work/$name.js.tsv" "$corpus"
+}
+
 echo "-- METAR decoding: crewdesk decoder vs metar-taf-parser $(node -p 'require("./node_modules/metar-taf-parser/package.json").version')"
 "$bench" corpus "$work/corpus.txt" 12000
-cpp=$("$bench" decode "$work/corpus.txt" "$work/cpp.tsv")
-js=$(node bench/weather/metar_taf_parser.mjs "$work/corpus.txt" "$work/js.tsv")
-echo "$cpp"
-echo "$js"
-cpp_rate=$(sed -n 's/^cpp_decode_per_s=//p' <<<"$cpp")
-js_rate=$(sed -n 's/^js_parse_per_s=//p' <<<"$js")
-awk -v a="$cpp_rate" -v b="$js_rate" 'BEGIN { printf "decoding rate ratio: %.1fx (target: at least 5x)\n", a / b }'
-node bench/weather/compare.mjs "$work/cpp.tsv" "$work/js.tsv" "$work/corpus.txt"
+compare_decoders generated "$work/corpus.txt"
+
+echo
+echo "-- the same over the real METARs of tests/fixtures/weather/real_reports.tsv"
+awk -F'\t' '$1 == "M" { print $3 }' tests/fixtures/weather/real_reports.tsv > "$work/real.txt"
+echo "corpus: $(wc -l < "$work/real.txt") real METARs"
+compare_decoders real "$work/real.txt"
 
 echo
 echo "-- GET /weather/metar with 50 ids under wrk (${duration} s each)"

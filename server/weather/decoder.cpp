@@ -79,38 +79,59 @@ std::size_t wind_shear_group(const Tokens& tokens, std::size_t i) {
   return 0;
 }
 
-// Runway state groups (R24/290050, R24/CLRD70, R/SNOCLO) and sea state (W15/S2): known, not
-// decoded.
-bool is_runway_or_sea_state(std::string_view t) {
-  if (t == "R/SNOCLO" || t == "SNOCLO") return true;
-  if (t.size() >= 3 && t.front() == 'W' && t.find("/S") != std::string_view::npos) return true;
-  if (t.size() < 9 || t.front() != 'R' || !is_digit(t[1]) || !is_digit(t[2])) return false;
-  const auto slash = t.find('/');
-  if (slash == std::string_view::npos || slash > 4) return false;
-  const auto state = t.substr(slash + 1);
-  if (state.starts_with("CLRD")) return true;
-  if (state.size() != 6) return false;
-  for (char c : state)
-    if (!is_digit(c) && c != '/') return false;
-  return true;
+// Sea state (W15/S2): known, not decoded.
+bool is_sea_state(std::string_view t) {
+  return t.size() >= 3 && t.front() == 'W' && t.find("/S") != std::string_view::npos;
+}
+
+// COR, and the CCA, CCB, ... of the bulletins that number their corrections.
+bool is_correction(std::string_view t) {
+  return t == "COR" || (t.size() == 3 && t.starts_with("CC") && t[2] >= 'A' && t[2] <= 'Z');
+}
+
+// FMhhmm: in a METAR, an Australian trend of its own (or the time of a BECMG or TEMPO group).
+bool is_hhmm_from(std::string_view t) {
+  return t.size() == 6 && groups::is_from_group(t);
 }
 
 bool is_trend_start(std::string_view t) {
-  return t == "NOSIG" || t == "BECMG" || t == "TEMPO";
+  return t == "NOSIG" || t == "BECMG" || t == "TEMPO" || t == "INTER" || is_hhmm_from(t);
 }
 
+Trend::Kind trend_kind(std::string_view t) {
+  if (t == "NOSIG") return Trend::Kind::nosig;
+  if (t == "BECMG") return Trend::Kind::becmg;
+  if (t == "TEMPO") return Trend::Kind::tempo;
+  if (t == "INTER") return Trend::Kind::intermittent;
+  return Trend::Kind::from;
+}
+
+// Trends end the observation: what follows the first one never joins the current conditions.
 void parse_trends(const std::string& text, const Tokens& tokens, std::size_t& i, Metar& m) {
   while (i < tokens.size() && is_trend_start(tokens[i])) {
     const std::size_t start = i;
     Trend trend;
-    trend.kind = tokens[i] == "NOSIG"   ? Trend::Kind::nosig
-                 : tokens[i] == "BECMG" ? Trend::Kind::becmg
-                                        : Trend::Kind::tempo;
+    trend.kind = trend_kind(tokens[i]);
+    if (trend.kind == Trend::Kind::from)
+      trend.from_hhmm = groups::parse_prefixed_hhmm(tokens[i], "FM");
     ++i;
-    while (i < tokens.size() && !is_trend_start(tokens[i]) && tokens[i] != "RMK") {
+    while (i < tokens.size() && tokens[i] != "RMK") {
       const auto t = tokens[i];
+      // BECMG FM1300 TL1400: an FMhhmm before anything else of a BECMG or TEMPO group is its
+      // time; anywhere else it opens a trend of its own.
+      const bool awaiting_times =
+          (trend.kind == Trend::Kind::becmg || trend.kind == Trend::Kind::tempo) &&
+          !trend.from_hhmm && trend.conditions.empty();
+      if (is_trend_start(t) && !(awaiting_times && is_hhmm_from(t))) break;
+      int range_from = 0;
+      int range_to = 0;
       if (auto fm = groups::parse_prefixed_hhmm(t, "FM")) {
         trend.from_hhmm = fm;
+      } else if (trend.kind != Trend::Kind::nosig && !trend.from_hhmm && trend.conditions.empty() &&
+                 groups::parse_hhmm_range(t, range_from, range_to)) {
+        // TEMPO 1230/1400, INTER 0300/0600.
+        trend.from_hhmm = range_from;
+        trend.until_hhmm = range_to;
       } else if (auto tl = groups::parse_prefixed_hhmm(t, "TL")) {
         trend.until_hhmm = tl;
       } else if (auto at = groups::parse_prefixed_hhmm(t, "AT")) {
@@ -167,8 +188,17 @@ Metar decode_metar(std::string_view raw, EpochSeconds now) {
   std::size_t i = 0;
 
   if (i < n && (tokens[i] == "METAR" || tokens[i] == "SPECI")) m.type = std::string(tokens[i++]);
-  if (i < n && tokens[i] == "COR") {
-    m.corrected = true;
+  while (i < n && (is_correction(tokens[i]) || tokens[i] == "RTD")) {
+    if (tokens[i] == "RTD") {
+      m.delayed = true;
+    } else {
+      m.corrected = true;
+    }
+    ++i;
+  }
+  // Some stations put AUTO before their code.
+  if (i < n && tokens[i] == "AUTO" && i + 1 < n && looks_like_station(tokens[i + 1])) {
+    m.automatic = true;
     ++i;
   }
   if (i < n && looks_like_station(tokens[i]) && !is_trend_start(tokens[i]) && tokens[i] != "AUTO") {
@@ -191,10 +221,13 @@ Metar decode_metar(std::string_view raw, EpochSeconds now) {
       parse_trends(m.raw, tokens, i, m);
       continue;
     }
+    RunwayState runway_state;
     if (t == "AUTO") {
       m.automatic = true;
-    } else if (t == "COR" || t == "CCA" || t == "CCB") {
+    } else if (is_correction(t)) {
       m.corrected = true;
+    } else if (t == "RTD") {
+      m.delayed = true;
     } else if (t == "NIL") {
       m.nil = true;
     } else if (std::size_t used = parse_condition(tokens, i, m.conditions)) {
@@ -207,7 +240,9 @@ Metar decode_metar(std::string_view raw, EpochSeconds now) {
     } else if (groups::parse_pressure(t, m.altimeter_hpa, m.altimeter_inhg)) {
     } else if (WeatherGroup g; t.starts_with("RE") && groups::parse_weather(t, g) && g.recent) {
       m.recent_weather.push_back(std::move(g));
-    } else if (groups::is_not_reported(t) || is_runway_or_sea_state(t)) {
+    } else if (groups::parse_runway_state(t, runway_state)) {
+      m.runway_states.push_back(std::move(runway_state));
+    } else if (groups::is_not_reported(t) || is_sea_state(t)) {
     } else {
       m.unparsed.add(t);
     }
@@ -223,34 +258,60 @@ Metar decode_metar(std::string_view raw, EpochSeconds now) {
 namespace {
 
 bool is_change_start(std::string_view t) {
-  return t == "BECMG" || t == "TEMPO" || t == "INTER" || t == "PROB30" || t == "PROB40" ||
+  return t == "BECMG" || t == "TEMPO" || t == "INTER" || groups::parse_probability(t) ||
          (t.size() == 8 && t.starts_with("FM")) || (t.size() == 6 && t.starts_with("FM"));
-}
-
-// TX25/1514Z, TNM02/1606Z.
-bool parse_taf_temperature(std::string_view t, TafTemperature& out, DayTime& when) {
-  if (t.size() < 10 || (!t.starts_with("TX") && !t.starts_with("TN")) || t.back() != 'Z')
-    return false;
-  const auto slash = t.find('/');
-  if (slash == std::string_view::npos) return false;
-  const auto time = t.substr(slash + 1, t.size() - slash - 2);
-  int celsius = 0;
-  if (!signed_two_digits(t.substr(2, slash - 2), celsius) || time.size() != 4 || !all_digits(time))
-    return false;
-  DayTime d{to_int(time.substr(0, 2)), to_int(time.substr(2)), 0};
-  if (!is_plausible(d)) return false;
-  out.maximum = t[1] == 'X';
-  out.celsius = celsius;
-  out.raw = std::string(t);
-  when = d;
-  return true;
 }
 
 // WS020/27045KT (low-level wind shear) and QNH2992INS: known TAF groups, not decoded.
 bool is_known_taf_extra(std::string_view t) {
   if (t.size() >= 12 && t.starts_with("WS") && t[5] == '/') return true;
-  if (t.starts_with("QNH") && (t.ends_with("INS") || t.size() == 7)) return true;
-  return t == "AMD" || t == "COR" || t == "RTD";
+  return t.starts_with("QNH") && (t.ends_with("INS") || t.size() == 7);
+}
+
+// Remarks the NWS and military TAFs write without RMK: "LAST NO AMDS AFT 2322 NEXT 2409",
+// "AMD LTD TO CLD VIS AND WIND", "AMD NOT SKED".
+bool starts_taf_remark(const Tokens& tokens, std::size_t i) {
+  if (i + 1 >= tokens.size()) return false;
+  const auto t = tokens[i];
+  const auto next = tokens[i + 1];
+  return (t == "LAST" && next == "NO") || (t == "AMD" && (next == "LTD" || next == "NOT"));
+}
+
+// A change group with its period (or FMddhhmm): where a forecast goes on after remarks.
+bool resumes_forecast(const Tokens& tokens, std::size_t i) {
+  const auto t = tokens[i];
+  if (t.size() == 8 && groups::is_from_group(t)) return true;
+  if (t != "BECMG" && t != "TEMPO" && t != "INTER" && !groups::parse_probability(t)) return false;
+  DayTime from;
+  DayTime to;
+  return i + 1 < tokens.size() && groups::parse_period(tokens[i + 1], from, to);
+}
+
+// Header words: AMD, COR and CCA..., RTD. Answers false for anything else.
+bool read_taf_header_word(std::string_view t, Taf& taf) {
+  if (t == "AMD") {
+    taf.amended = true;
+  } else if (is_correction(t)) {
+    taf.corrected = true;
+  } else if (t == "RTD") {
+    taf.delayed = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// No change group lasts longer than a whole TAF may be valid.
+constexpr EpochSeconds kMaxChangePeriod = 30 * 3600;
+
+// The first instant on the hour `hour` (24 is midnight) at or after `base`: the hours of TAFs
+// written before November 2008, which give no day.
+EpochSeconds hour_at_or_after(int hour, EpochSeconds base) {
+  constexpr EpochSeconds kDay = 86'400;
+  const UtcDate d = utc_date(base);
+  EpochSeconds c = epoch_from_utc(d.year, d.month, d.day, 0, 0) + hour * EpochSeconds{3600};
+  while (c < base) c += kDay;
+  return c;
 }
 
 }  // namespace
@@ -263,27 +324,40 @@ Taf decode_taf(std::string_view raw, EpochSeconds now) {
   const std::size_t n = tokens.size();
   std::size_t i = 0;
 
-  if (i < n && tokens[i] == "TAF") ++i;
-  while (i < n && (tokens[i] == "AMD" || tokens[i] == "COR" || tokens[i] == "RTD")) {
-    if (tokens[i] == "AMD") taf.amended = true;
-    if (tokens[i] == "COR") taf.corrected = true;
-    ++i;
-  }
+  // Bulletins repeat the header words: "TAF AMD TAF AMD CYRB ...".
+  while (i < n && (tokens[i] == "TAF" || read_taf_header_word(tokens[i], taf))) ++i;
   if (i < n && looks_like_station(tokens[i]) && !is_change_start(tokens[i]))
     taf.station = std::string(tokens[i++]);
   if (i < n) {
     if (auto dt = groups::parse_day_time_z(tokens[i])) {
       taf.issue_time = resolve_not_after(*dt, now, kFutureTolerance);
       ++i;
+    } else if (DayTime from, to; tokens[i].size() == 6 && all_digits(tokens[i]) && i + 1 < n &&
+                                 groups::parse_period(tokens[i + 1], from, to)) {
+      // The issue time without its Z (KMKE 011530 0116/0218).
+      const DayTime dt{to_int(tokens[i].substr(0, 2)), to_int(tokens[i].substr(2, 2)),
+                       to_int(tokens[i].substr(4))};
+      if (is_plausible(dt)) {
+        taf.issue_time = resolve_not_after(dt, now, kFutureTolerance);
+        ++i;
+      }
     }
   }
   const EpochSeconds anchor = taf.issue_time.value_or(now);
+  // Before November 2008 the validity was ddhhhh and change groups gave hours only (TEMPO 1220).
+  bool old_form = false;
   if (i < n) {
     DayTime from;
     DayTime to;
+    int to_hour = 0;
     if (groups::parse_period(tokens[i], from, to)) {
       taf.valid_from = resolve_nearest(from, anchor);
       if (taf.valid_from) taf.valid_to = resolve_at_or_after(to, *taf.valid_from);
+      ++i;
+    } else if (groups::parse_old_validity(tokens[i], from, to_hour)) {
+      old_form = true;
+      taf.valid_from = resolve_nearest(from, anchor);
+      if (taf.valid_from) taf.valid_to = hour_at_or_after(to_hour, *taf.valid_from + 1);
       ++i;
     }
   }
@@ -302,8 +376,11 @@ Taf decode_taf(std::string_view raw, EpochSeconds now) {
     const bool temporary = current.kind == ChangeKind::tempo ||
                            current.kind == ChangeKind::probability ||
                            current.kind == ChangeKind::intermittent;
-    current.effective = current.kind == ChangeKind::base ? current.stated
-                                                         : apply_change(prevailing, current.stated);
+    // FM opens a self-contained part of the forecast: what it does not state is not carried
+    // over from before (no weather group means no significant weather).
+    current.effective = current.kind == ChangeKind::base || current.kind == ChangeKind::from
+                            ? current.stated
+                            : apply_change(prevailing, current.stated);
     if (!temporary) prevailing = current.effective;
     current.category = flight_category(current.effective);
     taf.periods.push_back(std::move(current));
@@ -311,13 +388,19 @@ Taf decode_taf(std::string_view raw, EpochSeconds now) {
     have_period = false;
   };
 
-  std::size_t body_end = n;
   while (i < n) {
     const auto t = tokens[i];
-    if (t == "RMK") {
-      taf.remarks = rest_of(taf.raw, tokens, i + 1);
-      body_end = i;
-      break;
+    if (t == "RMK" || starts_taf_remark(tokens, i)) {
+      // Remarks run to the end, unless a change group follows them (a multi-line TAF whose
+      // first line ended in remarks): then the forecast goes on there.
+      std::size_t end = i + 1;
+      while (end < n && !resumes_forecast(tokens, end)) ++end;
+      const std::string text = span_text(taf.raw, tokens, t == "RMK" ? i + 1 : i, end);
+      if (!text.empty()) taf.remarks = taf.remarks.empty() ? text : taf.remarks + " " + text;
+      close_period(i);
+      period_start = end;
+      i = end;
+      continue;
     }
     if (t == "NIL") {
       taf.nil = true;
@@ -326,6 +409,10 @@ Taf decode_taf(std::string_view raw, EpochSeconds now) {
     }
     if (t == "CNL") {
       taf.cancelled = true;
+      ++i;
+      continue;
+    }
+    if (read_taf_header_word(t, taf)) {
       ++i;
       continue;
     }
@@ -358,9 +445,9 @@ Taf decode_taf(std::string_view raw, EpochSeconds now) {
         ++i;
         continue;
       }
-      if (t.starts_with("PROB")) {
+      if (auto probability = groups::parse_probability(t)) {
         current.kind = ChangeKind::probability;
-        current.probability = t == "PROB30" ? 30 : 40;
+        current.probability = *probability;
         if (i + 1 < n && (tokens[i + 1] == "TEMPO" || tokens[i + 1] == "INTER")) {
           current.tempo = tokens[i + 1] == "TEMPO";
           ++i;
@@ -376,18 +463,33 @@ Taf decode_taf(std::string_view raw, EpochSeconds now) {
       ++i;
       DayTime from;
       DayTime to;
+      int from_hour = 0;
+      int to_hour = 0;
       if (i < n && groups::parse_period(tokens[i], from, to)) {
-        current.time_from = resolve_nearest(from, period_anchor);
-        if (current.time_from) current.time_to = resolve_at_or_after(to, *current.time_from);
+        const auto start = resolve_nearest(from, period_anchor);
+        const auto end = start ? resolve_at_or_after(to, *start) : std::nullopt;
+        // An end before the start (BECMG 2423/2224) would otherwise land a month later.
+        if (start && end && *end - *start <= kMaxChangePeriod) {
+          current.time_from = start;
+          current.time_to = end;
+        } else {
+          taf.unparsed.add(tokens[i]);
+        }
+        ++i;
+      } else if (old_form && i < n && groups::parse_hour_range(tokens[i], from_hour, to_hour)) {
+        current.time_from = hour_at_or_after(from_hour, period_anchor);
+        current.time_to = hour_at_or_after(to_hour, *current.time_from + 1);
         ++i;
       }
       continue;
     }
-    TafTemperature temp;
-    DayTime when;
-    if (parse_taf_temperature(t, temp, when)) {
+    if (groups::TemperatureGroup temperature; groups::parse_temperature_group(t, temperature)) {
+      TafTemperature temp;
+      temp.maximum = temperature.maximum;
+      temp.celsius = temperature.celsius;
+      temp.raw = std::string(t);
       taf.temperatures.push_back(std::move(temp));
-      temperature_times.push_back(when);
+      temperature_times.push_back(temperature.when);
       ++i;
       continue;
     }
@@ -398,7 +500,7 @@ Taf decode_taf(std::string_view raw, EpochSeconds now) {
     if (!groups::is_not_reported(t) && !is_known_taf_extra(t)) taf.unparsed.add(t);
     ++i;
   }
-  close_period(body_end);
+  close_period(n);
   for (auto t : after_end) taf.unparsed.add(t);
 
   // A base period that states nothing (NIL, CNL, a report cut after its header) is no forecast.

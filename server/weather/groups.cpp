@@ -14,7 +14,8 @@ constexpr int kMinHectopascals = 850;
 constexpr int kMaxHectopascals = 1090;
 constexpr int kMinInHgHundredths = 2500;
 constexpr int kMaxInHgHundredths = 3250;
-constexpr double kMaxStatuteMiles = 99;
+// Three digits: Canadian and some US stations report 100SM and more in clear air.
+constexpr double kMaxStatuteMiles = 999;
 constexpr int kMaxVisibilityMetres = 9999;
 
 bool is_digit(char c) {
@@ -55,6 +56,15 @@ bool is_phenomenon(std::string_view s) {
   return false;
 }
 
+// The other cloud genera some stations append to a layer (SCT040SC, BKN090AC).
+bool is_cloud_genus(std::string_view s) {
+  static constexpr std::array<std::string_view, 9> kGenera{"CI", "CC", "CS", "AC", "AS",
+                                                           "NS", "SC", "ST", "CU"};
+  for (auto g : kGenera)
+    if (s == g) return true;
+  return false;
+}
+
 bool all_phenomena(std::string_view s) {
   if (s.size() % 2 != 0 || s.size() > 8) return false;
   for (std::size_t i = 0; i < s.size(); i += 2)
@@ -76,12 +86,30 @@ bool parse_fraction(std::string_view s, double& out) {
   return true;
 }
 
+// A whole number run into a fraction without the blank, as Canadian TAFs write it: 11/2 is
+// 1 1/2, 23/4 is 2 3/4. Answers the whole number and the fraction's text.
+bool parse_joined_fraction(std::string_view s, int& whole, double& frac,
+                           std::string_view& frac_text) {
+  const auto slash = s.find('/');
+  if (slash == std::string_view::npos || slash < 2) return false;
+  for (std::size_t k = 1; k < slash; ++k) {
+    const auto w = s.substr(0, k);
+    if (!all_digits(w)) return false;
+    if (parse_fraction(s.substr(k), frac)) {
+      whole = to_int(w);
+      frac_text = s.substr(k);
+      return true;
+    }
+  }
+  return false;
+}
+
 // The number in front of SM: a whole number, a decimal or a fraction.
 bool parse_miles(std::string_view s, double& out) {
   if (s.find('/') != std::string_view::npos) return parse_fraction(s, out);
   const auto dot = s.find('.');
   if (dot == std::string_view::npos) {
-    if (s.size() > 2 || !all_digits(s)) return false;
+    if (s.size() > 3 || !all_digits(s)) return false;
     out = to_int(s);
     return true;
   }
@@ -107,12 +135,23 @@ bool parse_statute_miles(std::string_view t, Visibility& out) {
     body.remove_prefix(1);
   }
   double miles = 0;
-  if (!parse_miles(body, miles) || miles > kMaxStatuteMiles) return false;
+  std::string text(t);
+  if (!parse_miles(body, miles)) {
+    int whole = 0;
+    double frac = 0;
+    std::string_view frac_text;
+    if (!parse_joined_fraction(body, whole, frac, frac_text)) return false;
+    miles = whole + frac;
+    // Served in the usual spaced form, so that every reader takes it as 1 1/2 and not 11/2.
+    text = std::string(t.substr(0, t.size() - body.size() - 2)) + std::to_string(whole) + " " +
+           std::string(frac_text) + "SM";
+  }
+  if (miles > kMaxStatuteMiles) return false;
   out = Visibility{};
   out.unit = Visibility::Unit::statute_miles;
   out.value = miles;
   out.qualifier = q;
-  out.text = std::string(t);
+  out.text = std::move(text);
   return true;
 }
 
@@ -253,9 +292,15 @@ bool parse_wind(std::string_view t, Wind& out) {
   } else {
     return false;
   }
-  if (s.size() < 5) return false;
   Wind w;
   w.unit = unit;
+  // 0000KT: calm written with one digit short.
+  if (s == "0000") {
+    w.direction_deg = 0;
+    out = std::move(w);
+    return true;
+  }
+  if (s.size() < 5) return false;
   const auto dir = s.substr(0, 3);
   if (dir == "VRB") {
     w.variable = true;
@@ -362,7 +407,9 @@ bool parse_weather(std::string_view t, WeatherGroup& out) {
   } else if (!s.empty() && s.front() == '+') {
     g.intensity = WeatherGroup::Intensity::heavy;
     s.remove_prefix(1);
-  } else if (s.size() >= 2 && s.substr(0, 2) == "VC") {
+  }
+  // Vicinity may follow an intensity: -VCTSRA, +VCTSRA.
+  if (s.size() >= 2 && s.substr(0, 2) == "VC") {
     g.vicinity = true;
     s.remove_prefix(2);
   }
@@ -379,6 +426,27 @@ bool parse_weather(std::string_view t, WeatherGroup& out) {
   }
   g.raw = std::string(t);
   out = std::move(g);
+  return true;
+}
+
+bool parse_slashed_weather(std::string_view t, std::vector<WeatherGroup>& out) {
+  if (t.find('/') == std::string_view::npos) return false;
+  std::vector<WeatherGroup> parts;
+  std::size_t start = 0;
+  while (start <= t.size()) {
+    auto slash = t.find('/', start);
+    if (slash == std::string_view::npos) slash = t.size();
+    const auto part = t.substr(start, slash - start);
+    if (!part.empty()) {
+      WeatherGroup g;
+      if (!parse_weather(part, g) || g.recent) return false;
+      parts.push_back(std::move(g));
+    }
+    start = slash + 1;
+  }
+  if (parts.empty()) return false;
+  for (std::size_t i = 1; i < parts.size(); ++i) parts[i].alternative = true;
+  for (auto& g : parts) out.push_back(std::move(g));
   return true;
 }
 
@@ -412,7 +480,7 @@ bool parse_cloud(std::string_view t, CloudLayer& out) {
     return false;
   }
   const auto type = rest.substr(3);
-  if (type == "CB" || type == "TCU") {
+  if (type == "CB" || type == "TCU" || is_cloud_genus(type)) {
     layer.type = std::string(type);
   } else if (!type.empty() && type != "///") {
     return false;
@@ -433,9 +501,14 @@ bool parse_rvr(std::string_view t, RunwayVisualRange& out) {
   if (!s.empty() && (s.back() == 'U' || s.back() == 'D' || s.back() == 'N')) {
     r.trend = s.back();
     s.remove_suffix(1);
-    if (!s.empty() && s.back() == '/') s.remove_suffix(1);
   }
-  if (strip_suffix(s, "FT")) r.feet = true;
+  // R36/4000FT/D has the trend after a slash; R08/6000FT/ has the slash without one.
+  if (!s.empty() && s.back() == '/') s.remove_suffix(1);
+  if (strip_suffix(s, "FT")) {
+    r.feet = true;
+  } else if (s.size() >= 5 && s.back() == 'M' && is_digit(s[s.size() - 2])) {
+    s.remove_suffix(1);  // R17L/0800M: metres said explicitly
+  }
   auto read_value = [](std::string_view& v, int& value, Qualifier& q) {
     q = Qualifier::none;
     if (!v.empty() && v.front() == 'P') {
@@ -463,8 +536,72 @@ bool parse_rvr(std::string_view t, RunwayVisualRange& out) {
   return true;
 }
 
+bool parse_runway_state(std::string_view t, RunwayState& out) {
+  RunwayState r;
+  std::string_view state;
+  if (t == "SNOCLO") {
+    state = t;
+  } else if (t.size() == 8 && is_digit(t[0]) && is_digit(t[1]) && t[2] != '/') {
+    // The form before 2013, without R and slash: 09690692, 09SNOCLO, 09CLRD//.
+    r.runway = std::string(t.substr(0, 2));
+    state = t.substr(2);
+  } else {
+    if (t.size() < 3 || t.front() != 'R') return false;
+    const auto slash = t.find('/');
+    if (slash == std::string_view::npos) return false;
+    const auto runway = t.substr(1, slash - 1);
+    if (!runway.empty()) {
+      if (runway.size() < 2 || runway.size() > 3 || !is_digit(runway[0]) || !is_digit(runway[1]))
+        return false;
+      if (runway.size() == 3 && runway[2] != 'L' && runway[2] != 'C' && runway[2] != 'R')
+        return false;
+    }
+    r.runway = std::string(runway);
+    state = t.substr(slash + 1);
+    if (runway.empty() && state != "SNOCLO") return false;
+  }
+  if (state == "SNOCLO") {
+    r.snow_closed = true;
+  } else if (state.starts_with("CLRD")) {
+    // CLRD followed by the braking figure, or by // when it is not given.
+    const auto braking = state.substr(4);
+    if (braking.size() != 2 || !(all_digits(braking) || braking == "//")) return false;
+    r.cleared = true;
+  } else if (state.size() == 6) {
+    // Deposit, extent, depth and braking: digits, or slashes for what is not reported.
+    bool any_digit = false;
+    for (char c : state) {
+      if (!is_digit(c) && c != '/') return false;
+      any_digit = any_digit || is_digit(c);
+    }
+    if (!any_digit) return false;
+  } else if (state.size() == 3 && is_digit(state[0]) && is_digit(state[1]) && is_upper(state[2])) {
+    // The abbreviated braking form some stations use (R88/60D): kept as reported.
+    if (r.runway.empty()) return false;
+  } else {
+    return false;
+  }
+  r.state = std::string(state);
+  r.raw = std::string(t);
+  out = std::move(r);
+  return true;
+}
+
 bool is_not_reported(std::string_view t) {
   std::string_view s = t;
+  // An RVR without its value: R23/////, R28L/////FT, R28L//////N.
+  if (s.size() >= 4 && s.front() == 'R' && is_digit(s[1]) && is_digit(s[2])) {
+    const auto slash = s.find('/');
+    if (slash == 3 || (slash == 4 && (s[3] == 'L' || s[3] == 'C' || s[3] == 'R'))) {
+      s.remove_prefix(slash + 1);
+      if (!s.empty() && (s.back() == 'N' || s.back() == 'U' || s.back() == 'D')) s.remove_suffix(1);
+      strip_suffix(s, "FT");
+      if (s.size() < 4) return false;
+      for (char c : s)
+        if (c != '/') return false;
+      return true;
+    }
+  }
   if (!strip_suffix(s, "KT") && !strip_suffix(s, "MPS") && !strip_suffix(s, "SM") &&
       !strip_suffix(s, "TCU"))
     strip_suffix(s, "CB");
@@ -540,6 +677,10 @@ std::size_t parse_condition(std::span<const std::string_view> tokens, std::size_
       c.weather_stated = true;
       return 1;
     }
+    if (parse_slashed_weather(t, c.weather)) {
+      c.weather_stated = true;
+      return 1;
+    }
   }
   return 0;
 }
@@ -570,6 +711,81 @@ bool parse_period(std::string_view t, DayTime& from, DayTime& to) {
   from = f;
   to = e;
   return true;
+}
+
+bool parse_old_validity(std::string_view t, DayTime& from, int& to_hour) {
+  if (t.size() != 6 || !all_digits(t)) return false;
+  const DayTime f{to_int(t.substr(0, 2)), to_int(t.substr(2, 2)), 0};
+  const int e = to_int(t.substr(4, 2));
+  if (!is_plausible(f) || f.hour == 24 || e > 24) return false;
+  from = f;
+  to_hour = e;
+  return true;
+}
+
+bool parse_hour_range(std::string_view t, int& from_hour, int& to_hour) {
+  if (t.size() != 4 || !all_digits(t)) return false;
+  const int f = to_int(t.substr(0, 2));
+  const int e = to_int(t.substr(2));
+  if (f > 24 || e > 24 || f == e) return false;
+  from_hour = f;
+  to_hour = e;
+  return true;
+}
+
+bool parse_hhmm_range(std::string_view t, int& from_hhmm, int& to_hhmm) {
+  if (t.size() != 9 || t[4] != '/') return false;
+  const auto a = parse_prefixed_hhmm(t.substr(0, 4), "");
+  const auto b = parse_prefixed_hhmm(t.substr(5), "");
+  if (!a || !b) return false;
+  from_hhmm = *a;
+  to_hhmm = *b;
+  return true;
+}
+
+bool is_from_group(std::string_view t) {
+  if (!t.starts_with("FM")) return false;
+  const auto digits = t.substr(2);
+  if (!all_digits(digits)) return false;
+  if (digits.size() == 6) {
+    return is_plausible(DayTime{to_int(digits.substr(0, 2)), to_int(digits.substr(2, 2)),
+                                to_int(digits.substr(4))});
+  }
+  return digits.size() == 4 && parse_prefixed_hhmm(t, "FM").has_value();
+}
+
+std::optional<int> parse_probability(std::string_view t) {
+  if (t.size() != 6 || !t.starts_with("PROB") || !all_digits(t.substr(4))) return std::nullopt;
+  const int p = to_int(t.substr(4));
+  if (p == 0) return std::nullopt;
+  return p;
+}
+
+bool parse_temperature_group(std::string_view t, TemperatureGroup& out) {
+  if (t.size() < 10 || (!t.starts_with("TX") && !t.starts_with("TN")) || t.back() != 'Z')
+    return false;
+  const auto slash = t.find('/');
+  if (slash == std::string_view::npos) return false;
+  const auto time = t.substr(slash + 1, t.size() - slash - 2);
+  int celsius = 0;
+  if (!signed_two_digits(t.substr(2, slash - 2), celsius) || time.size() != 4 || !all_digits(time))
+    return false;
+  const DayTime d{to_int(time.substr(0, 2)), to_int(time.substr(2)), 0};
+  if (!is_plausible(d)) return false;
+  out.maximum = t[1] == 'X';
+  out.celsius = celsius;
+  out.when = d;
+  return true;
+}
+
+bool continues_taf(std::string_view t) {
+  if (t == "BECMG" || t == "TEMPO" || t == "INTER" || t == "RMK") return true;
+  if (parse_probability(t) || is_from_group(t)) return true;
+  TemperatureGroup temperature;
+  if (parse_temperature_group(t, temperature)) return true;
+  DayTime from;
+  DayTime to;
+  return parse_period(t, from, to);
 }
 
 }  // namespace crewdesk::weather::groups

@@ -92,6 +92,7 @@ std::optional<std::vector<ImportedReport>> HttpLiveSource::fetch(
       skip_until_ = now + retry_after_.count();
       return std::nullopt;
     }
+    // The answer's lines become reports exactly as an imported file's do (is_taf_continuation).
     ReportFile file = read_report_file(*text, now);
     for (auto& r : file.reports)
       if (r.kind == kind) out.push_back(std::move(r));

@@ -100,7 +100,8 @@ std::string_view change_code(ChangeKind k) {
 std::string weather_string(const std::vector<WeatherGroup>& groups) {
   std::string out;
   for (const auto& g : groups) {
-    if (!out.empty()) out.push_back(' ');
+    // Alternatives keep the slash they were written with: SA/TSRA.
+    if (!out.empty()) out.push_back(g.alternative ? '/' : ' ');
     out += g.raw;
   }
   return out;
@@ -118,6 +119,7 @@ json weather_list(const std::vector<WeatherGroup>& groups) {
     if (!g.descriptor.empty()) w["descriptor"] = g.descriptor;
     if (g.vicinity) w["vicinity"] = true;
     if (g.recent) w["recent"] = true;
+    if (g.alternative) w["alternative"] = true;
     list.push_back(std::move(w));
   }
   return list;
@@ -213,6 +215,22 @@ void put_unparsed(json& out, const Unparsed& u) {
   if (u.count > u.tokens.size()) out["unparsedCount"] = u.count;
 }
 
+std::string_view trend_code(Trend::Kind k) {
+  switch (k) {
+    case Trend::Kind::nosig:
+      return "NOSIG";
+    case Trend::Kind::becmg:
+      return "BECMG";
+    case Trend::Kind::tempo:
+      return "TEMPO";
+    case Trend::Kind::from:
+      return "FM";
+    case Trend::Kind::intermittent:
+      return "INTER";
+  }
+  return "";
+}
+
 std::string hhmm_text(int hhmm) {
   char buf[8];
   std::snprintf(buf, sizeof buf, "%04d", hhmm);
@@ -262,12 +280,24 @@ json metar_record(const Metar& m, const RecordContext& ctx) {
   if (!m.type.empty()) out["metarType"] = m.type;
   if (m.automatic) out["auto"] = true;
   if (m.corrected) out["corrected"] = true;
+  if (m.delayed) out["delayed"] = true;
   if (m.nil) out["nil"] = true;
   if (m.temperature_c) out["temp"] = *m.temperature_c;
   if (m.dewpoint_c) out["dewp"] = *m.dewpoint_c;
   put_conditions(out, m.conditions);
   if (m.altimeter_hpa) out["altim"] = *m.altimeter_hpa;
   if (m.altimeter_inhg) out["altimInHg"] = *m.altimeter_inhg;
+  if (!m.runway_states.empty()) {
+    json states = json::array();
+    for (const auto& r : m.runway_states) {
+      json item = {{"state", r.state}, {"raw", r.raw}};
+      if (!r.runway.empty()) item["runway"] = r.runway;
+      if (r.snow_closed) item["snowClosed"] = true;
+      if (r.cleared) item["cleared"] = true;
+      states.push_back(std::move(item));
+    }
+    out["runwayState"] = std::move(states);
+  }
   if (!m.recent_weather.empty()) {
     out["recentWxString"] = weather_string(m.recent_weather);
     out["recentWx"] = weather_list(m.recent_weather);
@@ -276,9 +306,7 @@ json metar_record(const Metar& m, const RecordContext& ctx) {
     json trends = json::array();
     for (const auto& t : m.trends) {
       json item = json::object();
-      item["type"] = t.kind == Trend::Kind::nosig   ? "NOSIG"
-                     : t.kind == Trend::Kind::becmg ? "BECMG"
-                                                    : "TEMPO";
+      item["type"] = trend_code(t.kind);
       item["raw"] = t.raw;
       if (t.from_hhmm) item["from"] = hhmm_text(*t.from_hhmm);
       if (t.until_hhmm) item["until"] = hhmm_text(*t.until_hhmm);
@@ -313,6 +341,7 @@ json taf_record(const Taf& t, const RecordContext& ctx) {
   out["rawTAF"] = t.raw;
   if (t.amended) out["amended"] = true;
   if (t.corrected) out["corrected"] = true;
+  if (t.delayed) out["delayed"] = true;
   if (t.cancelled) out["cancelled"] = true;
   if (t.nil) out["nil"] = true;
   if (!t.remarks.empty()) out["remarks"] = t.remarks;

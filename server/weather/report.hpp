@@ -64,14 +64,25 @@ struct RunwayVisualRange {
   std::string raw;
 };
 
+/// A runway state group (R24/290050, R32L/CLRD60, R21/SNOCLO): the runway and the state as
+/// reported. Runway 88 means all runways, 99 a repetition of the last report.
+struct RunwayState {
+  std::string runway;        ///< designator, "88", "99", or empty for R/SNOCLO and SNOCLO
+  std::string state;         ///< the text after the slash: 290050, 29//95, CLRD60, SNOCLO, 60D
+  bool snow_closed = false;  ///< SNOCLO: closed by snow
+  bool cleared = false;      ///< CLRD: contamination cleared
+  std::string raw;
+};
+
 /// One present or recent weather group, e.g. -SHRA, +TSRAGR, VCFG, BCFG.
 struct WeatherGroup {
   enum class Intensity : std::uint8_t { light, moderate, heavy };
   Intensity intensity = Intensity::moderate;
   bool vicinity = false;
-  bool recent = false;     ///< RE prefix
-  std::string descriptor;  ///< MI, PR, BC, DR, BL, SH, TS, FZ or empty
-  std::string phenomena;   ///< concatenated two-letter codes, e.g. "RASN"
+  bool recent = false;       ///< RE prefix
+  std::string descriptor;    ///< MI, PR, BC, DR, BL, SH, TS, FZ or empty
+  std::string phenomena;     ///< concatenated two-letter codes, e.g. "RASN"
+  bool alternative = false;  ///< the second part of SA/TSRA: this or the group before it
   std::string raw;
 };
 
@@ -82,7 +93,7 @@ enum class CloudCover : std::uint8_t { few, scattered, broken, overcast, vertica
 struct CloudLayer {
   CloudCover cover = CloudCover::few;
   std::optional<int> base_ft;  ///< absent for ///
-  std::string type;            ///< CB, TCU or empty
+  std::string type;            ///< CB, TCU, another genus some stations add (SC, AC, ...) or empty
   std::string raw;
 
   /// True for BKN, OVC and VV: the layers that make a ceiling.
@@ -116,9 +127,10 @@ struct Conditions {
   }
 };
 
-/// A METAR trend: NOSIG, BECMG or TEMPO with its FM/TL/AT times.
+/// A METAR trend: NOSIG, BECMG or TEMPO with its FM/TL/AT times, or the Australian FMhhmm and
+/// INTER hhmm/hhmm (also TEMPO hhmm/hhmm) forms.
 struct Trend {
-  enum class Kind : std::uint8_t { nosig, becmg, tempo };
+  enum class Kind : std::uint8_t { nosig, becmg, tempo, from, intermittent };
   Kind kind = Kind::nosig;
   std::optional<int> from_hhmm;
   std::optional<int> until_hhmm;
@@ -148,9 +160,11 @@ struct Metar {
   std::optional<DayTime> day_time;
   std::optional<EpochSeconds> obs_time;
   bool automatic = false;  ///< AUTO
-  bool corrected = false;  ///< COR
+  bool corrected = false;  ///< COR, CCA, CCB, ...
+  bool delayed = false;    ///< RTD: a routine report sent late
   bool nil = false;        ///< NIL: no report
   Conditions conditions;
+  std::vector<RunwayState> runway_states;
   std::vector<WeatherGroup> recent_weather;
   std::optional<int> temperature_c;
   std::optional<int> dewpoint_c;
@@ -168,7 +182,7 @@ enum class ChangeKind : std::uint8_t { base, from, becoming, tempo, probability,
 /// One forecast period of a TAF, with what it states and the conditions that result.
 struct TafPeriod {
   ChangeKind kind = ChangeKind::base;
-  int probability = 0;  ///< 30 or 40 for PROB groups
+  int probability = 0;  ///< PROBnn, usually 30 or 40
   bool tempo = false;   ///< TEMPO, also in PROB30 TEMPO
   std::optional<EpochSeconds> time_from;
   std::optional<EpochSeconds> time_to;
@@ -191,7 +205,8 @@ struct Taf {
   std::string raw;
   std::string station;
   bool amended = false;
-  bool corrected = false;
+  bool corrected = false;  ///< COR, CCA, CCB, ...
+  bool delayed = false;    ///< RTD
   bool cancelled = false;
   bool nil = false;
   std::optional<EpochSeconds> issue_time;

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "weather/decoder.hpp"
+#include "weather/groups.hpp"
 
 namespace crewdesk::weather {
 namespace {
@@ -92,6 +93,25 @@ bool starts_with_word(std::string_view s, std::string_view word) {
          (s.size() == word.size() || s[word.size()] == ' ' || s[word.size()] == '\t');
 }
 
+// "TAF" or "TAF AMD" alone on a line, as NWS bulletins write the header: the report follows on
+// the next line.
+bool is_taf_header_only(std::string_view raw) {
+  raw = trim(raw);
+  if (!starts_with_word(raw, "TAF")) return false;
+  std::size_t start = 3;
+  while (start < raw.size()) {
+    while (start < raw.size() && is_blank(raw[start])) ++start;
+    std::size_t end = start;
+    while (end < raw.size() && !is_blank(raw[end])) ++end;
+    const auto word = raw.substr(start, end - start);
+    if (!word.empty() && word != "TAF" && word != "AMD" && word != "COR" && word != "RTD" &&
+        !(word.size() == 3 && word.starts_with("CC")))
+      return false;
+    start = end;
+  }
+  return true;
+}
+
 bool looks_like_taf(std::string_view raw) {
   raw = trim(raw);
   if (starts_with_word(raw, "TAF")) return true;
@@ -102,18 +122,13 @@ bool looks_like_taf(std::string_view raw) {
     std::size_t end = start;
     while (end < raw.size() && !is_blank(raw[end])) ++end;
     if (token == 2) {
+      // ddhh/ddhh, or the ddhhhh of TAFs written before November 2008.
       const auto t = raw.substr(start, end - start);
-      return t.size() == 9 && t[4] == '/' && all_digits(t.substr(0, 4)) && all_digits(t.substr(5));
+      return (t.size() == 9 && t[4] == '/' && all_digits(t.substr(0, 4)) &&
+              all_digits(t.substr(5))) ||
+             (t.size() == 6 && all_digits(t));
     }
     start = end;
-  }
-  return false;
-}
-
-bool is_taf_continuation(std::string_view line) {
-  for (std::string_view w :
-       {"FM", "BECMG", "TEMPO", "PROB30", "PROB40", "INTER", "TX", "TN", "RMK"}) {
-    if (line.starts_with(w)) return true;
   }
   return false;
 }
@@ -287,7 +302,8 @@ void read_raw_lines(const std::vector<Line>& lines, EpochSeconds now, ReportFile
     }
     const bool indented = is_blank(line.text.front());
     if (!current.empty() &&
-        (indented || (current_kind == ReportKind::taf && is_taf_continuation(text)))) {
+        (indented || (current_kind == ReportKind::taf &&
+                      (is_taf_continuation(text) || is_taf_header_only(current))))) {
       current.push_back(' ');
       current += text;
       continue;
@@ -304,6 +320,18 @@ void read_raw_lines(const std::vector<Line>& lines, EpochSeconds now, ReportFile
 }
 
 }  // namespace
+
+bool is_taf_continuation(std::string_view line) {
+  line = trim(line);
+  std::size_t end = 0;
+  while (end < line.size() && !is_blank(line[end])) ++end;
+  std::string upper(line.substr(0, end));
+  for (auto& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  // The decoder ends a report at '='; a first group such as "FM151800=" is still read as it.
+  if (const auto eq = upper.find('='); eq != std::string::npos) upper.resize(eq);
+  return groups::continues_taf(upper);
+}
 
 std::optional<EpochSeconds> parse_utc_time(std::string_view text) {
   text = trim(text);

@@ -41,6 +41,11 @@ inline constexpr std::size_t kMaxReportLineLength = 8192;
 /// imported and is listed in `problems` with its line number.
 ReportFile read_report_file(std::string_view content, EpochSeconds now);
 
+/// True when a raw line carries on the TAF above it, decided by the shape of its first group
+/// (see groups::continues_taf): FM151800, TEMPO, PROB30, TX25/1514Z, 1518/1522 do; TNCM, TXKF or
+/// FMEE open reports of their own. The import and the live source read lines through this alone.
+bool is_taf_continuation(std::string_view line);
+
 /// Parses ISO 8601 UTC times ("2024-05-15T11:51:00Z", also with a space or fractional
 /// seconds) and plain epoch seconds.
 std::optional<EpochSeconds> parse_utc_time(std::string_view text);

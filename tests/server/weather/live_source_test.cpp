@@ -103,6 +103,23 @@ TEST(HttpLiveSourceTest, AsksForTheStationsAndReadsTheRawLines) {
   EXPECT_EQ(stub.last_request_line(), "GET /api/data/metar?ids=EGLL,KJFK&format=raw HTTP/1.1");
 }
 
+TEST(HttpLiveSourceTest, ForecastLinesAreJoinedByTheSameReadingAsTheImport) {
+  StubServer stub(http_answer("200 OK",
+                              "TAF KJFK 151120Z 1512/1618 18010KT P6SM SCT250\n"
+                              "  FM151800 20015G25KT 5SM -SHRA BKN025\n"
+                              "FMEE 151100Z 1512/1618 12010KT 9999 FEW020\n"
+                              "TAF TNCM 151100Z 1512/1618 09012KT 9999 FEW020\n"
+                              "TX30/1518Z TN24/1610Z\n"));
+  auto source = create_source(stub.url());
+  const auto got = source.fetch(ReportKind::taf, {"KJFK", "FMEE", "TNCM"}, kNow);
+  ASSERT_TRUE(got.has_value());
+  ASSERT_EQ(got->size(), 3u);
+  EXPECT_EQ((*got)[0].raw,
+            "TAF KJFK 151120Z 1512/1618 18010KT P6SM SCT250 FM151800 20015G25KT 5SM -SHRA BKN025");
+  EXPECT_EQ((*got)[1].station, "FMEE");
+  EXPECT_EQ((*got)[2].raw, "TAF TNCM 151100Z 1512/1618 09012KT 9999 FEW020 TX30/1518Z TN24/1610Z");
+}
+
 TEST(HttpLiveSourceTest, AFailureIsNoAnswerAndTheSourceRestsAfterIt) {
   StubServer stub(http_answer("503 Service Unavailable", "down"));
   auto source = create_source(stub.url());

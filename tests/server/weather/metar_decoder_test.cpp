@@ -102,6 +102,53 @@ const MetarCase kMetarCases[] = {
      R"({"unparsed":null,"fltCat":"LIFR"})"},
     // NIL report: nothing to decide a category on.
     {"METAR LPPT 151200Z NIL", R"({"nil":true,"fltCat":null,"icaoId":"LPPT"})"},
+    // Australian trends: FMhhmm and INTER hhmm/hhmm end the observation, their weather and
+    // clouds stay out of the current conditions and its category.
+    {"METAR YPPH 151200Z 18010KT 9999 FEW030 15/10 Q1013 FM1230 20015KT 3000 SHRA BKN010 "
+     "INTER 1300/1500 -TSRA",
+     R"({"wdir":180,"visib":"9999","clouds":["FEW030"],"cover":"FEW","wxString":null,"ceiling":null,
+         "fltCat":"VFR","unparsed":null,"trends":[
+         {"type":"FM","raw":"FM1230 20015KT 3000 SHRA BKN010","from":"1230","wdir":200,"wspd":15,
+          "wspdUnit":"KT","visib":"3000","wxString":"SHRA",
+          "wx":[{"raw":"SHRA","intensity":"","descriptor":"SH","phenomena":["RA"]}],
+          "clouds":["BKN010"],"cloudLayers":[{"cover":"BKN","base":1000}],"cover":"BKN",
+          "ceiling":1000,"fltCat":"IFR"},
+         {"type":"INTER","raw":"INTER 1300/1500 -TSRA","from":"1300","until":"1500","wxString":"-TSRA",
+          "wx":[{"raw":"-TSRA","intensity":"-","descriptor":"TS","phenomena":["RA"]}],"fltCat":"VFR"}]})"},
+    // TEMPO with the hhmm/hhmm period Australian stations give it.
+    {"METAR YMML 151200Z 18010KT 9999 FEW030 15/10 Q1013 TEMPO 1230/1400 3000 SHRA BKN010 RMK "
+     "RF00.0/000.0",
+     R"({"clouds":["FEW030"],"wxString":null,"fltCat":"VFR","unparsed":null,"remarks":"RF00.0/000.0",
+         "trends":[{"type":"TEMPO","raw":"TEMPO 1230/1400 3000 SHRA BKN010","from":"1230","until":"1400",
+          "visib":"3000","wxString":"SHRA",
+          "wx":[{"raw":"SHRA","intensity":"","descriptor":"SH","phenomena":["RA"]}],
+          "clouds":["BKN010"],"cloudLayers":[{"cover":"BKN","base":1000}],"cover":"BKN",
+          "ceiling":1000,"fltCat":"IFR"}]})"},
+    // Vicinity after an intensity.
+    {"KMIA 151153Z 09012KT 10SM -VCTSRA +VCTSRA SCT030CB 29/24 A3001",
+     R"({"wxString":"-VCTSRA +VCTSRA","unparsed":null,"wx":[
+         {"raw":"-VCTSRA","intensity":"-","vicinity":true,"descriptor":"TS","phenomena":["RA"]},
+         {"raw":"+VCTSRA","intensity":"+","vicinity":true,"descriptor":"TS","phenomena":["RA"]}]})"},
+    // RVR with a trailing slash or a slashed trend, runway states (closed by snow, the
+    // abbreviated all-runways form) and an RVR without its value.
+    {"UUDD 151200Z 03004MPS 9999 R08/6000FT/ R36/4000FT/D R23///// OVC020 M05/M08 Q1019 R21/SNOCLO "
+     "R88/60D",
+     R"({"unparsed":null,"fltCat":"MVFR",
+         "rvr":[{"runway":"08","value":6000,"unit":"ft","raw":"R08/6000FT/"},
+                {"runway":"36","value":4000,"unit":"ft","trend":"D","raw":"R36/4000FT/D"}],
+         "runwayState":[{"runway":"21","state":"SNOCLO","snowClosed":true,"raw":"R21/SNOCLO"},
+                        {"runway":"88","state":"60D","raw":"R88/60D"}]})"},
+    {"UUEE 151200Z 00000MPS CAVOK M02/M05 Q1030 R06/290050 R32L/CLRD60 R/SNOCLO",
+     R"({"unparsed":null,"runwayState":[{"runway":"06","state":"290050","raw":"R06/290050"},
+         {"runway":"32L","state":"CLRD60","cleared":true,"raw":"R32L/CLRD60"},
+         {"state":"SNOCLO","snowClosed":true,"raw":"R/SNOCLO"}]})"},
+    // A delayed routine report and a third correction.
+    {"KEWR 151151Z RTD 24010KT 10SM FEW030 15/10 A3000",
+     R"({"delayed":true,"corrected":null,"wdir":240,"unparsed":null})"},
+    {"METAR CCC CYYZ 151200Z 24010KT 15SM FEW030 15/10 A3000",
+     R"({"corrected":true,"icaoId":"CYYZ","visib":"15SM","unparsed":null})"},
+    {"CYYZ 151200Z CCB 24010KT 120SM FEW030 15/10 A3000",
+     R"({"corrected":true,"visib":"120SM","fltCat":"VFR","unparsed":null})"},
 };
 
 INSTANTIATE_TEST_SUITE_P(RealWorld, MetarShapes, ::testing::ValuesIn(kMetarCases));

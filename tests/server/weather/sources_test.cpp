@@ -46,6 +46,80 @@ TEST(ReportFile, RawLinesKeepTheirOwnTimes) {
   EXPECT_EQ(file.problems[1].message, "NIL report (no observation)");
 }
 
+TEST(ReportFile, ContinuationIsDecidedByTheGroupsWholeShape) {
+  struct Case {
+    const char* line;
+    bool continues;
+  };
+  const Case cases[] = {
+      {"FM151800 27012KT P6SM", true},
+      {"FM1800 27012KT", true},
+      {"  fm151800 27012kt", true},
+      {"FM151800=", true},
+      {"BECMG 1515/1518 8000", true},
+      {"TEMPO 1518/1522 4000 RA", true},
+      {"INTER 1518/1522 SHRA", true},
+      {"PROB30 1600/1604 0800 FG", true},
+      {"PROB40 TEMPO 1606/1609 BR", true},
+      {"TX20/1514Z TN10/1605Z", true},
+      {"TNM02/1606Z", true},
+      {"1518/1522 4000 RA", true},
+      {"RMK NXT FCST BY 151800Z", true},
+      // Station codes that begin like groups open reports of their own.
+      {"TNCM 151200Z 09012KT 9999 FEW020 29/22 Q1014", false},
+      {"TNCA 151200Z 09012KT 9999 FEW020 29/22 Q1014", false},
+      {"TXKF 151155Z 09012KT 9999 FEW020 25/20 Q1016", false},
+      {"FMEE 151130Z 1512/1618 12010KT 9999 FEW020", false},
+      {"FMMI 151200Z 09008KT 9999 FEW020 22/14 Q1020", false},
+      {"PROBLEM", false},
+      {"TEMPORARY", false},
+      {"FM15180", false},
+      {"TX20/1514", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_taf_continuation(c.line), c.continues) << c.line;
+
+  // A TAF followed by reports of stations whose codes start with TN, TX and FM: each keeps its
+  // report, and the TAF gains nothing.
+  const std::string taf = "TAF TNCM 151100Z 1512/1618 09012KT 9999 FEW020 TX30/1518Z TN24/1610Z";
+  const ReportFile file = read_report_file(taf +
+                                               "\n"
+                                               "TNCM 151200Z 09012KT 9999 FEW020 29/22 Q1014\n"
+                                               "TAF TXKF 151100Z 1512/1618 09012KT 9999 FEW020\n"
+                                               "TXKF 151155Z 09012KT 9999 FEW020 25/20 Q1016\n"
+                                               "FMEE 151130Z 1512/1618 12010KT 9999 FEW020\n"
+                                               "FM151800 14015KT 9999 SCT025\n"
+                                               "FMMI 151200Z 09008KT 9999 FEW020 22/14 Q1020\n",
+                                           kNow);
+  EXPECT_TRUE(file.problems.empty());
+  ASSERT_EQ(file.reports.size(), 6u);
+  const std::pair<const char*, ReportKind> expected[] = {
+      {"TNCM", ReportKind::taf},   {"TNCM", ReportKind::metar}, {"TXKF", ReportKind::taf},
+      {"TXKF", ReportKind::metar}, {"FMEE", ReportKind::taf},   {"FMMI", ReportKind::metar}};
+  for (std::size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(file.reports[i].station, expected[i].first) << i;
+    EXPECT_EQ(file.reports[i].kind, expected[i].second) << i;
+  }
+  EXPECT_EQ(file.reports[0].raw, taf);
+  EXPECT_EQ(file.reports[4].raw,
+            "FMEE 151130Z 1512/1618 12010KT 9999 FEW020 FM151800 14015KT 9999 SCT025");
+
+  // NWS bulletins: the header alone on its line, and the older ddhhhh validity.
+  const ReportFile bulletin = read_report_file(
+      "TAF AMD\n"
+      "PAGK 151109Z 151212 01006KT P6SM SCT020 TEMPO 1216 5SM -SHSN\n"
+      "     FM1600 01006KT P6SM SCT035=\n"
+      "PAKN 151109Z 151212 01009KT P6SM SCT010=\n",
+      kNow);
+  EXPECT_TRUE(bulletin.problems.empty());
+  ASSERT_EQ(bulletin.reports.size(), 2u);
+  EXPECT_EQ(bulletin.reports[0].kind, ReportKind::taf);
+  EXPECT_EQ(bulletin.reports[0].raw,
+            "TAF AMD PAGK 151109Z 151212 01006KT P6SM SCT020 TEMPO 1216 5SM -SHSN FM1600 01006KT "
+            "P6SM SCT035");
+  EXPECT_EQ(bulletin.reports[1].station, "PAKN");
+  EXPECT_EQ(bulletin.reports[1].kind, ReportKind::taf);
+}
+
 TEST(ReportFile, CycleFileCsvUsesItsTimeColumn) {
   const ReportFile metars = read_report_file(read_fixture("metars.cache.csv"), kNow);
   ASSERT_EQ(metars.reports.size(), 2u);

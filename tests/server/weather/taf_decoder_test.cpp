@@ -145,6 +145,82 @@ TEST(TafDecoder, AmendedAndCancelledForecasts) {
   expect_fields(decode("TAF LFPG 151100Z NIL"), {{"nil", true}, {"fcsts", json::array()}}, "nil");
 }
 
+struct TafCase {
+  const char* raw;
+  const char* expected;  // JSON subset of the record; null members must be absent
+  const char* periods;   // JSON list: a subset for each period, in order ("timeFrom"/"timeTo"
+                         // as "ddhh" on the report's month)
+};
+
+class TafShapes : public ::testing::TestWithParam<TafCase> {};
+
+// "ddhh" of May 2024, the month of kNow.
+json period_times(const json& expected) {
+  json out = expected;
+  for (const char* key : {"timeFrom", "timeTo", "validTimeFrom", "validTimeTo"}) {
+    if (!out.contains(key) || !out[key].is_string()) continue;
+    const std::string ddhh = out[key];
+    out[key] = at(std::stoi(ddhh.substr(0, 2)), std::stoi(ddhh.substr(2, 2)));
+  }
+  return out;
+}
+
+TEST_P(TafShapes, DecodesTheFieldsTheInterfaceReads) {
+  const auto& c = GetParam();
+  const json taf = decode(c.raw);
+  expect_fields(taf, period_times(json::parse(c.expected)), c.raw);
+  const json periods = json::parse(c.periods);
+  ASSERT_EQ(taf["fcsts"].size(), periods.size()) << c.raw;
+  for (std::size_t i = 0; i < periods.size(); ++i)
+    expect_fields(taf["fcsts"][i], period_times(periods[i]),
+                  std::string(c.raw) + " / period " + std::to_string(i));
+}
+
+const TafCase kTafCases[] = {
+    // Canadian visibility with the whole number run into the fraction, and more than 99 SM.
+    {"TAF CYYZ 151130Z 1512/1618 24010KT P6SM FEW030 TEMPO 1512/1516 11/2SM -SHRA BKN020 "
+     "FM151800 27012KT 120SM SKC",
+     R"({"icaoId":"CYYZ","validTimeFrom":"1512","validTimeTo":"1618","unparsed":null})",
+     R"([{"visib":"P6SM","fltCat":"VFR"},
+         {"fcstChange":"TEMPO","timeFrom":"1512","timeTo":"1516","visib":"1 1/2SM","wxString":"TEMPO -SHRA",
+          "fltCat":"IFR"},
+         {"fcstChange":"FM","timeFrom":"1518","timeTo":"1618","visib":"120SM","cover":"SKC","fltCat":"VFR"}])"},
+    // Before November 2008: ddhhhh validity, hour ranges in change groups, FMhhmm. TEMPO 1220 is
+    // 12 to 20 h, not 1220 m.
+    {"TAF EGLL 150500Z 150606 24012KT 9999 SCT030 TEMPO 1220 4000 RA BKN008 BECMG 0204 30010KT "
+     "FM0400 27008KT 8000 BKN015",
+     R"({"validTimeFrom":"1506","validTimeTo":"1606","unparsed":null})",
+     R"([{"timeFrom":"1506","timeTo":"1604","visib":"9999","fltCat":"VFR"},
+         {"fcstChange":"TEMPO","timeFrom":"1512","timeTo":"1520","visib":"4000","fltCat":"IFR"},
+         {"fcstChange":"BECMG","timeFrom":"1602","timeTo":"1604","wdir":300,"visib":"9999"},
+         {"fcstChange":"FM","timeFrom":"1604","timeTo":"1606","wdir":270,"visib":"8000","fltCat":"MVFR"}])"},
+    // Weather given as alternatives, vicinity after an intensity.
+    {"TAF OPKC 151100Z 1512/1618 24012KT 6000 HZ NSC PROB30 1518/1520 4000 SA/TSRA -VCTSRA",
+     R"({"unparsed":null})",
+     R"([{"wxString":"HZ"},
+         {"fcstChange":"PROB","probability":30,"wxString":"PROB30 SA/TSRA -VCTSRA","visib":"4000",
+          "timeFrom":"1518","timeTo":"1520"}])"},
+    // Header words: delayed, numbered corrections, amended.
+    {"TAF RTD KXYZ 151100Z 1512/1618 24012KT P6SM SCT030",
+     R"({"icaoId":"KXYZ","delayed":true,"corrected":null,"unparsed":null})",
+     R"([{"fltCat":"VFR"}])"},
+    {"TAF AMD CCB KXYZ 151100Z 1512/1618 24012KT P6SM SCT030",
+     R"({"icaoId":"KXYZ","amended":true,"corrected":true,"unparsed":null})",
+     R"([{"fltCat":"VFR"}])"},
+    // An FM group is self-contained: the vicinity thunderstorm before it does not carry over.
+    {"TAF KEYW 131555Z 1316/1412 VRB03KT P6SM VCTS SCT025CB FM131800 VRB03KT P6SM SCT025",
+     R"({"unparsed":null})",
+     R"([{"wxString":"VCTS","clouds":["SCT025CB"]},
+         {"fcstChange":"FM","wxString":null,"wx":null,"clouds":["SCT025"],"fltCat":"VFR"}])"},
+    // Stations whose codes look like groups are stations.
+    {"TAF TXKF 151100Z 1512/1618 09012KT 9999 FEW020 TX29/1518Z TN22/1610Z",
+     R"({"icaoId":"TXKF","unparsed":null,"temps":[{"type":"TX","temp":29,"time":1715796000},
+         {"type":"TN","temp":22,"time":1715853600}]})",
+     R"([{"wdir":90}])"},
+};
+
+INSTANTIATE_TEST_SUITE_P(RealWorld, TafShapes, ::testing::ValuesIn(kTafCases));
+
 TEST(TafMalformed, ServesWhatItCouldRead) {
   struct Case {
     std::string raw;
