@@ -1,5 +1,7 @@
 #include "store/sqlite/sqlite.h"
 
+#include <cctype>
+
 namespace crewdesk::sqlite {
 namespace {
 
@@ -7,7 +9,26 @@ namespace {
   std::string msg(what);
   msg += ": ";
   msg += db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-  throw Error(db ? sqlite3_extended_errcode(db) : rc, msg);
+  throw Error(db ? sqlite3_extended_errcode(db) : rc, msg, db ? sqlite3_system_errno(db) : 0);
+}
+
+// A file: URI for `file` with the query `query`; every byte outside the unreserved set and
+// "/" is percent-encoded, so that no character of the path can read as part of the query.
+std::string file_uri(const std::filesystem::path& file, std::string_view query) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (unsigned char c : file.string()) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+      uri.push_back(static_cast<char>(c));
+    } else {
+      uri.push_back('%');
+      uri.push_back(kHex[c >> 4]);
+      uri.push_back(kHex[c & 15]);
+    }
+  }
+  uri += "?";
+  uri += query;
+  return uri;
 }
 
 void check(sqlite3* db, int rc, std::string_view what) {
@@ -83,23 +104,40 @@ std::optional<double> Statement::optional_real(int column) const {
   return real(column);
 }
 
-Connection::Connection(const std::filesystem::path& file, int busy_timeout_ms) {
-  int rc =
-      sqlite3_open_v2(file.c_str(), &db_,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+Connection::Connection(const std::filesystem::path& file, int busy_timeout_ms)
+    : Connection(file, OpenOptions{busy_timeout_ms, false, false}) {}
+
+Connection::Connection(const std::filesystem::path& file, const OpenOptions& options) {
+  int rc = SQLITE_OK;
+  if (options.read_only) {
+    const std::string uri = file_uri(file, options.immutable ? "mode=ro&immutable=1" : "mode=ro");
+    rc = sqlite3_open_v2(uri.c_str(), &db_,
+                         SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+  } else {
+    rc = sqlite3_open_v2(file.c_str(), &db_,
+                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  }
   if (rc != SQLITE_OK) {
     std::string msg =
         "cannot open " + file.string() + ": " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+    const int system_errno = db_ ? sqlite3_system_errno(db_) : 0;
     sqlite3_close(db_);
     db_ = nullptr;
-    throw Error(rc, msg);
+    throw Error(rc, msg, system_errno);
   }
   sqlite3_extended_result_codes(db_, 1);
-  sqlite3_busy_timeout(db_, busy_timeout_ms);
-  exec_script(
-      "PRAGMA journal_mode = WAL;"
-      "PRAGMA synchronous = NORMAL;"
-      "PRAGMA foreign_keys = ON;");
+  sqlite3_busy_timeout(db_, options.busy_timeout_ms);
+  try {
+    // A read-only connection takes the journal mode the file has (WAL, set by the writers).
+    if (!options.read_only) exec_script("PRAGMA journal_mode = WAL;");
+    exec_script(
+        "PRAGMA synchronous = NORMAL;"
+        "PRAGMA foreign_keys = ON;");
+  } catch (...) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw;
+  }
 }
 
 Connection::~Connection() {
@@ -128,7 +166,7 @@ void Connection::exec_script(const char* sql) {
   if (rc != SQLITE_OK) {
     std::string msg = err ? err : sqlite3_errstr(rc);
     sqlite3_free(err);
-    throw Error(sqlite3_extended_errcode(db_), msg);
+    throw Error(sqlite3_extended_errcode(db_), msg, sqlite3_system_errno(db_));
   }
 }
 
@@ -150,8 +188,8 @@ void Transaction::commit() {
   done_ = true;
 }
 
-Pool::Pool(std::filesystem::path file, std::size_t size)
-    : file_(std::move(file)), size_(std::max<std::size_t>(1, size)) {}
+Pool::Pool(std::filesystem::path file, std::size_t size, OpenOptions options)
+    : file_(std::move(file)), options_(options), size_(std::max<std::size_t>(1, size)) {}
 
 Pool::Lease Pool::acquire() {
   std::unique_lock lock(mutex_);
@@ -165,7 +203,7 @@ Pool::Lease Pool::acquire() {
       ++opened_;
       lock.unlock();
       try {
-        return Lease(*this, std::make_unique<Connection>(file_));
+        return Lease(*this, std::make_unique<Connection>(file_, options_));
       } catch (...) {
         lock.lock();
         --opened_;
