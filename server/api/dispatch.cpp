@@ -117,7 +117,9 @@ http::Response ApiDispatcher::handle(const http::Request& req,
     // A handler read a member with the wrong type: the body was not what it must be.
     out = ApiResponse{400, "request body has a member of the wrong type", nullptr, {}};
   } catch (const sqlite::Error& e) {
-    log::error("store_failed", {{"rid", request_id}, {"what", e.what()}});
+    log::error(
+        "store_failed",
+        {{"rid", request_id}, {"what", e.what()}, {"code", e.code()}, {"errno", e.system_errno()}});
     const store::FailureKind kind = store::failure_kind(e);
     services_.store.note_failure(kind, e.what(), services_.clock.now_ms());
     switch (kind) {

@@ -675,15 +675,20 @@ std::unique_ptr<SqliteStore> open_data_store(const std::filesystem::path& data_d
                                              const StoreOptions& options) {
   const auto file = database_file(data_dir);
   if (options.read_only) return std::make_unique<SqliteStore>(file, options);
+  constexpr std::string_view kHint = "; to serve it without writing, set \"read_only\": true";
   create_private_directory(data_dir);
-  check_directory_writable(data_dir);
-  for (const char* suffix : {"", "-wal", "-shm"}) check_file_writable(file.string() + suffix);
+  try {
+    check_directory_writable(data_dir);
+    for (const char* suffix : {"", "-wal", "-shm"}) check_file_writable(file.string() + suffix);
+  } catch (const DataDirError& e) {
+    throw DataDirError(e.what() + std::string(kHint));
+  }
   auto store = std::make_unique<SqliteStore>(file, options);
   std::string reason;
   const auto failed = store->probe_write(Clock().now_ms(), &reason);
   if (failed == FailureKind::read_only)
     throw DataDirError("the database " + file.string() + " cannot be written: " + reason +
-                       "; to serve it without writing, set \"read_only\": true");
+                       std::string(kHint));
   if (failed && *failed != FailureKind::busy)
     log::warn("store_writes_failing", {{"file", file.string()}, {"reason", reason}});
   return store;

@@ -1,15 +1,48 @@
 #include "store/sqlite/sqlite.h"
 
+#include <sys/statvfs.h>
+
 #include <cctype>
+#include <cerrno>
 
 namespace crewdesk::sqlite {
 namespace {
 
+// Free space below which a failed write counts as a full disk.
+constexpr unsigned long long kNearlyFullBytes = 64 * 1024;
+
+// The operating system's error behind a failed call with extended code `code`: what SQLite
+// recorded, else (SQLite records it for errors inside a statement, not for a failed commit)
+// what its file layer says now, as SQLite itself asks it; else, for an I/O error, what the file
+// system of the database says: no space left, or mounted read-only. Called right after the
+// failure, before anything else can change errno.
+int system_errno_of(sqlite3* db, int code) {
+  const int primary = code & 0xff;
+  if (db == nullptr || (primary != SQLITE_IOERR && primary != SQLITE_CANTOPEN)) return 0;
+  if (const int recorded = sqlite3_system_errno(db); recorded != 0) return recorded;
+  sqlite3_vfs* vfs = nullptr;
+  if (sqlite3_file_control(db, "main", SQLITE_FCNTL_VFS_POINTER, &vfs) == SQLITE_OK && vfs &&
+      vfs->xGetLastError) {
+    const int last = vfs->xGetLastError(vfs, 0, nullptr);
+    if (last == ENOSPC || last == EDQUOT || last == EROFS) return last;
+  }
+  const char* file = sqlite3_db_filename(db, "main");
+  struct statvfs fs {};
+  if (file == nullptr || *file == '\0' ||
+      ::statvfs(std::filesystem::path(file).parent_path().c_str(), &fs) != 0)
+    return 0;
+  if (fs.f_flag & ST_RDONLY) return EROFS;
+  if (static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < kNearlyFullBytes) return ENOSPC;
+  return 0;
+}
+
 [[noreturn]] void fail(sqlite3* db, int rc, std::string_view what) {
+  const int code = db ? sqlite3_extended_errcode(db) : rc;
+  const int system_errno = system_errno_of(db, code);
   std::string msg(what);
   msg += ": ";
   msg += db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-  throw Error(db ? sqlite3_extended_errcode(db) : rc, msg, db ? sqlite3_system_errno(db) : 0);
+  throw Error(code, msg, system_errno);
 }
 
 // A file: URI for `file` with the query `query`; every byte outside the unreserved set and
@@ -120,7 +153,7 @@ Connection::Connection(const std::filesystem::path& file, const OpenOptions& opt
   if (rc != SQLITE_OK) {
     std::string msg =
         "cannot open " + file.string() + ": " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
-    const int system_errno = db_ ? sqlite3_system_errno(db_) : 0;
+    const int system_errno = system_errno_of(db_, db_ ? sqlite3_extended_errcode(db_) : rc);
     sqlite3_close(db_);
     db_ = nullptr;
     throw Error(rc, msg, system_errno);
@@ -164,9 +197,11 @@ void Connection::exec_script(const char* sql) {
   char* err = nullptr;
   int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &err);
   if (rc != SQLITE_OK) {
+    const int code = sqlite3_extended_errcode(db_);
+    const int system_errno = system_errno_of(db_, code);
     std::string msg = err ? err : sqlite3_errstr(rc);
     sqlite3_free(err);
-    throw Error(sqlite3_extended_errcode(db_), msg, sqlite3_system_errno(db_));
+    throw Error(code, msg, system_errno);
   }
 }
 
