@@ -4,6 +4,7 @@
 #include "auth/jwt.h"
 #include "auth/session_tokens.h"
 #include "core/log.h"
+#include "store/failures.h"
 #include "store/sqlite/sqlite.h"
 
 namespace crewdesk::api {
@@ -116,11 +117,26 @@ http::Response ApiDispatcher::handle(const http::Request& req,
     // A handler read a member with the wrong type: the body was not what it must be.
     out = ApiResponse{400, "request body has a member of the wrong type", nullptr, {}};
   } catch (const sqlite::Error& e) {
-    bool busy = (e.code() & 0xff) == SQLITE_BUSY || (e.code() & 0xff) == SQLITE_LOCKED;
-    log::error("store_failed", {{"rid", request_id}, {"what", e.what()}});
-    out = busy ? ApiResponse{503, message(lang(), Message::service_busy), nullptr,
-                             {{"Retry-After", "1"}}}
-               : ApiResponse{500, message(lang(), Message::internal_error), nullptr, {}};
+    log::error(
+        "store_failed",
+        {{"rid", request_id}, {"what", e.what()}, {"code", e.code()}, {"errno", e.system_errno()}});
+    const store::FailureKind kind = store::failure_kind(e);
+    services_.store.note_failure(kind, e.what(), services_.clock.now_ms());
+    switch (kind) {
+      case store::FailureKind::busy:
+        out = ApiResponse{
+            503, message(lang(), Message::service_busy), nullptr, {{"Retry-After", "1"}}};
+        break;
+      case store::FailureKind::disk_full:
+        out = ApiResponse{507, message(lang(), Message::disk_full), nullptr, {}};
+        break;
+      case store::FailureKind::read_only:
+        out = ApiResponse{503, message(lang(), Message::read_only), nullptr, {}};
+        break;
+      case store::FailureKind::other:
+        out = ApiResponse{500, message(lang(), Message::internal_error), nullptr, {}};
+        break;
+    }
   } catch (const std::exception& e) {
     log::error("handler_failed", {{"rid", request_id}, {"what", e.what()}});
     out = ApiResponse{500, message(lang(), Message::internal_error), nullptr, {}};

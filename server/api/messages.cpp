@@ -6,7 +6,7 @@
 namespace crewdesk::api {
 namespace {
 
-constexpr std::size_t kCount = static_cast<std::size_t>(Message::airport_id_not_found) + 1;
+constexpr std::size_t kCount = static_cast<std::size_t>(Message::read_only) + 1;
 using Table = std::array<std::string_view, kCount>;
 
 constexpr Table kEn = {
@@ -26,6 +26,8 @@ constexpr Table kEn = {
     "OpenID Connect sign-in is not configured on this server",
     "no airport {{value}} in the navigation data",
     "no airport with id {{value}} in the navigation data",
+    "the server's disk is full, so nothing can be saved right now",
+    "this server is read-only; nothing can be saved here",
 };
 
 constexpr Table kZh = {
@@ -45,6 +47,8 @@ constexpr Table kZh = {
     "此服务器未配置 OpenID Connect 登录",
     "导航数据中没有机场 {{value}}",
     "导航数据中没有编号为 {{value}} 的机场",
+    "服务器磁盘已满，暂时无法保存任何内容",
+    "此服务器为只读，无法在此保存任何内容",
 };
 
 constexpr Table kJa = {
@@ -64,6 +68,8 @@ constexpr Table kJa = {
     "このサーバーでは OpenID Connect サインインが設定されていません",
     "航法データに空港 {{value}} がありません",
     "航法データに ID {{value}} の空港がありません",
+    "サーバーのディスクがいっぱいのため、現在は何も保存できません",
+    "このサーバーは読み取り専用のため、ここでは何も保存できません",
 };
 
 }  // namespace

@@ -27,6 +27,8 @@ enum class Message {
   oidc_disabled,
   airport_not_found,     // {{value}}: the identifier asked for
   airport_id_not_found,  // {{value}}: the record id asked for
+  disk_full,
+  read_only,
 };
 
 /// The text of `m` in `lang`, with "{{value}}" replaced by `value`.

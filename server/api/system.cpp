@@ -15,12 +15,35 @@ ApiResponse home(Call&) {
              {"base_path", std::string(kApiBasePath)}});
 }
 
+const char* write_state_name(store::WriteStatus::State state) {
+  switch (state) {
+    case store::WriteStatus::State::ok:
+      return "ok";
+    case store::WriteStatus::State::failing:
+      return "failing";
+    case store::WriteStatus::State::read_only:
+      return "read-only";
+  }
+  return "failing";
+}
+
+// The database, and whether writes work: what the last failed write or the store's tiny write
+// probe (at most one per probe interval) found. Failing writes make the status "degraded" but
+// not the answer a 503: reads still work, and the body says what does not. A server started
+// read-only is as it was meant to be.
 ApiResponse health(Call& call) {
-  bool db = call.services.store.ping();
-  json data = {{"status", db ? "ok" : "degraded"},
+  auto& store = call.services.store;
+  const bool db = store.ping();
+  const auto writes = store.write_status(call.services.clock.now_ms());
+  const bool writes_ok = writes.state != store::WriteStatus::State::failing;
+  json data = {{"status", db && writes_ok ? "ok" : "degraded"},
                {"version", CREWDESK_VERSION},
                {"time", iso8601_utc(call.services.clock.now_s())},
-               {"database", db ? "ok" : "unavailable"}};
+               {"database", db ? "ok" : "unavailable"},
+               {"writes", write_state_name(writes.state)}};
+  if (!writes.reason.empty()) data["writes_reason"] = writes.reason;
+  if (writes.checked_at_ms > 0)
+    data["writes_checked_at"] = iso8601_utc(writes.checked_at_ms / 1000);
   if (!db) return ApiResponse{503, "database unavailable", std::move(data), {}};
   return ok(std::move(data));
 }

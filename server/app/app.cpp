@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <random>
+#include <thread>
 
 #include "api/dispatch.h"
 #include "api/groups.h"
@@ -13,12 +14,14 @@
 #include "auth/jwt.h"
 #include "auth/password.h"
 #include "auth/sign_in_gate.h"
+#include "core/data_dir.h"
 #include "core/log.h"
 #include "crewdesk/sealing/sealing.h"
 #include "http/cors.h"
 #include "http/static_files.h"
 #include "http/url.h"
 #include "mapstyle/map_component.hpp"
+#include "store/navdata_store.h"
 #include "store/sqlite_store.h"
 #include "store/weather_store.h"
 #include "weather/live_source.hpp"
@@ -86,16 +89,14 @@ struct Application::Parts {
   std::unique_ptr<weather::StationLocator> weather_stations;
   std::unique_ptr<weather::WeatherService> weather;
   std::unique_ptr<mapstyle::MapComponent> map;
+  // Last, so that it stops before the store goes.
+  std::jthread navdata_leftovers;
 };
 
 Application::Application(Settings settings)
     : settings_(std::move(settings)), parts_(std::make_unique<Parts>()) {
-  std::error_code ec;
-  // Only a directory this server creates gets mode 0700; an existing one keeps its owner's choice.
-  if (fs::create_directories(settings_.data_dir, ec)) ::chmod(settings_.data_dir.c_str(), 0700);
-  if (ec)
-    throw std::runtime_error("cannot create the data directory " + settings_.data_dir.string() +
-                             ": " + ec.message());
+  // Mode 0700 when this server creates it; an existing one keeps its owner's choice.
+  if (!settings_.read_only) create_private_directory(settings_.data_dir);
 
   auto loaded = load_or_create_secrets(settings_.secrets_file);
   secrets_ = std::move(loaded.secrets);
@@ -107,8 +108,8 @@ Application::Application(Settings settings)
 
   auto& p = *parts_;
   p.sealer = std::make_unique<sealing::Sealer>(secrets_.sealing_key_b64, secrets_.sealing_iv_b64);
-  p.store = std::make_unique<store::SqliteStore>(store::database_file(settings_.data_dir),
-                                                 settings_.threads + 2);
+  p.store =
+      store::open_data_store(settings_.data_dir, {settings_.threads + 2, settings_.read_only});
   p.tokens = std::make_unique<auth::TokenIssuer>(secrets_.token_signing_key,
                                                  settings_.auth.access_token_ttl);
   p.passwords = std::make_unique<auth::PasswordHasher>(settings_.auth.password);
@@ -142,6 +143,10 @@ Application::Application(Settings settings)
       settings_.register_mode == RegisterMode::enabled ||
       (settings_.register_mode == RegisterMode::loopback_only && settings_.listen.is_loopback());
   if (offer_register) p.register_page = std::make_unique<web::RegisterPage>(*p.services, secrets_);
+  if (!settings_.read_only)
+    p.navdata_leftovers = std::jthread([&pool = p.store->pool()](std::stop_token stop) {
+      store::remove_navdata_leftovers(pool, stop);
+    });
 }
 
 Application::~Application() = default;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -45,6 +46,20 @@ bool number(const std::string& s, double& v) {
   return r.ec == std::errc{} && r.ptr == t.data() + t.size() && std::isfinite(v);
 }
 
+// The first C0 control character (other than a tab) or DEL in `s`, described; empty when
+// there is none. Names and callsigns with one would be served as they are.
+std::string control_character(std::string_view s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if ((c < 0x20 && c != '\t') || c == 0x7F) {
+      char code[8];
+      std::snprintf(code, sizeof code, "0x%02X", c);
+      return std::string("control character ") + code + " in column " + std::to_string(i + 1);
+    }
+  }
+  return {};
+}
+
 bool valid_ident(const std::string& s) {
   if (s.empty() || s.size() > 24) return false;
   for (char c : s)
@@ -75,6 +90,8 @@ void read_dat(const fs::path& file, std::map<std::string, Outline>& out) {
     ++line_no;
     line = trim(line);
     if (line.empty() || line[0] == ';') continue;
+    if (const auto control = control_character(line); !control.empty())
+      fail(file, line_no, control);
     const auto f = split(line, '|');
     if (f.size() < kHeaderFields)
       fail(file, line_no, "expected a header ICAO|IsOceanic|IsExtension|PointCount|...");
@@ -89,6 +106,8 @@ void read_dat(const fs::path& file, std::map<std::string, Outline>& out) {
     for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
       if (!std::getline(in, line)) fail(file, line_no, "the file ends inside sector " + id);
       ++line_no;
+      if (const auto control = control_character(trim(line)); !control.empty())
+        fail(file, line_no, control);
       const auto p = split(trim(line), '|');
       double lat, lon;
       if (p.size() < 2 || !number(trim(p[0]), lat) || !number(trim(p[1]), lon) ||
@@ -144,8 +163,12 @@ void read_geojson(const fs::path& file, std::map<std::string, Outline>& out,
                   (v.is_string() && v.get<std::string>() == "1") ||
                   (v.is_number() && v.get<double>() == 1);
     }
-    if (props.contains("name") && props["name"].is_string())
-      names.emplace(id, props["name"].get<std::string>());
+    if (props.contains("name") && props["name"].is_string()) {
+      const auto name = props["name"].get<std::string>();
+      if (const auto control = control_character(name); !control.empty())
+        fail(file, 0, "the name of sector " + id + " has a " + control);
+      names.emplace(id, name);
+    }
     if (type == "Polygon") {
       check_coordinates(file, geom.at("coordinates"));
       o.polygons.push_back(geom["coordinates"]);
@@ -174,7 +197,9 @@ std::map<std::string, FirName> read_names(const fs::path& file) {
   std::ifstream in(file);
   if (!in) fail(file, 0, "cannot be read");
   std::string line, section;
+  std::size_t line_no = 0;
   while (std::getline(in, line)) {
+    ++line_no;
     line = trim(line);
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[') {
@@ -182,6 +207,8 @@ std::map<std::string, FirName> read_names(const fs::path& file) {
       continue;
     }
     if (section != "[FIRs]") continue;
+    if (const auto control = control_character(line); !control.empty())
+      fail(file, line_no, control);
     const auto f = split(line, '|');
     if (f.size() < 4) continue;
     const std::string boundary = trim(f[3]).empty() ? trim(f[0]) : trim(f[3]);

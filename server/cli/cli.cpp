@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "core/log.h"
+#include "store/failures.h"
 
 #ifndef CREWDESK_VERSION
 #define CREWDESK_VERSION "0.0.0"
@@ -31,8 +32,7 @@ CLI::App* import_command(CLI::App& app) {
 }
 
 std::unique_ptr<store::SqliteStore> open_store(const Settings& s, std::size_t connections) {
-  std::filesystem::create_directories(s.data_dir);
-  return std::make_unique<store::SqliteStore>(store::database_file(s.data_dir), connections);
+  return store::open_data_store(s.data_dir, {connections, s.read_only});
 }
 
 int run(int argc, char** argv) {
@@ -52,6 +52,12 @@ int run(int argc, char** argv) {
   }
   try {
     return runner();
+  } catch (const sqlite::Error& e) {
+    // Say first what it means (a full disk, a database that cannot be written), then SQLite's
+    // own words.
+    std::cerr << "crewdesk-server: " << store::describe(store::failure_kind(e)) << ": " << e.what()
+              << "\n";
+    return 1;
   } catch (const std::exception& e) {
     std::cerr << "crewdesk-server: " << e.what() << "\n";
     return 1;

@@ -41,7 +41,9 @@ void add_settings_options(CLI::App* cmd, std::string& config_file, std::string& 
 /// The `import` command that each importer adds its subcommand to (created by the first).
 CLI::App* import_command(CLI::App& app);
 
-/// The store in the settings' data directory, both created when missing.
+/// The store in the settings' data directory, both created when missing (modes 0700 and
+/// 0600), read-only when the settings say so; refuses a directory or database that cannot be
+/// written (see store::open_data_store).
 std::unique_ptr<store::SqliteStore> open_store(const Settings& s, std::size_t connections = 1);
 
 /// Parses the command line and runs the chosen command; the process exit code.

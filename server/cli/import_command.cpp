@@ -60,6 +60,7 @@ class ProgressView {
 
   void finish() {
     if (tty_ && drawn_) std::fprintf(stderr, "\n");
+    drawn_ = false;
   }
 
  private:
@@ -128,10 +129,20 @@ void register_import_command(CLI::App& app, Runner& run) {
       auto files = navdata::find_input_files(opts->paths, error);
       if (!files) throw std::runtime_error(error);
       const auto main_store = open_store(s, 2);
-      auto navdata_store = store::make_sqlite_navdata_store(main_store->pool());
+      ProgressView view;
+      bool switched = false, said = false;
+      auto navdata_store =
+          store::make_sqlite_navdata_store(main_store->pool(), [&](store::ImportStep step) {
+            // The old set goes in small steps after the switch, which takes a few seconds for
+            // the world data: say what the command is doing meanwhile.
+            switched = switched || step == store::ImportStep::switched;
+            if (!switched || said || step != store::ImportStep::old_rows_removed) return;
+            said = true;
+            view.finish();
+            std::fprintf(stderr, "import: the new data set is served; removing the previous one\n");
+          });
       auto writer = navdata_store->writer();
 
-      ProgressView view;
       navdata::ImportOptions options;
       options.files = *files;
       options.today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());

@@ -6,6 +6,7 @@
 #include "atc/sector_import.hpp"
 #include "cli/cli.h"
 #include "core/clock.h"
+#include "core/data_dir.h"
 #include "elevation/elevation_grid.hpp"
 #include "mapstyle/map_component.hpp"
 #include "store/map_store.h"
@@ -59,6 +60,7 @@ void register_import_map_commands(CLI::App& app, Runner& run) {
   elevation->callback([eo, &run] {
     run = [eo] {
       const Settings s = resolve_settings(eo->first.config, eo->first.data);
+      create_private_directory(s.data_dir);
       const auto r = elevation::import_ascii_grid(eo->second, mapstyle::elevation_dir(s.data_dir));
       std::cout << "stored a grid of " << r.info.columns << " x " << r.info.rows << " cells of "
                 << r.info.cell_size << " degrees (" << r.info.west << ".." << r.info.east()

@@ -10,6 +10,8 @@
 #include <regex>
 #include <sstream>
 
+#include "core/data_dir.h"
+
 namespace crewdesk {
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -72,11 +74,14 @@ bool valid(const Member& m, const json& v) {
 }
 
 void write_atomically(const fs::path& file, const std::string& text) {
-  std::error_code ec;
+  // Usually the data directory: created as every command creates it, readable by its owner
+  // only.
   if (!file.parent_path().empty()) {
-    fs::create_directories(file.parent_path(), ec);
-    if (ec)
-      throw SecretsError("cannot create " + file.parent_path().string() + ": " + ec.message());
+    try {
+      create_private_directory(file.parent_path());
+    } catch (const DataDirError& e) {
+      throw SecretsError(e.what());
+    }
   }
   auto tmp = file;
   tmp += ".tmp";

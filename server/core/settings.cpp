@@ -115,6 +115,7 @@ void apply(Settings& s, const json& doc, const fs::path& base) {
   });
   r.on("data_dir",
        [&](const json& v, const std::string& n) { s.data_dir = read_path(v, n, base); });
+  r.on("read_only", [&](const json& v, const std::string& n) { s.read_only = read_bool(v, n); });
   r.on("secrets_file",
        [&](const json& v, const std::string& n) { s.secrets_file = read_path(v, n, base); });
   r.on("web_dir", [&](const json& v, const std::string& n) { s.web_dir = read_path(v, n, base); });
@@ -323,6 +324,8 @@ void finalize_settings(Settings& s) {
                         " without TLS: configure \"tls.certificate\" and \"tls.private_key\", "
                         "or set \"allow_insecure_public_listen\": true");
   if (s.threads == 0) s.threads = std::max(1u, std::thread::hardware_concurrency());
+  // Converting the base map writes it into the database.
+  if (s.read_only) s.map.auto_basemap = false;
 }
 
 }  // namespace crewdesk

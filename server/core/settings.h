@@ -77,6 +77,9 @@ struct Settings {
   std::filesystem::path tls_certificate;
   std::filesystem::path tls_private_key;
   std::filesystem::path data_dir;
+  /// Serves the database without writing to it (on read-only storage, on purpose): writes
+  /// answer 503, and a data directory that cannot be written does not stop the start.
+  bool read_only = false;
   /// Per-install secrets; empty = the default chain (see default_secrets_file).
   std::filesystem::path secrets_file;
   std::filesystem::path web_dir;

@@ -23,6 +23,20 @@ std::string normalize_code(std::string_view s) {
   return out;
 }
 
+std::string control_character_problem(std::string_view line) {
+  for (size_t i = 0; i < line.size(); ++i) {
+    const auto c = static_cast<unsigned char>(line[i]);
+    if ((c < 0x20 && c != '\t') || c == 0x7F) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      std::string code = "0x";
+      code.push_back(kHex[c >> 4]);
+      code.push_back(kHex[c & 15]);
+      return "control character " + code + " in column " + std::to_string(i + 1);
+    }
+  }
+  return {};
+}
+
 std::string to_valid_utf8(std::string_view s) {
   std::string out;
   out.reserve(s.size());

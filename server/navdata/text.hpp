@@ -76,6 +76,12 @@ std::string normalize_code(std::string_view s);
 /// Trims blanks at both ends.
 std::string_view trim(std::string_view s);
 
+/// Why a line must be left out for a control character: "control character 0x00 in column 7"
+/// for the first C0 control character (other than the tab that separates fields) or DEL in
+/// `line`; empty when there is none. Identifiers and names with such bytes would be stored and
+/// served as they are, so a line with one is broken as a whole.
+std::string control_character_problem(std::string_view line);
+
 /// Replaces bytes that are not valid UTF-8 by U+FFFD so that every stored text is valid UTF-8
 /// (the X-Plane files carry stray Latin-1 bytes).
 std::string to_valid_utf8(std::string_view s);

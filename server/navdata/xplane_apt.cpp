@@ -163,6 +163,30 @@ std::string check_layout(const Tokens<N>& t, const LayoutRow& row) {
   return {};
 }
 
+// Whether row `code` belongs to the layout feature that row `header` starts: the nodes of a
+// pavement, line or boundary, a start-up location's metadata, a traffic flow's rules, the taxi
+// routing network's rows.
+bool is_part_of(long header, long code) {
+  switch (header) {
+    case 110:
+    case 120:
+    case 130:
+      return code >= 111 && code <= 116;
+    case 1300:
+      return code == 1301;
+    case 1000:
+      return (code >= 1001 && code <= 1004) || code == 1100 || code == 1101;
+    case 1200:
+      return code >= 1201 && code <= 1206;
+    default:
+      return false;
+  }
+}
+
+bool has_parts(long code) {
+  return code == 110 || code == 120 || code == 130 || code == 1300 || code == 1000 || code == 1200;
+}
+
 }  // namespace
 
 bool parse_apt(LineReader& reader, const FileHeader& header, ParseReport& report,
@@ -174,6 +198,9 @@ bool parse_apt(LineReader& reader, const FileHeader& header, ParseReport& report
   const std::string& file = reader.path();
   std::optional<Airport> current;
   bool in_bad_airport = false;
+  // The header of the layout feature that was left out, whose parts are left out with it
+  // rather than joined to the feature before; 0 when none.
+  long left_out_feature = 0;
   auto flush = [&] {
     if (current) sink(std::move(*current));
     current.reset();
@@ -182,22 +209,28 @@ bool parse_apt(LineReader& reader, const FileHeader& header, ParseReport& report
   const bool read = read_rows(reader, progress, error, [&](std::string_view line) {
     const auto t = tokenize<32>(line);
     if (t.count == 0) return true;
+    const std::string control = control_character_problem(line);
     const auto code_opt = to_long(t[0]);
     const size_t line_no = reader.line_number();
     if (!code_opt) {
       report.malformed(file, line_no,
-                       "row code is not a number: " + to_valid_utf8(t[0].substr(0, 20)));
+                       !control.empty()
+                           ? control
+                           : "row code is not a number: " + to_valid_utf8(t[0].substr(0, 20)));
       return true;
     }
     const long code = *code_opt;
-    if (code == 99) return false;
+    if (code == 99 && control.empty()) return false;
 
     if (code == 1 || code == 16 || code == 17) {
       flush();
       in_bad_airport = false;
+      left_out_feature = 0;
       double elevation = 0;
-      if (t.count < 5 || !read_num(t, 1, elevation)) {
-        report.malformed(file, line_no, "airport header needs elevation and identifier");
+      if (!control.empty() || t.count < 5 || !read_num(t, 1, elevation)) {
+        report.malformed(
+            file, line_no,
+            !control.empty() ? control : "airport header needs elevation and identifier");
         in_bad_airport = true;
         return true;
       }
@@ -219,6 +252,19 @@ bool parse_apt(LineReader& reader, const FileHeader& header, ParseReport& report
         report.malformed(file, line_no,
                          "row " + std::to_string(code) + " before the first airport header");
       }
+      return true;
+    }
+
+    if (left_out_feature != 0) {
+      if (is_part_of(left_out_feature, code)) {
+        report.skipped(file, line_no, "row of a layout feature whose header was left out");
+        return true;
+      }
+      left_out_feature = 0;
+    }
+    if (!control.empty()) {
+      report.malformed(file, line_no, control);
+      if (has_parts(code)) left_out_feature = code;
       return true;
     }
 
@@ -251,6 +297,8 @@ bool parse_apt(LineReader& reader, const FileHeader& header, ParseReport& report
         current->layout.append(line);
         current->layout.push_back('\n');
         ++current->layout_rows;
+      } else if (has_parts(code)) {
+        left_out_feature = code;
       }
     } else {
       report.skipped(file, line_no, "apt.dat row code " + std::to_string(code));

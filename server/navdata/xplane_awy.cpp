@@ -31,6 +31,10 @@ bool parse_awy(LineReader& reader, const FileHeader& header, ParseReport& report
     const auto t = tokenize<16>(line);
     if (t.count == 0) return true;
     const size_t line_no = reader.line_number();
+    if (const std::string control = control_character_problem(line); !control.empty()) {
+      report.malformed(file, line_no, control);
+      return true;
+    }
     if (t.count == 1 && t[0] == "99") return false;
     AirwaySegment s;
     s.line = line_no;

@@ -29,6 +29,10 @@ bool parse_fix(LineReader& reader, const FileHeader& header, ParseReport& report
     const auto t = tokenize<12>(line);
     if (t.count == 0) return true;
     const size_t line_no = reader.line_number();
+    if (const std::string control = control_character_problem(line); !control.empty()) {
+      report.malformed(file, line_no, control);
+      return true;
+    }
     if (t.count == 1 && t[0] == "99") return false;
     if (t.count < (new_format ? 5u : 3u)) {
       report.malformed(file, line_no,

@@ -42,6 +42,11 @@ std::optional<FileHeader> read_header(LineReader& reader, std::string& error) {
   while (reader.next(line)) {
     const std::string_view t = trim(line);
     if (t.empty() || t == "I" || t == "A") continue;
+    if (const std::string control = control_character_problem(t); !control.empty()) {
+      error = reader.path() + ":" + std::to_string(reader.line_number()) +
+              ": the version line has a " + control;
+      return std::nullopt;
+    }
     const auto tokens = tokenize<1>(t);
     if (!to_long(tokens[0])) {
       error = reader.path() + ":" + std::to_string(reader.line_number()) +

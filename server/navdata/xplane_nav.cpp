@@ -57,6 +57,10 @@ bool parse_nav(LineReader& reader, const FileHeader& header, ParseReport& report
     const auto t = tokenize<24>(line);
     if (t.count == 0) return true;
     const size_t line_no = reader.line_number();
+    if (const std::string control = control_character_problem(line); !control.empty()) {
+      report.malformed(file, line_no, control);
+      return true;
+    }
     const auto type = to_long(t[0]);
     if (!type) {
       report.malformed(file, line_no,

@@ -84,6 +84,15 @@ CREATE TABLE notes (
 CREATE INDEX notes_user ON notes(user_id, updated_at);
 )sql";
 
+// One row that the health check's probe rewrites: a write as small as a write can be, which
+// fails as soon as the storage refuses writes.
+constexpr const char* kWriteProbe = R"sql(
+CREATE TABLE store_write_probe (
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  at INTEGER NOT NULL
+);
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& migrations() {
@@ -96,6 +105,7 @@ const std::vector<Migration>& migrations() {
     // Navigation data (version 4 on).
     for (const Migration& m : navdata_migrations()) l.push_back(m);
     l.push_back({5, "map data", kMapDataSql});
+    l.push_back({6, "write probe", kWriteProbe});
     return l;
   }();
   return list;

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,8 +74,31 @@ class Pool;
 
 namespace crewdesk::store {
 
+/// Rows of a data set that one transaction removes at most: small enough that other writers
+/// wait milliseconds, not seconds, while an old set goes.
+inline constexpr std::size_t kNavdataRowsPerDelete = 2000;
+
+/// A committed transaction of an import: after each one, the write lock is free.
+enum class ImportStep {
+  batch_written,     ///< a batch of the new set's rows
+  switched,          ///< the new set became the served one
+  old_rows_removed,  ///< a step of removing an old or unfinished set
+  statistics,        ///< the statistics of one table
+};
+
+/// Called after each committed step of an import (tests watch the write lock with it).
+using ImportStepHook = std::function<void(ImportStep)>;
+
 /// The SQLite navigation data store over the pool of the main store (whose migrations include
-/// the navigation data's). The import lock is a file beside the database.
-std::unique_ptr<NavdataStore> make_sqlite_navdata_store(sqlite::Pool& pool);
+/// the navigation data's). The import lock is a file beside the database; imports call `hook`
+/// after each step.
+std::unique_ptr<NavdataStore> make_sqlite_navdata_store(sqlite::Pool& pool,
+                                                        ImportStepHook hook = {});
+
+/// Removes what imports that died left behind (unfinished and retired data sets), in the same
+/// small steps as an import, until none is left, an import runs (it removes them itself) or
+/// `stop` is requested; answers the steps taken. For a thread at the server's start: a failure
+/// is logged, never thrown.
+std::size_t remove_navdata_leftovers(sqlite::Pool& pool, std::stop_token stop) noexcept;
 
 }  // namespace crewdesk::store

@@ -3,10 +3,16 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
+#include <thread>
+#include <unordered_map>
 
 #include "core/clock.h"
+#include "core/log.h"
 #include "store/navdata_rows.h"
 #include "store/navdata_store.h"
 #include "store/sqlite/sqlite.h"
@@ -102,16 +108,42 @@ using sqlite::Pool;
 using sqlite::Statement;
 using sqlite::Transaction;
 
-// Rows written between two commits of an import: large enough to be fast, small enough that
-// the server's own writes (history, sign-in) never wait long for the write lock.
-constexpr int kRowsPerCommit = 20000;
+// Rows of a new data set wait in memory until this many (or kBytesPerBatch) are queued and
+// then go in in one short transaction: the parsing in between holds no lock, so that the
+// server's own writes (history, favorites, sign-ins) never wait long for the write lock.
+constexpr std::size_t kRowsPerBatch = 2000;
+constexpr std::size_t kBytesPerBatch = 1 << 20;
 
-// Tables that hold one data set's rows, in the order they are cleared.
-constexpr const char* kDataTables[] = {
-    "nav_airport_layouts", "nav_frequencies", "nav_helipads",      "nav_runways",
-    "nav_airports",        "nav_vhf",         "nav_ndbs",          "nav_ils",
-    "nav_markers",         "nav_waypoints",   "nav_airway_points",
+// Tables that hold one data set's rows, each with the key column that, together with
+// dataset_id, picks its rows (rowid tables use their rowid alias, WITHOUT ROWID tables their
+// primary key), in the order they are cleared.
+struct DataTable {
+  const char* name;
+  const char* key;
 };
+constexpr DataTable kDataTables[] = {
+    {"nav_airport_layouts", "airport_id"},
+    {"nav_frequencies", "id"},
+    {"nav_helipads", "id"},
+    {"nav_runways", "id"},
+    {"nav_airports", "id"},
+    {"nav_vhf", "id"},
+    {"nav_ndbs", "id"},
+    {"nav_ils", "id"},
+    {"nav_markers", "id"},
+    {"nav_waypoints", "id"},
+    {"nav_airway_points", "id"},
+};
+
+// Longest pause between two removal steps.
+constexpr std::chrono::milliseconds kMaxPauseBetweenDeletes{50};
+
+// WAL pages after which the import's connection copies them into the database.
+constexpr int kImportCheckpointPages = 256;
+
+// Rows of a statistics pass per index: enough for the planner to prefer the data set's
+// indexes, and quick, since ANALYZE holds the write lock while it reads.
+constexpr int kAnalysisLimit = 1000;
 
 std::string now_iso() {
   return iso8601_utc(Clock().now_s());
@@ -359,16 +391,25 @@ constexpr const char* kCurrentIdSql = "SELECT id FROM nav_datasets WHERE state =
 
 // --- the import lock ------------------------------------------------------------------------
 
+// The lock file beside the database that lets one import run at a time.
+std::string import_lock_file(const Pool& pool) {
+  return pool.file().string() + "-navdata-import.lock";
+}
+
 class ImportLock {
  public:
-  explicit ImportLock(const std::filesystem::path& file) {
+  // Waits for nothing: throws when another import holds the lock (or, with `try_only`, leaves
+  // held() false instead).
+  explicit ImportLock(const std::string& file, bool try_only = false) {
     fd_ = ::open(file.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
-    if (fd_ < 0)
-      throw std::runtime_error("cannot open the import lock " + file.string() + ": " +
-                               std::strerror(errno));
+    if (fd_ < 0) {
+      if (try_only) return;
+      throw std::runtime_error("cannot open the import lock " + file + ": " + std::strerror(errno));
+    }
     if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
       ::close(fd_);
       fd_ = -1;
+      if (try_only) return;
       throw std::runtime_error("another navigation data import is running on this database");
     }
   }
@@ -377,25 +418,103 @@ class ImportLock {
   }
   ImportLock(const ImportLock&) = delete;
   ImportLock& operator=(const ImportLock&) = delete;
+  bool held() const { return fd_ >= 0; }
 
  private:
   int fd_ = -1;
 };
 
+// --- removing data sets -----------------------------------------------------------------------
+
+// Calls `step` after each committed transaction, when a hook is set.
+void report_step(const ImportStepHook& hook, ImportStep step) {
+  if (hook) hook(step);
+}
+
+// Settings of a connection that writes or removes data sets. The rows it deletes are public
+// navigation data: no need to overwrite them on disk, which would make every removal step
+// longer. Checkpoints every kImportCheckpointPages pages (not SQLite's 1000) copy its pages
+// into the database on its own time, after its commits, so that a user's commit rarely finds
+// a large WAL to copy first.
+void tune_for_import(Connection& c) {
+  c.exec_script(("PRAGMA secure_delete = FAST; PRAGMA wal_autocheckpoint = " +
+                 std::to_string(kImportCheckpointPages))
+                    .c_str());
+}
+
+// Ids of the data sets that are neither served nor `keep`: retired sets and the rows of
+// imports that died. Only meaningful while the import lock is held.
+std::vector<std::int64_t> stale_datasets(Connection& c, std::int64_t keep) {
+  std::vector<std::int64_t> out;
+  auto s = c.prepare("SELECT id FROM nav_datasets WHERE state <> 'current' AND id <> ?1");
+  s.bind(1, keep);
+  while (s.step()) out.push_back(s.int64(0));
+  return out;
+}
+
+// Removes the next few rows of data set `id` in one transaction: at most kNavdataRowsPerDelete
+// rows of the first table that still has some, else (when none is left) its nav_datasets row,
+// so that a removal cut short anywhere is finished by the next one. False once the set is gone.
+bool remove_some(Connection& c, std::int64_t id) {
+  for (const DataTable& table : kDataTables) {
+    {
+      // Read first: a table without rows of the set costs no write transaction.
+      auto s =
+          c.prepare(std::string("SELECT 1 FROM ") + table.name + " WHERE dataset_id = ?1 LIMIT 1");
+      s.bind(1, id);
+      if (!s.step()) continue;
+    }
+    Transaction tx(c);
+    c.prepare(std::string("DELETE FROM ") + table.name + " WHERE dataset_id = ?1 AND " + table.key +
+              " IN (SELECT " + table.key + " FROM " + table.name +
+              " WHERE dataset_id = ?1 LIMIT ?2)")
+        .bind_all(id, static_cast<std::int64_t>(kNavdataRowsPerDelete))
+        .run();
+    tx.commit();
+    return true;
+  }
+  Transaction tx(c);
+  c.prepare("DELETE FROM nav_datasets WHERE id = ?1 AND state <> 'current'").bind(1, id).run();
+  tx.commit();
+  return false;
+}
+
+// Lets other writers in after a removal step that took `held`: the lock stays free at least as
+// long as it was held (at most kMaxPauseBetweenDeletes), since SQLite's busy handler polls for
+// it rather than queueing.
+void pause_after(std::chrono::steady_clock::duration held) {
+  std::this_thread::sleep_for(
+      std::min<std::chrono::steady_clock::duration>(held, kMaxPauseBetweenDeletes));
+}
+
+// Removes data set `id` (not the served one) step by step while the import lock is held.
+void remove_dataset(Connection& c, std::int64_t id, const ImportStepHook& hook) {
+  for (;;) {
+    const auto started = std::chrono::steady_clock::now();
+    const bool more = remove_some(c, id);
+    report_step(hook, ImportStep::old_rows_removed);
+    if (!more) return;
+    pause_after(std::chrono::steady_clock::now() - started);
+  }
+}
+
 // --- the writer -------------------------------------------------------------------------------
 
 class SqliteDatasetWriter : public DatasetWriter {
  public:
-  explicit SqliteDatasetWriter(Pool& pool)
-      : lock_(pool.file().string() + "-navdata-import.lock"), lease_(pool.acquire()) {}
+  SqliteDatasetWriter(Pool& pool, ImportStepHook hook)
+      : lock_(import_lock_file(pool)), conn_(pool.file(), pool.options()), hook_(std::move(hook)) {
+    tune_for_import(conn_);
+  }
 
   ~SqliteDatasetWriter() override {
     if (dataset_ != 0 && !committed_) abandon();
   }
 
   std::int64_t begin(const DatasetInfo& info) override {
-    Connection& c = *lease_;
-    remove_stale();
+    Connection& c = conn_;
+    for (std::int64_t id : stale_datasets(c, 0)) remove_dataset(c, id, hook_);
+    load_airport_ids();
     {
       Transaction tx(c);
       c.prepare("INSERT INTO nav_datasets (state, source, started_at) VALUES ('importing', ?1, ?2)")
@@ -404,24 +523,233 @@ class SqliteDatasetWriter : public DatasetWriter {
       dataset_ = c.last_insert_id();
       tx.commit();
     }
-    tx_ = std::make_unique<Transaction>(c);
     return dataset_;
   }
 
   std::int64_t airport_id(const std::string& ident) override {
-    Connection& c = *lease_;
-    c.prepare("INSERT OR IGNORE INTO nav_airport_ids (ident) VALUES (?1)").bind(1, ident).run();
-    auto s = c.prepare("SELECT id FROM nav_airport_ids WHERE ident = ?1");
-    s.bind(1, ident);
-    if (!s.step()) throw std::runtime_error("airport id allocation failed for " + ident);
-    return s.int64(0);
+    // Ids are allocated here and stored with the next batch: only one import runs at a time,
+    // and an id that a dead import allocated stays allocated to its identifier.
+    if (const auto it = airport_ids_.find(ident); it != airport_ids_.end()) return it->second;
+    const std::int64_t id = next_airport_id_++;
+    airport_ids_.emplace(ident, id);
+    queue(
+        [id, ident](Connection& c) {
+          c.prepare("INSERT INTO nav_airport_ids (id, ident) VALUES (?1, ?2)")
+              .bind_all(id, ident)
+              .run();
+        },
+        1, ident.size());
+    return id;
   }
 
   void add_airport(const StoredAirport& a, const std::vector<StoredRunway>& runways,
                    const std::vector<StoredHelipad>& helipads,
                    const std::vector<StoredFrequency>& frequencies,
                    const StoredLayout& layout) override {
-    Connection& c = *lease_;
+    // Compressed now, outside any transaction.
+    std::string packed;
+    if (layout.rows > 0) {
+      uLongf size = compressBound(static_cast<uLong>(layout.text.size()));
+      packed.assign(size, '\0');
+      // Level 1: the layout is the bulk of apt.dat, and speed matters more than the last bytes.
+      if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
+                    reinterpret_cast<const Bytef*>(layout.text.data()),
+                    static_cast<uLong>(layout.text.size()), 1) != Z_OK) {
+        throw std::runtime_error("cannot compress the layout of airport " + a.ident);
+      }
+      packed.resize(size);
+    }
+    const std::size_t rows =
+        1 + runways.size() + helipads.size() + frequencies.size() + (layout.rows > 0 ? 1 : 0);
+    const std::size_t bytes = packed.size() + a.metadata_json.size() + rows * kRowBytesEstimate;
+    queue(
+        [this, a, runways, helipads, frequencies, layout_airport = layout.airport_id,
+         layout_format = layout.format, layout_rows = layout.rows, layout_size = layout.text.size(),
+         packed = std::move(packed)](Connection& c) {
+          write_airport(c, a, runways, helipads, frequencies);
+          if (layout_rows > 0) {
+            c.prepare(
+                 "INSERT INTO nav_airport_layouts (dataset_id, airport_id, format, rows, size, "
+                 "data) VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
+                .bind_all(dataset_, layout_airport, layout_format,
+                          static_cast<std::int64_t>(layout_rows),
+                          static_cast<std::int64_t>(layout_size))
+                .bind_blob(6, packed.data(), packed.size())
+                .run();
+          }
+        },
+        rows, bytes);
+  }
+
+  void add_vhf(const StoredVhf& v) override {
+    queue([this, v](Connection& c) {
+      c.prepare(
+           "INSERT INTO nav_vhf (dataset_id, ident, name, navaid_class, kind, frequency_mhz, lat, "
+           "lon, elevation_ft, range_nm, magnetic_variation, dme_lat, dme_lon, dme_elevation_ft, "
+           "dme_bias_nm, region, terminal) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
+           "?12, ?13, ?14, ?15, ?16, ?17)")
+          .bind_all(dataset_, v.ident, v.name, v.navaid_class, v.kind, v.frequency_mhz, v.lat,
+                    v.lon, v.elevation_ft, v.range_nm, v.magnetic_variation, v.dme_lat, v.dme_lon,
+                    v.dme_elevation_ft, v.dme_bias_nm, v.region, v.terminal)
+          .run();
+    });
+  }
+
+  void add_ndb(const StoredNdb& n) override {
+    queue([this, n](Connection& c) {
+      c.prepare(
+           "INSERT INTO nav_ndbs (dataset_id, ident, name, navaid_class, frequency_khz, lat, lon, "
+           "elevation_ft, range_nm, region, terminal) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
+           "?10, ?11)")
+          .bind_all(dataset_, n.ident, n.name, n.navaid_class, n.frequency_khz, n.lat, n.lon,
+                    n.elevation_ft, n.range_nm, n.region, n.terminal)
+          .run();
+    });
+  }
+
+  void add_ils(const StoredIls& i) override {
+    queue([this, i](Connection& c) {
+      c.prepare(
+           "INSERT INTO nav_ils (dataset_id, ident, airport_ident, runway_ident, kind, category, "
+           "name, frequency_mhz, lat, lon, elevation_ft, range_nm, course_true, gs_lat, gs_lon, "
+           "gs_elevation_ft, gs_angle, dme_lat, dme_lon, dme_elevation_ft, dme_bias_nm, region) "
+           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
+           "?18, ?19, ?20, ?21, ?22)")
+          .bind_all(dataset_, i.ident, i.airport_ident, i.runway_ident, i.kind, i.category, i.name,
+                    i.frequency_mhz, i.lat, i.lon, i.elevation_ft, i.range_nm, i.course_true,
+                    i.gs_lat, i.gs_lon, i.gs_elevation_ft, i.gs_angle, i.dme_lat, i.dme_lon,
+                    i.dme_elevation_ft, i.dme_bias_nm, i.region)
+          .run();
+    });
+  }
+
+  void add_marker(const StoredMarker& m) override {
+    queue([this, m](Connection& c) {
+      c.prepare(
+           "INSERT INTO nav_markers (dataset_id, kind, ident, airport_ident, runway_ident, lat, "
+           "lon, elevation_ft, course_true) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")
+          .bind_all(dataset_, m.kind, m.ident, m.airport_ident, m.runway_ident, m.lat, m.lon,
+                    m.elevation_ft, m.course_true)
+          .run();
+    });
+  }
+
+  void add_waypoint(const StoredWaypoint& w) override {
+    queue([this, w](Connection& c) {
+      c.prepare(
+           "INSERT INTO nav_waypoints (dataset_id, ident, name, type, region, terminal, lat, lon) "
+           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
+          .bind_all(dataset_, w.ident, w.name, w.type, w.region, w.terminal, w.lat, w.lon)
+          .run();
+    });
+  }
+
+  void add_airway_point(const StoredAirwayPoint& p) override {
+    queue([this, p](Connection& c) {
+      c.prepare(
+           "INSERT INTO nav_airway_points (dataset_id, route_identifier, seqno, part, "
+           "waypoint_identifier, waypoint_region, waypoint_kind, lat, lon, flightlevel, "
+           "direction_restriction, minimum_altitude_ft, maximum_altitude_ft, inbound_course, "
+           "outbound_course, inbound_distance_nm) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
+           "?10, ?11, ?12, ?13, ?14, ?15, ?16)")
+          .bind_all(dataset_, p.route_identifier, p.seqno, p.part, p.waypoint_identifier,
+                    p.waypoint_region, p.waypoint_kind, p.lat, p.lon, p.flightlevel,
+                    p.direction_restriction, p.minimum_altitude_ft, p.maximum_altitude_ft,
+                    p.inbound_course, p.outbound_course, p.inbound_distance_nm)
+          .run();
+    });
+  }
+
+  void commit(const DatasetInfo& info) override {
+    Connection& c = conn_;
+    flush();
+    // The switch: one short transaction that makes the new set the served one.
+    {
+      Transaction tx(c);
+      c.exec_script("UPDATE nav_datasets SET state = 'retired' WHERE state = 'current'");
+      c.prepare(
+           "UPDATE nav_datasets SET state = 'current', source = ?2, cycle = ?3, cycle_text = ?4, "
+           "cycle_effective = ?5, cycle_expiry = ?6, build = ?7, magnetic_model = ?8, "
+           "declination_date = ?9, declination_note = ?10, imported_at = ?11, files = ?12, counts "
+           "= ?13 WHERE id = ?1")
+          .bind_all(dataset_, info.source, info.cycle, info.cycle_text, info.cycle_effective,
+                    info.cycle_expiry, info.build, info.magnetic_model, info.declination_date,
+                    info.declination_note, now_iso(), info.files_json, info.counts_json)
+          .run();
+      tx.commit();
+    }
+    committed_ = true;
+    report_step(hook_, ImportStep::switched);
+    // The old data set is no longer served; clearing it can fail without harm (the next
+    // import or start clears what is left). Fresh statistics keep the query plans on the
+    // indexes: one table per transaction, each index sampled.
+    try {
+      for (std::int64_t id : stale_datasets(c, dataset_)) remove_dataset(c, id, hook_);
+      c.exec_script(("PRAGMA analysis_limit = " + std::to_string(kAnalysisLimit)).c_str());
+      for (const DataTable& table : kDataTables) {
+        c.exec_script((std::string("ANALYZE ") + table.name).c_str());
+        report_step(hook_, ImportStep::statistics);
+      }
+    } catch (const std::exception&) {
+    }
+  }
+
+  void abandon() noexcept override {
+    try {
+      pending_.clear();
+      queued_rows_ = queued_bytes_ = 0;
+      if (dataset_ != 0 && !committed_) remove_dataset(conn_, dataset_, hook_);
+    } catch (...) {
+      // The rows of an unfinished data set are never served; the next import removes them.
+    }
+    dataset_ = 0;
+  }
+
+ private:
+  using Write = std::function<void(Connection&)>;
+
+  // A rough size of one row besides its texts, so that kBytesPerBatch also bounds batches of
+  // small rows.
+  static constexpr std::size_t kRowBytesEstimate = 64;
+
+  void queue(Write write, std::size_t rows = 1, std::size_t bytes = kRowBytesEstimate) {
+    pending_.push_back(std::move(write));
+    queued_rows_ += rows;
+    queued_bytes_ += bytes;
+    if (queued_rows_ >= kRowsPerBatch || queued_bytes_ >= kBytesPerBatch) flush();
+  }
+
+  void flush() {
+    if (pending_.empty()) return;
+    Connection& c = conn_;
+    {
+      Transaction tx(c);
+      for (const Write& w : pending_) w(c);
+      tx.commit();
+    }
+    pending_.clear();
+    queued_rows_ = queued_bytes_ = 0;
+    report_step(hook_, ImportStep::batch_written);
+  }
+
+  void load_airport_ids() {
+    Connection& c = conn_;
+    airport_ids_.clear();
+    next_airport_id_ = 1;
+    auto s = c.prepare("SELECT id, ident FROM nav_airport_ids");
+    while (s.step()) {
+      airport_ids_.emplace(s.text(1), s.int64(0));
+      next_airport_id_ = std::max(next_airport_id_, s.int64(0) + 1);
+    }
+    // AUTOINCREMENT: an id once given out is never given out again.
+    auto q = c.prepare("SELECT seq FROM sqlite_sequence WHERE name = 'nav_airport_ids'");
+    if (q.step()) next_airport_id_ = std::max(next_airport_id_, q.int64(0) + 1);
+  }
+
+  void write_airport(Connection& c, const StoredAirport& a,
+                     const std::vector<StoredRunway>& runways,
+                     const std::vector<StoredHelipad>& helipads,
+                     const std::vector<StoredFrequency>& frequencies) {
     c.prepare(
          "INSERT INTO nav_airports (dataset_id, id, ident, icao_code, name, kind, lat, lon, "
          "ref_source, elevation_ft, iata, faa_code, local_code, region_code, country, state, city, "
@@ -465,191 +793,25 @@ class SqliteDatasetWriter : public DatasetWriter {
           .bind_all(dataset_, f.airport_id, f.seq, f.type, f.name, f.mhz, f.row_code)
           .run();
     }
-    if (layout.rows > 0) {
-      uLongf size = compressBound(static_cast<uLong>(layout.text.size()));
-      std::string packed(size, '\0');
-      // Level 1: the layout is the bulk of apt.dat, and speed matters more than the last bytes.
-      if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
-                    reinterpret_cast<const Bytef*>(layout.text.data()),
-                    static_cast<uLong>(layout.text.size()), 1) != Z_OK) {
-        throw std::runtime_error("cannot compress the layout of airport " + a.ident);
-      }
-      c.prepare(
-           "INSERT INTO nav_airport_layouts (dataset_id, airport_id, format, rows, size, data) "
-           "VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
-          .bind_all(dataset_, layout.airport_id, layout.format,
-                    static_cast<std::int64_t>(layout.rows),
-                    static_cast<std::int64_t>(layout.text.size()))
-          .bind_blob(6, packed.data(), size)
-          .run();
-    }
-    counted(1 + static_cast<int>(runways.size() + helipads.size() + frequencies.size()));
-  }
-
-  void add_vhf(const StoredVhf& v) override {
-    lease_
-        ->prepare(
-            "INSERT INTO nav_vhf (dataset_id, ident, name, navaid_class, kind, frequency_mhz, lat, "
-            "lon, elevation_ft, range_nm, magnetic_variation, dme_lat, dme_lon, dme_elevation_ft, "
-            "dme_bias_nm, region, terminal) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
-            "?12, ?13, ?14, ?15, ?16, ?17)")
-        .bind_all(dataset_, v.ident, v.name, v.navaid_class, v.kind, v.frequency_mhz, v.lat, v.lon,
-                  v.elevation_ft, v.range_nm, v.magnetic_variation, v.dme_lat, v.dme_lon,
-                  v.dme_elevation_ft, v.dme_bias_nm, v.region, v.terminal)
-        .run();
-    counted(1);
-  }
-
-  void add_ndb(const StoredNdb& n) override {
-    lease_
-        ->prepare(
-            "INSERT INTO nav_ndbs (dataset_id, ident, name, navaid_class, frequency_khz, lat, lon, "
-            "elevation_ft, range_nm, region, terminal) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
-            "?10, ?11)")
-        .bind_all(dataset_, n.ident, n.name, n.navaid_class, n.frequency_khz, n.lat, n.lon,
-                  n.elevation_ft, n.range_nm, n.region, n.terminal)
-        .run();
-    counted(1);
-  }
-
-  void add_ils(const StoredIls& i) override {
-    lease_
-        ->prepare(
-            "INSERT INTO nav_ils (dataset_id, ident, airport_ident, runway_ident, kind, category, "
-            "name, frequency_mhz, lat, lon, elevation_ft, range_nm, course_true, gs_lat, gs_lon, "
-            "gs_elevation_ft, gs_angle, dme_lat, dme_lon, dme_elevation_ft, dme_bias_nm, region) "
-            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
-            "?18, ?19, ?20, ?21, ?22)")
-        .bind_all(dataset_, i.ident, i.airport_ident, i.runway_ident, i.kind, i.category, i.name,
-                  i.frequency_mhz, i.lat, i.lon, i.elevation_ft, i.range_nm, i.course_true,
-                  i.gs_lat, i.gs_lon, i.gs_elevation_ft, i.gs_angle, i.dme_lat, i.dme_lon,
-                  i.dme_elevation_ft, i.dme_bias_nm, i.region)
-        .run();
-    counted(1);
-  }
-
-  void add_marker(const StoredMarker& m) override {
-    lease_
-        ->prepare(
-            "INSERT INTO nav_markers (dataset_id, kind, ident, airport_ident, runway_ident, lat, "
-            "lon, elevation_ft, course_true) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")
-        .bind_all(dataset_, m.kind, m.ident, m.airport_ident, m.runway_ident, m.lat, m.lon,
-                  m.elevation_ft, m.course_true)
-        .run();
-    counted(1);
-  }
-
-  void add_waypoint(const StoredWaypoint& w) override {
-    lease_
-        ->prepare(
-            "INSERT INTO nav_waypoints (dataset_id, ident, name, type, region, terminal, lat, lon) "
-            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
-        .bind_all(dataset_, w.ident, w.name, w.type, w.region, w.terminal, w.lat, w.lon)
-        .run();
-    counted(1);
-  }
-
-  void add_airway_point(const StoredAirwayPoint& p) override {
-    lease_
-        ->prepare(
-            "INSERT INTO nav_airway_points (dataset_id, route_identifier, seqno, part, "
-            "waypoint_identifier, waypoint_region, waypoint_kind, lat, lon, flightlevel, "
-            "direction_restriction, minimum_altitude_ft, maximum_altitude_ft, inbound_course, "
-            "outbound_course, inbound_distance_nm) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
-            "?10, ?11, ?12, ?13, ?14, ?15, ?16)")
-        .bind_all(dataset_, p.route_identifier, p.seqno, p.part, p.waypoint_identifier,
-                  p.waypoint_region, p.waypoint_kind, p.lat, p.lon, p.flightlevel,
-                  p.direction_restriction, p.minimum_altitude_ft, p.maximum_altitude_ft,
-                  p.inbound_course, p.outbound_course, p.inbound_distance_nm)
-        .run();
-    counted(1);
-  }
-
-  void commit(const DatasetInfo& info) override {
-    Connection& c = *lease_;
-    tx_->commit();
-    tx_.reset();
-    {
-      Transaction tx(c);
-      c.exec_script("UPDATE nav_datasets SET state = 'retired' WHERE state = 'current'");
-      c.prepare(
-           "UPDATE nav_datasets SET state = 'current', source = ?2, cycle = ?3, cycle_text = ?4, "
-           "cycle_effective = ?5, cycle_expiry = ?6, build = ?7, magnetic_model = ?8, "
-           "declination_date = ?9, declination_note = ?10, imported_at = ?11, files = ?12, counts "
-           "= ?13 WHERE id = ?1")
-          .bind_all(dataset_, info.source, info.cycle, info.cycle_text, info.cycle_effective,
-                    info.cycle_expiry, info.build, info.magnetic_model, info.declination_date,
-                    info.declination_note, now_iso(), info.files_json, info.counts_json)
-          .run();
-      tx.commit();
-    }
-    committed_ = true;
-    // The old data set is no longer served; clearing it can fail without harm (the next
-    // import clears what is left). Fresh statistics keep the query plans on the indexes.
-    try {
-      remove_stale();
-      c.exec_script("ANALYZE");
-    } catch (const std::exception&) {
-    }
-  }
-
-  void abandon() noexcept override {
-    try {
-      tx_.reset();  // rolls back the open batch
-      if (dataset_ != 0 && !committed_) remove_dataset(dataset_);
-    } catch (...) {
-      // The rows of an unfinished data set are never served; the next import removes them.
-    }
-    dataset_ = 0;
-  }
-
- private:
-  void counted(int rows) {
-    rows_ += rows;
-    if (rows_ >= kRowsPerCommit) {
-      tx_->commit();
-      tx_ = std::make_unique<Transaction>(*lease_);
-      rows_ = 0;
-    }
-  }
-
-  // Everything that is not the served data set: interrupted imports and retired sets.
-  void remove_stale() {
-    std::vector<std::int64_t> stale;
-    {
-      auto s = lease_->prepare("SELECT id FROM nav_datasets WHERE state <> 'current' AND id <> ?1");
-      s.bind(1, dataset_);
-      while (s.step()) stale.push_back(s.int64(0));
-    }
-    for (std::int64_t id : stale) remove_dataset(id);
-  }
-
-  void remove_dataset(std::int64_t id) {
-    Connection& c = *lease_;
-    // One table per transaction, so that the server's writers wait a moment at most.
-    for (const char* table : kDataTables) {
-      Transaction tx(c);
-      c.prepare(std::string("DELETE FROM ") + table + " WHERE dataset_id = ?1").bind(1, id).run();
-      tx.commit();
-    }
-    Transaction tx(c);
-    c.prepare("DELETE FROM nav_datasets WHERE id = ?1 AND state <> 'current'").bind(1, id).run();
-    tx.commit();
   }
 
   ImportLock lock_;
-  Pool::Lease lease_;
-  std::unique_ptr<Transaction> tx_;
+  Connection conn_;
+  ImportStepHook hook_;
+  std::vector<Write> pending_;
+  std::size_t queued_rows_ = 0;
+  std::size_t queued_bytes_ = 0;
+  std::unordered_map<std::string, std::int64_t> airport_ids_;
+  std::int64_t next_airport_id_ = 1;
   std::int64_t dataset_ = 0;
   bool committed_ = false;
-  int rows_ = 0;
 };
 
 // --- the store --------------------------------------------------------------------------------
 
 class SqliteNavdataStore : public NavdataStore {
  public:
-  explicit SqliteNavdataStore(Pool& pool) : pool_(pool) {}
+  SqliteNavdataStore(Pool& pool, ImportStepHook hook) : pool_(pool), hook_(std::move(hook)) {}
 
   std::optional<DatasetInfo> current_dataset() override {
     auto c = pool_.acquire();
@@ -757,7 +919,7 @@ class SqliteNavdataStore : public NavdataStore {
   }
 
   std::unique_ptr<DatasetWriter> writer() override {
-    return std::make_unique<SqliteDatasetWriter>(pool_);
+    return std::make_unique<SqliteDatasetWriter>(pool_, hook_);
   }
 
  private:
@@ -773,12 +935,46 @@ class SqliteNavdataStore : public NavdataStore {
   }
 
   Pool& pool_;
+  ImportStepHook hook_;
 };
+
+void remove_leftovers(sqlite::Pool& pool, const std::stop_token& stop, std::size_t& steps) {
+  // A connection of its own: the pool's serve requests meanwhile.
+  Connection c(pool.file(), pool.options());
+  tune_for_import(c);
+  while (!stop.stop_requested()) {
+    const auto started = std::chrono::steady_clock::now();
+    {
+      // The lock is taken for each step only, so that an import started meanwhile is not
+      // refused; while it runs, it removes the leftovers itself. Under the lock no import is
+      // running, so every set that is not served is left over.
+      ImportLock lock(import_lock_file(pool), true);
+      if (!lock.held()) break;
+      const auto stale = stale_datasets(c, 0);
+      if (stale.empty()) break;
+      remove_some(c, stale.front());
+      ++steps;
+    }
+    pause_after(std::chrono::steady_clock::now() - started);
+  }
+}
 
 }  // namespace
 
-std::unique_ptr<NavdataStore> make_sqlite_navdata_store(sqlite::Pool& pool) {
-  return std::make_unique<SqliteNavdataStore>(pool);
+std::unique_ptr<NavdataStore> make_sqlite_navdata_store(sqlite::Pool& pool, ImportStepHook hook) {
+  return std::make_unique<SqliteNavdataStore>(pool, std::move(hook));
+}
+
+std::size_t remove_navdata_leftovers(sqlite::Pool& pool, std::stop_token stop) noexcept {
+  std::size_t steps = 0;
+  try {
+    remove_leftovers(pool, stop, steps);
+  } catch (const std::exception& e) {
+    // Leftovers are never served; the next import removes them.
+    log::warn("navdata_leftovers_not_removed", {{"what", e.what()}});
+  }
+  if (steps > 0) log::info("navdata_leftovers_removed", {{"steps", steps}});
+  return steps;
 }
 
 }  // namespace crewdesk::store

@@ -1,6 +1,13 @@
 #include "store/sqlite_store.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+
+#include "core/clock.h"
+#include "core/data_dir.h"
+#include "core/log.h"
+#include "store/failures.h"
 
 namespace crewdesk::store {
 namespace {
@@ -174,8 +181,8 @@ class SqliteSessions : public SessionStore {
       r.status = RotateStatus::revoked;
       return r;
     }
-    if (rotated_at && !(*rotated_at >= repeat_since && !moved_on(*c, r.family_id, old_hash,
-                                                                  *rotated_at))) {
+    if (rotated_at &&
+        !(*rotated_at >= repeat_since && !moved_on(*c, r.family_id, old_hash, *rotated_at))) {
       // A rotated token came back after its successor was used, or long after: someone holds
       // a copy. End the whole family.
       revoke(*c, r.family_id, now);
@@ -475,6 +482,47 @@ class SqliteUserData : public UserDataStore {
   Pool& pool_;
 };
 
+namespace fs = std::filesystem;
+
+SchemaError newer_schema(int current, int newest) {
+  return SchemaError("the database is at schema version " + std::to_string(current) +
+                     ", newer than this server (" + std::to_string(newest) +
+                     "); use a newer crewdesk-server");
+}
+
+// Read-only connections to `file`. In a folder this process cannot write, SQLite could not
+// create the -shm file that WAL readers share; when there is none, nobody is writing, and the
+// file is read as immutable: as it is now, without locks.
+sqlite::OpenOptions read_only_open_options(const fs::path& file) {
+  sqlite::OpenOptions o;
+  o.read_only = true;
+  std::error_code ec;
+  const bool folder_writable = ::access(file.parent_path().c_str(), W_OK) == 0;
+  o.immutable = !folder_writable && !fs::exists(file.string() + "-shm", ec);
+  return o;
+}
+
+// A read-only store cannot migrate: the file must already have this build's schema.
+void check_schema_without_writing(Connection& c, const fs::path& file) {
+  int current = 0;
+  {
+    auto s = c.prepare(
+        "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'schema_migrations'");
+    if (s.step()) {
+      auto v = c.prepare("SELECT coalesce(max(version), 0) FROM schema_migrations");
+      current = v.step() ? static_cast<int>(v.int64(0)) : 0;
+    }
+  }
+  const auto& list = migrations();
+  const int newest = list.empty() ? 0 : list.back().version;
+  if (current > newest) throw newer_schema(current, newest);
+  if (current < newest)
+    throw SchemaError("the database " + file.string() + " is at schema version " +
+                      std::to_string(current) + " and this server needs " + std::to_string(newest) +
+                      "; a read-only server cannot migrate it: start it once without "
+                      "\"read_only\"");
+}
+
 }  // namespace
 
 int schema_version(sqlite::Connection& c) {
@@ -491,10 +539,7 @@ void migrate(sqlite::Connection& c, const std::vector<Migration>& list) {
       throw std::logic_error("migration versions must increase");
   int newest = list.empty() ? 0 : list.back().version;
   int current = schema_version(c);
-  if (current > newest)
-    throw SchemaError("the database is at schema version " + std::to_string(current) +
-                      ", newer than this server (" + std::to_string(newest) +
-                      "); use a newer crewdesk-server");
+  if (current > newest) throw newer_schema(current, newest);
   for (const auto& m : list) {
     if (m.version <= current) continue;
     Transaction tx(c);
@@ -516,14 +561,32 @@ void migrate(sqlite::Connection& c, const std::vector<Migration>& list) {
 }
 
 SqliteStore::SqliteStore(const std::filesystem::path& file, std::size_t connections)
-    : pool_(std::make_unique<Pool>(file, connections)) {
-  {
+    : SqliteStore(file, StoreOptions{connections, false, kWriteProbeInterval}) {}
+
+SqliteStore::SqliteStore(const std::filesystem::path& file, const StoreOptions& options)
+    : read_only_(options.read_only), probe_interval_(options.probe_interval) {
+  if (options.read_only) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec))
+      throw DataDirError("there is no database " + file.string() + " to serve read-only");
+    pool_ = std::make_unique<Pool>(file, options.connections, read_only_open_options(file));
+    auto c = pool_->acquire();
+    check_schema_without_writing(*c, file);
+  } else {
+    // Created here rather than by SQLite, whose default mode would let every local user read
+    // the password hashes and notes; the -wal and -shm files take this file's mode.
+    create_private_file(file);
+    pool_ = std::make_unique<Pool>(file, options.connections);
     auto c = pool_->acquire();
     migrate(*c, migrations());
   }
   accounts_ = std::make_unique<SqliteAccounts>(*pool_);
   sessions_ = std::make_unique<SqliteSessions>(*pool_);
   user_data_ = std::make_unique<SqliteUserData>(*pool_);
+  if (read_only_) {
+    status_.state = WriteStatus::State::read_only;
+    status_.reason = "the server runs read-only (the read_only setting)";
+  }
 }
 
 SqliteStore::~SqliteStore() = default;
@@ -548,8 +611,87 @@ bool SqliteStore::ping() {
   }
 }
 
+std::optional<FailureKind> SqliteStore::probe_write(std::int64_t now_ms, std::string* reason) {
+  std::optional<FailureKind> failed;
+  std::string why;
+  try {
+    auto c = pool_->acquire();
+    c->set_busy_timeout(kWriteProbeBusyTimeoutMs);
+    try {
+      c->prepare(
+           "INSERT INTO store_write_probe (id, at) VALUES (1, ?1) "
+           "ON CONFLICT (id) DO UPDATE SET at = excluded.at")
+          .bind(1, now_ms)
+          .run();
+    } catch (...) {
+      c->set_busy_timeout(pool_->options().busy_timeout_ms);
+      throw;
+    }
+    c->set_busy_timeout(pool_->options().busy_timeout_ms);
+  } catch (const sqlite::Error& e) {
+    failed = failure_kind(e);
+    why = std::string(describe(*failed)) + " (" + e.what() + ")";
+  }
+  if (reason) *reason = why;
+  std::lock_guard lock(status_mutex_);
+  if (read_only_) return failed;
+  if (!failed) {
+    status_ = WriteStatus{WriteStatus::State::ok, "", now_ms};
+  } else if (*failed == FailureKind::busy) {
+    // Another writer had the lock: that says nothing about the storage.
+    status_.checked_at_ms = now_ms;
+  } else {
+    status_ = WriteStatus{WriteStatus::State::failing, why, now_ms};
+  }
+  return failed;
+}
+
+WriteStatus SqliteStore::write_status(std::int64_t now_ms) {
+  {
+    std::lock_guard lock(status_mutex_);
+    if (read_only_ || now_ms - status_.checked_at_ms < probe_interval_.count()) return status_;
+  }
+  // One probe at a time; whoever finds one running answers what is known.
+  std::unique_lock probing(probe_mutex_, std::try_to_lock);
+  if (probing.owns_lock()) probe_write(now_ms);
+  std::lock_guard lock(status_mutex_);
+  return status_;
+}
+
+void SqliteStore::note_failure(FailureKind kind, std::string_view reason, std::int64_t now_ms) {
+  if (kind != FailureKind::disk_full && kind != FailureKind::read_only) return;
+  std::lock_guard lock(status_mutex_);
+  if (read_only_) return;
+  // The probe tries again one interval after the failure, not sooner.
+  status_ = WriteStatus{WriteStatus::State::failing,
+                        std::string(describe(kind)) + " (" + std::string(reason) + ")", now_ms};
+}
+
 std::filesystem::path database_file(const std::filesystem::path& data_dir) {
   return data_dir / "crewdesk.db";
+}
+
+std::unique_ptr<SqliteStore> open_data_store(const std::filesystem::path& data_dir,
+                                             const StoreOptions& options) {
+  const auto file = database_file(data_dir);
+  if (options.read_only) return std::make_unique<SqliteStore>(file, options);
+  constexpr std::string_view kHint = "; to serve it without writing, set \"read_only\": true";
+  create_private_directory(data_dir);
+  try {
+    check_directory_writable(data_dir);
+    for (const char* suffix : {"", "-wal", "-shm"}) check_file_writable(file.string() + suffix);
+  } catch (const DataDirError& e) {
+    throw DataDirError(e.what() + std::string(kHint));
+  }
+  auto store = std::make_unique<SqliteStore>(file, options);
+  std::string reason;
+  const auto failed = store->probe_write(Clock().now_ms(), &reason);
+  if (failed == FailureKind::read_only)
+    throw DataDirError("the database " + file.string() + " cannot be written: " + reason +
+                       std::string(kHint));
+  if (failed && *failed != FailureKind::busy)
+    log::warn("store_writes_failing", {{"file", file.string()}, {"reason", reason}});
+  return store;
 }
 
 }  // namespace crewdesk::store

@@ -184,6 +184,24 @@ class UserDataStore {
 
 /// All query groups of one database. A new group is one more accessor here and one member
 /// in each implementation.
+/// What a failed storage call means for its caller.
+enum class FailureKind {
+  busy,       ///< another writer held the lock past the busy time-out: worth a retry
+  disk_full,  ///< the disk (or the quota) that holds the database is full
+  read_only,  ///< the database cannot be written (read-only file, folder or file system)
+  other,      ///< anything else: a fault
+};
+
+/// Whether writes work, as last found out.
+struct WriteStatus {
+  enum class State { ok, failing, read_only };
+  State state = State::ok;
+  /// Why writes fail (for the operator); empty while they work.
+  std::string reason;
+  /// When this was found out (ms since 1970): the last failed write or probe.
+  std::int64_t checked_at_ms = 0;
+};
+
 class Store {
  public:
   virtual ~Store() = default;
@@ -192,6 +210,12 @@ class Store {
   virtual UserDataStore& user_data() = 0;
   /// True when the database answers a trivial query.
   virtual bool ping() = 0;
+  /// Whether writes work: what the last failed write or probe found, probed again with a tiny
+  /// write when that is older than the probe interval, so that asking often stays cheap.
+  virtual WriteStatus write_status(std::int64_t now_ms) = 0;
+  /// Records a write that failed for want of storage (disk_full, read_only; other kinds are
+  /// ignored), so that write_status() reports it at once.
+  virtual void note_failure(FailureKind kind, std::string_view reason, std::int64_t now_ms) = 0;
 };
 
 }  // namespace crewdesk::store

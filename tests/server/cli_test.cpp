@@ -1,10 +1,13 @@
-// The command line, run as a separate process: user add, list and remove.
+// The command line, run as a separate process: user add, list and remove, and the modes of
+// what the commands create.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <fstream>
 #include <sstream>
 
+#include "support/commands.h"
 #include "support/test_server.h"
 
 namespace crewdesk::testing {
@@ -39,10 +42,12 @@ class Cli {
         << R"({"auth": {"password": {"opslimit": 1, "memlimit_kib": 8}}})";
   }
 
-  Run run(const std::string& args, const std::string& stdin_text = "") {
+  /// Runs the server binary with `args`; `shell_prefix` goes before it (such as "umask 000;").
+  Run run(const std::string& args, const std::string& stdin_text = "",
+          const std::string& shell_prefix = "") {
     auto in = dir_.path() / "stdin", out = dir_.path() / "stdout", err = dir_.path() / "stderr";
     std::ofstream(in) << stdin_text;
-    std::string cmd = quote(CREWDESK_SERVER_BIN) + " " + args + " --data " +
+    std::string cmd = shell_prefix + quote(CREWDESK_SERVER_BIN) + " " + args + " --data " +
                       quote(data().string()) + " --config " +
                       quote((dir_.path() / "settings.json").string()) + " < " + quote(in.string()) +
                       " > " + quote(out.string()) + " 2> " + quote(err.string());
@@ -50,6 +55,7 @@ class Cli {
     return Run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
   }
   fs::path data() const { return dir_.path() / "data"; }
+  const fs::path& dir() const { return dir_.path(); }
 
  private:
   TempDir dir_;
@@ -102,6 +108,67 @@ TEST(CommandLine, UsageErrorsAndVersion) {
   EXPECT_NE(cli.run("frobnicate").exit_code, 0);
   auto version = cli.run("--version");
   EXPECT_NE(version.out.find("1.7.2"), std::string::npos) << version.out << version.err;
+}
+
+unsigned mode_of(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
+}
+
+// Every command that creates the data directory or the database makes them readable by their
+// owner only whatever the umask: the directory 0700, the database and its -wal and -shm 0600.
+TEST(CommandLine, CreatesAPrivateDataDirectoryAndDatabaseWhateverTheUmask) {
+  const std::string xplane = fixture_path("xplane/apt.dat") + " " + fixture_path("xplane/nav.dat");
+  const struct Case {
+    const char* name;
+    std::string args;
+    std::string input;
+    bool database;
+  } cases[] = {
+      {"user add", "user add alice --password-stdin", "flight level 350\n", true},
+      {"user list", "user list", "", true},
+      {"import xplane", "import xplane " + xplane, "", true},
+      {"import weather", "import weather " + fixture_path("weather/reports.txt"), "", true},
+      {"import sectors", "import sectors " + fixture_path("map/sectors/FIRBoundaries.dat"), "",
+       true},
+      {"import basemap", "import basemap " + fixture_path("map/natural_earth"), "", true},
+      {"import elevation", "import elevation GRID", "", false},
+  };
+  for (const Case& c : cases) {
+    Cli cli;
+    std::string args = c.args;
+    if (const auto at = args.find("GRID"); at != std::string::npos) {
+      const fs::path grid = cli.dir() / "grid.asc";
+      std::ofstream(grid)
+          << "ncols 2\nnrows 2\nxllcorner 10\nyllcorner 45\ncellsize 0.5\n1 2\n3 4\n";
+      args.replace(at, 4, grid.string());
+    }
+    const auto r = cli.run(args, c.input, "umask 000; ");
+    ASSERT_EQ(r.exit_code, 0) << c.name << ": " << r.err;
+    EXPECT_EQ(mode_of(cli.data()), 0700u) << c.name;
+    if (c.database) EXPECT_EQ(mode_of(cli.data() / "crewdesk.db"), 0600u) << c.name;
+  }
+}
+
+TEST(CommandLine, AnExistingDataDirectoryKeepsItsMode) {
+  Cli cli;
+  fs::create_directories(cli.data());
+  ::chmod(cli.data().c_str(), 0750);
+  ASSERT_EQ(
+      cli.run("user add alice --password-stdin", "flight level 350\n", "umask 000; ").exit_code, 0);
+  EXPECT_EQ(mode_of(cli.data()), 0750u);
+  EXPECT_EQ(mode_of(cli.data() / "crewdesk.db"), 0600u);
+}
+
+TEST(Serve, CreatesAPrivateDataDirectoryAndDatabaseWhateverTheUmask) {
+  const mode_t saved = ::umask(0);
+  auto server = std::make_unique<TestServer>();
+  ::umask(saved);
+  const fs::path data = server->app().settings().data_dir;
+  server->create_user("alice", "flight level 350");  // the -wal and -shm exist while it runs
+  EXPECT_EQ(mode_of(data), 0700u);
+  for (const char* file : {"crewdesk.db", "crewdesk.db-wal", "crewdesk.db-shm"})
+    EXPECT_EQ(mode_of(data / file), 0600u) << file;
 }
 
 }  // namespace

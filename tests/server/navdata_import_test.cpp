@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "navdata/airac.hpp"
@@ -217,6 +218,95 @@ TEST_F(NavdataImport, AKilledImportLeavesTheServedDataAndIsClearedByTheNext) {
   ASSERT_TRUE(import(create_v1100_files()).ok);
   EXPECT_EQ(count("nav_waypoints"), 3);
   EXPECT_EQ(count("nav_datasets"), 1);
+}
+
+// An old data set larger than one removal step: `waypoints` fixes named OLDWP.
+std::int64_t create_large_set(store::NavdataStore& nav, int waypoints) {
+  auto w = nav.writer();
+  const auto id = w->begin(navdata::DatasetInfo{});
+  navdata::StoredWaypoint wp;
+  wp.ident = "OLDWP";
+  for (int i = 0; i < waypoints; ++i) w->add_waypoint(wp);
+  w->commit(navdata::DatasetInfo{});
+  return id;
+}
+
+// The switch and the removal of the old set are separate short transactions: after each step
+// of the import a user write that does not wait at all gets the lock, readers see either the
+// whole old set or the whole new one, and no step removes more than one batch of rows.
+TEST_F(NavdataImport, HoldsTheWriteLockOnlyForShortSteps) {
+  const int old_waypoints = 2 * static_cast<int>(store::kNavdataRowsPerDelete) + 1;
+  const auto old_set = create_large_set(*nav_, old_waypoints);
+  const auto user = main_->accounts().create("pilot", "hash", 1);
+  ASSERT_TRUE(user.has_value());
+  sqlite::Connection user_writes(store::database_file(dir_.path()), /*busy_timeout_ms=*/0);
+
+  std::vector<store::ImportStep> steps;
+  std::int64_t old_rows_before = old_waypoints;
+  int writes = 0;
+  auto watched = store::make_sqlite_navdata_store(main_->pool(), [&](store::ImportStep step) {
+    steps.push_back(step);
+    EXPECT_NO_THROW(user_writes
+                        .prepare("INSERT INTO history (user_id, item_type, item_id, created_at, "
+                                 "updated_at) VALUES (?1, 'airport', ?2, 1, 1)")
+                        .bind_all(*user, std::to_string(++writes))
+                        .run())
+        << "the lock was taken after step " << steps.size();
+    const bool switched = nav_->current_dataset_id() != old_set;
+    EXPECT_EQ(nav_->waypoints_by_ident("OLDWP").size(), switched ? 0u : old_waypoints);
+    EXPECT_EQ(nav_->waypoints_by_ident("CIDUG").size(), switched ? 1u : 0u);
+    const auto old_rows = count("nav_waypoints WHERE dataset_id = " + std::to_string(old_set));
+    EXPECT_LE(old_rows_before - old_rows, static_cast<std::int64_t>(store::kNavdataRowsPerDelete));
+    old_rows_before = old_rows;
+  });
+  navdata::ImportOptions o;
+  o.files = create_fixture_files();
+  o.model = &navdata::MagneticModel::builtin();
+  auto writer = watched->writer();
+  ASSERT_TRUE(navdata::import_xplane(o, *writer).ok);
+
+  const auto switched = std::find(steps.begin(), steps.end(), store::ImportStep::switched);
+  ASSERT_NE(switched, steps.end());
+  EXPECT_TRUE(std::all_of(steps.begin(), switched, [](auto s) {
+    return s == store::ImportStep::batch_written;
+  })) << "the new set is written before the switch";
+  EXPECT_GE(std::count(switched, steps.end(), store::ImportStep::old_rows_removed), 3)
+      << "the old set goes in several steps after the switch";
+  EXPECT_EQ(count("nav_waypoints WHERE dataset_id = " + std::to_string(old_set)), 0);
+  EXPECT_EQ(count("history"), writes);
+}
+
+// An import killed while it removes the old set leaves the new set served; the removal is
+// finished by the next start.
+TEST_F(NavdataImport, AnOldSetLeftHalfRemovedGoesAtTheNextStart) {
+  const auto old_set = create_large_set(*nav_, 2 * static_cast<int>(store::kNavdataRowsPerDelete));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    store::SqliteStore s(store::database_file(dir_.path()), 1);
+    auto nav = store::make_sqlite_navdata_store(s.pool(), [](store::ImportStep step) {
+      if (step == store::ImportStep::old_rows_removed) _exit(0);
+    });
+    navdata::ImportOptions o;
+    o.files = create_fixture_files();
+    o.model = &navdata::MagneticModel::builtin();
+    auto w = nav->writer();
+    navdata::import_xplane(o, *w);
+    _exit(1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_NE(nav_->current_dataset_id(), old_set);
+  EXPECT_TRUE(nav_->airport_by_ident("KSEA").has_value());
+  const auto left = count("nav_waypoints WHERE dataset_id = " + std::to_string(old_set));
+  EXPECT_GT(left, 0);
+  EXPECT_LT(left, 2 * static_cast<std::int64_t>(store::kNavdataRowsPerDelete));
+
+  EXPECT_GT(store::remove_navdata_leftovers(main_->pool(), {}), 0u);
+  EXPECT_EQ(count("nav_waypoints WHERE dataset_id = " + std::to_string(old_set)), 0);
+  EXPECT_EQ(count("nav_datasets"), 1);
+  EXPECT_TRUE(nav_->airport_by_ident("KSEA").has_value());
 }
 
 TEST_F(NavdataImport, RunsOneImportAtATime) {

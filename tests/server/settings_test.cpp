@@ -63,6 +63,7 @@ TEST(SettingsFile, RefusesUnknownKeysAndWrongTypesByName) {
       {{{"register_page", "sometimes"}}, "register_page"},
       {{{"listen", "nowhere"}}, "listen"},
       {{{"cors_origins", "crewdesk://localhost"}}, "cors_origins"},
+      {{{"read_only", "yes"}}, "read_only"},
   };
   for (const auto& c : cases) {
     Settings s;
@@ -81,7 +82,7 @@ TEST(SettingsFile, ReadsValuesAndResolvesPathsAgainstItsFolder) {
     "listen": "127.0.0.1:7000", "web_dir": "web", "data_dir": "/srv/crewdesk",
     "limits": {"body_bytes": 4096, "read_timeout_ms": 2000},
     "auth": {"access_token_ttl_s": 5, "password": {"opslimit": 2}},
-    "register_page": "disabled", "bench_ceiling": true })";
+    "register_page": "disabled", "bench_ceiling": true, "read_only": true })";
   auto s = load_settings_file(dir.path() / "s.json");
   EXPECT_EQ(s.listen.port, 7000);
   EXPECT_EQ(s.web_dir, dir.path() / "web");
@@ -93,6 +94,9 @@ TEST(SettingsFile, ReadsValuesAndResolvesPathsAgainstItsFolder) {
   EXPECT_EQ(s.auth.password.memlimit_kib, 64u * 1024) << "untouched members keep their defaults";
   EXPECT_EQ(s.register_mode, RegisterMode::disabled);
   EXPECT_TRUE(s.bench_ceiling);
+  EXPECT_TRUE(s.read_only);
+  finalize_settings(s);
+  EXPECT_FALSE(s.map.auto_basemap) << "a read-only server converts no base map";
 }
 
 TEST(SettingsFile, PublicListenerNeedsTlsOrAnExplicitChoice) {

@@ -18,16 +18,32 @@
 
 namespace crewdesk::sqlite {
 
-/// A failed SQLite call; `code` is the extended result code.
+/// A failed SQLite call; `code` is the extended result code, `system_errno` the operating
+/// system's error number behind an I/O failure (0 when there was none), which tells a full
+/// disk from other I/O errors.
 class Error : public std::runtime_error {
  public:
-  Error(int code, const std::string& what) : std::runtime_error(what), code_(code) {}
+  Error(int code, const std::string& what, int system_errno = 0)
+      : std::runtime_error(what), code_(code), system_errno_(system_errno) {}
   int code() const { return code_; }
+  int system_errno() const { return system_errno_; }
   /// True for a UNIQUE or PRIMARY KEY violation.
   bool is_constraint() const { return (code_ & 0xff) == SQLITE_CONSTRAINT; }
 
  private:
   int code_;
+  int system_errno_;
+};
+
+/// How connections open their file.
+struct OpenOptions {
+  /// How long a statement waits for another connection's lock before failing with BUSY.
+  int busy_timeout_ms = 5000;
+  /// Opens read-only: every write fails with SQLITE_READONLY.
+  bool read_only = false;
+  /// With `read_only`: the file is on storage that nobody writes (a folder this process cannot
+  /// write), so SQLite needs neither locks nor the -shm file, which it could not create there.
+  bool immutable = false;
 };
 
 class Connection;
@@ -92,6 +108,8 @@ class Connection {
  public:
   /// Opens (creating when missing) with WAL, foreign keys and a busy time-out.
   explicit Connection(const std::filesystem::path& file, int busy_timeout_ms = 5000);
+  /// Opens as `options` say; a read-only connection never creates the file.
+  Connection(const std::filesystem::path& file, const OpenOptions& options);
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -105,6 +123,8 @@ class Connection {
   /// Rowid of the last insert.
   std::int64_t last_insert_id() const { return sqlite3_last_insert_rowid(db_); }
   sqlite3* handle() const { return db_; }
+  /// Changes how long statements wait for a lock (the probe of the health check waits less).
+  void set_busy_timeout(int ms) { sqlite3_busy_timeout(db_, ms); }
 
  private:
   struct StmtDeleter {
@@ -149,15 +169,17 @@ class Pool {
     std::unique_ptr<Connection> c_;
   };
 
-  Pool(std::filesystem::path file, std::size_t size);
+  Pool(std::filesystem::path file, std::size_t size, OpenOptions options = {});
   /// Blocks until a connection is free; opens new ones lazily up to the pool size.
   Lease acquire();
   const std::filesystem::path& file() const { return file_; }
+  const OpenOptions& options() const { return options_; }
 
  private:
   void give_back(std::unique_ptr<Connection> c);
 
   std::filesystem::path file_;
+  OpenOptions options_;
   std::size_t size_;
   std::size_t opened_ = 0;
   std::vector<std::unique_ptr<Connection>> idle_;

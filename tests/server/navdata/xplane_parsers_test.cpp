@@ -257,5 +257,105 @@ TEST(XPlaneAwy, ReadsSegmentsOfBothLayouts) {
   EXPECT_FALSE(new_rows[0].from.pos.has_value());
 }
 
+// A NUL, another C0 control or DEL in an identifier or name: the line is left out and reported
+// with its file and number, whichever parser reads it; the lines around it are kept.
+TEST(XPlaneParsers, RefuseLinesWithControlCharacters) {
+  TempDir tmp;
+  using namespace std::string_literals;
+  const std::string apt_head = "I\n1000 Version - data cycle 2013.10\n";
+  const struct Case {
+    const char* name;
+    std::string file_name;
+    std::string content;
+    size_t line;
+    const char* reason;
+    size_t kept;  // records read
+  } cases[] = {
+      {"NUL in an airport code", "apt.dat",
+       apt_head + "1 13 1 1 ZS\0PD PUDONG\n1 10 1 1 ZSSS HONGQIAO\n99\n"s, 3,
+       "control character 0x00 in column 12", 1},
+      {"DEL in a frequency name", "apt.dat",
+       apt_head + "1 10 1 1 ZSSS HONGQIAO\n54 11810 TW\x7FR\n53 11810 GND\n99\n", 4,
+       "control character 0x7F in column 12", 1},
+      {"escape in a navaid name", "nav.dat",
+       "I\n810 Version\n2 47.5 -122.3 0 362 25 0.0 BF NOLLA\x1b[2J NDB\n"
+       "2 37.7 -25.6 0 351 25 0.0 PD PONTA DELGADA NDB\n99\n",
+       3, "control character 0x1B in column 36", 1},
+      {"backspace in a fix", "fix.dat",
+       "I\n600 Version\n 47.0 -122.3 CI\bDUG\n 47.3 -122.8 HOOME\n99\n", 3,
+       "control character 0x08 in column 16", 1},
+      {"vertical tab in an airway name", "awy.dat",
+       "I\n640 Version\nCIDUG 47.0 -122.3 SEA 47.4 -122.3 1 050 180 V4\v95\n"
+       "LOFAL 47.8 -122.6 SEA 47.4 -122.3 1 040 180 V4\n99\n",
+       3, "control character 0x0B in column 47", 1},
+  };
+  for (const Case& c : cases) {
+    const std::string path = create_text(tmp.path / c.file_name, c.content);
+    std::string error;
+    auto reader = LineReader::open(path, error);
+    ASSERT_TRUE(reader) << error;
+    const auto header = read_header(*reader, error);
+    ASSERT_TRUE(header) << c.name << ": " << error;
+    ParseReport report;
+    size_t kept = 0;
+    bool ok = false;
+    if (c.file_name == "apt.dat") {
+      ok = parse_apt(
+          *reader, *header, report, [&](Airport&&) { ++kept; }, {}, error);
+    } else if (c.file_name == "nav.dat") {
+      std::vector<NavRecord> out;
+      ok = parse_nav(*reader, *header, report, out, {}, error);
+      kept = out.size();
+    } else if (c.file_name == "fix.dat") {
+      std::vector<FixRecord> out;
+      ok = parse_fix(*reader, *header, report, out, {}, error);
+      kept = out.size();
+    } else {
+      std::vector<AirwaySegment> out;
+      ok = parse_awy(*reader, *header, report, out, {}, error);
+      kept = out.size();
+    }
+    ASSERT_TRUE(ok) << c.name << ": " << error;
+    EXPECT_EQ(kept, c.kept) << c.name;
+    ASSERT_EQ(report.malformed_count(), 1u) << c.name;
+    EXPECT_EQ(report.first_malformed()[0].file, path) << c.name;
+    EXPECT_EQ(report.first_malformed()[0].line, c.line) << c.name;
+    EXPECT_EQ(report.first_malformed()[0].reason, c.reason) << c.name;
+  }
+}
+
+// A layout feature whose header line is refused goes as a whole: its nodes must not become
+// another ring of the pavement before it.
+TEST(XPlaneApt, LeavesOutTheNodesOfARefusedFeatureHeader) {
+  TempDir tmp;
+  const AptResult r = read_apt(create_text(tmp.path / "apt.dat",
+                                           "I\n1000 Version\n1 10 1 1 ZSSS HONGQIAO\n"
+                                           "110 1 0.25 0.00 Apron\n"
+                                           "111 31.1 121.3\n111 31.2 121.3\n113 31.2 121.4\n"
+                                           "110 1 0.25 0.00 Taxiway\x10T\n"
+                                           "111 31.3 121.3\n113 31.4 121.4\n"
+                                           "1300 31.1 121.3 90.0 gate jets Stand\x02 1\n"
+                                           "1301 C airline\n"
+                                           "1300 31.2 121.3 90.0 gate jets Stand 2\n"
+                                           "99\n"));
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.report.malformed_count(), 2u);
+  EXPECT_EQ(r.report.skipped_by_kind().at("row of a layout feature whose header was left out"), 3u);
+  const Airport& a = r.airports.at("ZSSS");
+  EXPECT_EQ(a.layout_rows, 5u);
+  EXPECT_EQ(a.layout.find("31.3"), std::string::npos) << a.layout;
+  EXPECT_EQ(a.layout.find("1301"), std::string::npos) << a.layout;
+}
+
+TEST(XPlaneHeader, RefusesAVersionLineWithAControlCharacter) {
+  TempDir tmp;
+  const AptResult r =
+      read_apt(create_text(tmp.path / "apt.dat", "I\n1000 Version - cycle\x01 2013.10\n99\n"));
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("apt.dat:2: the version line has a control character 0x01"),
+            std::string::npos)
+      << r.error;
+}
+
 }  // namespace
 }  // namespace crewdesk::navdata
