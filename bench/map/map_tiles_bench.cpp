@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "http/gzip.h"
-#include "store/map_store.h"
-#include "store/navdata_store.h"
-#include "store/sqlite_store.h"
+#include "http/gzip.hpp"
+#include "store/map_store.hpp"
+#include "store/navdata_store.hpp"
+#include "store/sqlite_store.hpp"
 #include "tiles/tile_service.hpp"
 
 using namespace crewdesk;

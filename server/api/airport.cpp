@@ -1,7 +1,7 @@
 // "/airport/{airport_icao}/runways" and "/airport/{airport_icao}/frequencies".
-#include "api/groups.h"
-#include "api/messages.h"
-#include "api/navdata_records.h"
+#include "api/groups.hpp"
+#include "api/messages.hpp"
+#include "api/navdata_records.hpp"
 
 namespace crewdesk::api {
 namespace {

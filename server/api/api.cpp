@@ -1,6 +1,6 @@
-#include "api/api.h"
+#include "api/api.hpp"
 
-#include "api/messages.h"
+#include "api/messages.hpp"
 
 namespace crewdesk::api {
 namespace {

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "api/groups.h"
-#include "api/messages.h"
-#include "api/validate.h"
-#include "auth/jwt.h"
-#include "auth/password.h"
-#include "auth/pre_auth.h"
-#include "auth/session_tokens.h"
-#include "auth/sign_in_gate.h"
-#include "core/log.h"
+#include "api/groups.hpp"
+#include "api/messages.hpp"
+#include "api/validate.hpp"
+#include "auth/jwt.hpp"
+#include "auth/password.hpp"
+#include "auth/pre_auth.hpp"
+#include "auth/session_tokens.hpp"
+#include "auth/sign_in_gate.hpp"
+#include "core/log.hpp"
 
 namespace crewdesk::api {
 namespace {

@@ -1,10 +1,10 @@
-#include "api/dispatch.h"
+#include "api/dispatch.hpp"
 
-#include "api/messages.h"
-#include "auth/jwt.h"
-#include "auth/session_tokens.h"
-#include "core/log.h"
-#include "store/sqlite/sqlite.h"
+#include "api/messages.hpp"
+#include "auth/jwt.hpp"
+#include "auth/session_tokens.hpp"
+#include "core/log.hpp"
+#include "store/sqlite/sqlite.hpp"
 
 namespace crewdesk::api {
 namespace bhttp = boost::beast::http;

@@ -2,9 +2,9 @@
 // cycles.
 #include <chrono>
 
-#include "api/groups.h"
-#include "api/messages.h"
-#include "api/navdata_records.h"
+#include "api/groups.hpp"
+#include "api/messages.hpp"
+#include "api/navdata_records.hpp"
 #include "navdata/airac.hpp"
 
 namespace crewdesk::api {

@@ -1,6 +1,6 @@
 // The map group: the MapLibre style document of the enroute map.
-#include "api/groups.h"
-#include "api/messages.h"
+#include "api/groups.hpp"
+#include "api/messages.hpp"
 #include "mapstyle/map_component.hpp"
 
 namespace crewdesk::api {

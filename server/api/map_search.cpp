@@ -2,8 +2,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "api/groups.h"
-#include "api/navdata_records.h"
+#include "api/groups.hpp"
+#include "api/navdata_records.hpp"
 
 namespace crewdesk::api {
 namespace {

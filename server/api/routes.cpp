@@ -1,4 +1,4 @@
-#include "api/groups.h"
+#include "api/groups.hpp"
 
 namespace crewdesk::api {
 

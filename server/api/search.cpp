@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <charconv>
 
-#include "api/groups.h"
-#include "api/navdata_records.h"
-#include "api/validate.h"
+#include "api/groups.hpp"
+#include "api/navdata_records.hpp"
+#include "api/validate.hpp"
 #include "navdata/text.hpp"
 
 namespace crewdesk::api {

@@ -1,5 +1,5 @@
-#include "api/groups.h"
-#include "core/clock.h"
+#include "api/groups.hpp"
+#include "core/clock.hpp"
 
 #ifndef CREWDESK_VERSION
 #define CREWDESK_VERSION "0.0.0"

@@ -1,6 +1,6 @@
-#include "api/groups.h"
-#include "api/messages.h"
-#include "api/validate.h"
+#include "api/groups.hpp"
+#include "api/messages.hpp"
+#include "api/validate.hpp"
 
 namespace crewdesk::api {
 namespace {

@@ -1,13 +1,13 @@
 // The weather group: decoded observations and forecasts by station, observations in a box,
 // and AIRMET/SIGMET (none offline).
-#include "api/weather.h"
+#include "api/weather.hpp"
 
 #include <charconv>
 #include <cmath>
 #include <unordered_set>
 
-#include "api/groups.h"
-#include "api/messages.h"
+#include "api/groups.hpp"
+#include "api/messages.hpp"
 #include "navdata/geo.hpp"
 #include "weather/simulated.hpp"
 #include "weather/weather_service.hpp"

@@ -1,4 +1,4 @@
-#include "app/app.h"
+#include "app/app.hpp"
 
 #include <sys/stat.h>
 
@@ -6,24 +6,24 @@
 #include <chrono>
 #include <random>
 
-#include "api/dispatch.h"
-#include "api/groups.h"
-#include "api/navdata_records.h"
-#include "api/weather.h"
-#include "auth/jwt.h"
-#include "auth/password.h"
-#include "auth/sign_in_gate.h"
-#include "core/log.h"
+#include "api/dispatch.hpp"
+#include "api/groups.hpp"
+#include "api/navdata_records.hpp"
+#include "api/weather.hpp"
+#include "auth/jwt.hpp"
+#include "auth/password.hpp"
+#include "auth/sign_in_gate.hpp"
+#include "core/log.hpp"
 #include "crewdesk/sealing/sealing.h"
-#include "http/cors.h"
-#include "http/static_files.h"
-#include "http/url.h"
+#include "http/cors.hpp"
+#include "http/static_files.hpp"
+#include "http/url.hpp"
 #include "mapstyle/map_component.hpp"
-#include "store/sqlite_store.h"
-#include "store/weather_store.h"
+#include "store/sqlite_store.hpp"
+#include "store/weather_store.hpp"
 #include "weather/live_source.hpp"
 #include "weather/weather_service.hpp"
-#include "web/register_page.h"
+#include "web/register_page.hpp"
 
 namespace crewdesk {
 namespace bhttp = boost::beast::http;

@@ -8,7 +8,7 @@
 
 #include "basemap/geometry_codec.hpp"
 #include "basemap/topojson.hpp"
-#include "core/clock.h"
+#include "core/clock.hpp"
 #include "tiles/geo.hpp"
 #include "tiles/geometry_ops.hpp"
 

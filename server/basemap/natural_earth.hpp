@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "store/map_store.h"
+#include "store/map_store.hpp"
 
 namespace crewdesk::basemap {
 

@@ -1,8 +1,8 @@
-#include "cli/cli.h"
+#include "cli/cli.hpp"
 
 #include <iostream>
 
-#include "core/log.h"
+#include "core/log.hpp"
 
 #ifndef CREWDESK_VERSION
 #define CREWDESK_VERSION "0.0.0"

@@ -4,12 +4,12 @@
 #include <iostream>
 
 #include "atc/sector_import.hpp"
-#include "cli/cli.h"
-#include "core/clock.h"
+#include "cli/cli.hpp"
+#include "core/clock.hpp"
 #include "elevation/elevation_grid.hpp"
 #include "mapstyle/map_component.hpp"
-#include "store/map_store.h"
-#include "store/sqlite_store.h"
+#include "store/map_store.hpp"
+#include "store/sqlite_store.hpp"
 
 #ifndef CREWDESK_SOURCE_DIR
 #define CREWDESK_SOURCE_DIR ""

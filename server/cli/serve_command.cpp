@@ -1,8 +1,8 @@
 #include <iostream>
 
-#include "app/app.h"
-#include "cli/cli.h"
-#include "core/log.h"
+#include "app/app.hpp"
+#include "cli/cli.hpp"
+#include "core/log.hpp"
 
 namespace crewdesk::cli {
 

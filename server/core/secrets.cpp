@@ -1,4 +1,4 @@
-#include "core/secrets.h"
+#include "core/secrets.hpp"
 
 #include <fcntl.h>
 #include <sodium.h>

@@ -17,7 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "core/clock.h"
+#include "core/clock.hpp"
 #include "elevation/png.hpp"
 
 namespace crewdesk::elevation {

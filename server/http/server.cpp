@@ -1,4 +1,4 @@
-#include "http/server.h"
+#include "http/server.hpp"
 
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/ssl.hpp>
@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/log.h"
+#include "core/log.hpp"
 
 namespace crewdesk::http {
 

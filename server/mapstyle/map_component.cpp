@@ -1,15 +1,15 @@
 #include "mapstyle/map_component.hpp"
 
-#include "api/dispatch.h"
+#include "api/dispatch.hpp"
 #include "basemap/natural_earth.hpp"
-#include "core/log.h"
+#include "core/log.hpp"
 #include "elevation/elevation_grid.hpp"
 #include "glyphs/glyph_service.hpp"
-#include "http/cors.h"
-#include "http/gzip.h"
+#include "http/cors.hpp"
+#include "http/gzip.hpp"
 #include "mapstyle/style_builder.hpp"
-#include "store/map_store.h"
-#include "store/navdata_store.h"
+#include "store/map_store.hpp"
+#include "store/navdata_store.hpp"
 #include "tiles/tile_service.hpp"
 
 #ifndef CREWDESK_SOURCE_DIR

@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/settings.h"
-#include "http/server.h"
-#include "http/url.h"
+#include "core/settings.hpp"
+#include "http/server.hpp"
+#include "http/url.hpp"
 
 namespace crewdesk::sqlite {
 class Pool;

@@ -1,6 +1,6 @@
 #include "search/navdata_search.hpp"
 
-#include "store/navdata_store.h"
+#include "store/navdata_store.hpp"
 
 namespace crewdesk::search {
 namespace {

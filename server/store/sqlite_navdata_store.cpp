@@ -6,10 +6,10 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "core/clock.h"
-#include "store/navdata_rows.h"
-#include "store/navdata_store.h"
-#include "store/sqlite/sqlite.h"
+#include "core/clock.hpp"
+#include "store/navdata_rows.hpp"
+#include "store/navdata_store.hpp"
+#include "store/sqlite/sqlite.hpp"
 
 namespace crewdesk::store {
 namespace navdata_rows {

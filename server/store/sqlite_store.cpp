@@ -1,4 +1,4 @@
-#include "store/sqlite_store.h"
+#include "store/sqlite_store.hpp"
 
 #include <algorithm>
 

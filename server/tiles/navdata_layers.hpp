@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "navdata/dataset.hpp"
-#include "store/navdata_store.h"
+#include "store/navdata_store.hpp"
 #include "tiles/layer_index.hpp"
 
 namespace crewdesk::tiles {

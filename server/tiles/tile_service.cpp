@@ -5,8 +5,8 @@
 #include <map>
 
 #include "basemap/geometry_codec.hpp"
-#include "core/log.h"
-#include "http/gzip.h"
+#include "core/log.hpp"
+#include "http/gzip.hpp"
 #include "tiles/airport_layers.hpp"
 #include "tiles/geometry_ops.hpp"
 #include "tiles/navdata_layers.hpp"

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "store/map_store.h"
-#include "store/navdata_store.h"
+#include "store/map_store.hpp"
+#include "store/navdata_store.hpp"
 #include "tiles/tile_builder.hpp"
 #include "tiles/tile_cache.hpp"
 

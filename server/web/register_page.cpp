@@ -1,11 +1,11 @@
-#include "web/register_page.h"
+#include "web/register_page.hpp"
 
 #include <sodium.h>
 
-#include "auth/accounts.h"
-#include "auth/jwt.h"
-#include "auth/session_tokens.h"
-#include "web/register_texts.h"
+#include "auth/accounts.hpp"
+#include "auth/jwt.hpp"
+#include "auth/session_tokens.hpp"
+#include "web/register_texts.hpp"
 
 namespace crewdesk::web {
 namespace bhttp = boost::beast::http;

@@ -1,4 +1,4 @@
-#include "web/register_texts.h"
+#include "web/register_texts.hpp"
 
 #include <array>
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/test_server.h"
+#include "support/test_server.hpp"
 
 namespace crewdesk::testing {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <fstream>
 
-#include "http/gzip.h"
-#include "support/test_server.h"
+#include "http/gzip.hpp"
+#include "support/test_server.hpp"
 
 namespace crewdesk::testing {
 namespace {

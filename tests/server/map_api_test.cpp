@@ -9,8 +9,8 @@
 
 #include "elevation/elevation_grid.hpp"
 #include "map_mvt_decoder.hpp"
-#include "support/commands.h"
-#include "support/imported_server.h"
+#include "support/commands.hpp"
+#include "support/imported_server.hpp"
 #include "tiles/geo.hpp"
 
 namespace crewdesk::testing {

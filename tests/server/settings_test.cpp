@@ -1,5 +1,5 @@
 // Settings, secrets and the schema: the parts that decide whether the server may start.
-#include "core/settings.h"
+#include "core/settings.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,9 +8,9 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
-#include "core/secrets.h"
-#include "store/sqlite_store.h"
-#include "support/test_server.h"
+#include "core/secrets.hpp"
+#include "store/sqlite_store.hpp"
+#include "support/test_server.hpp"
 
 namespace crewdesk::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "store/sqlite/sqlite.h"
+#include "store/sqlite/sqlite.hpp"
 
 namespace crewdesk::sqlite {
 namespace {

@@ -1,15 +1,15 @@
-#include "support/test_server.h"
+#include "support/test_server.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <random>
 
-#include "auth/accounts.h"
-#include "auth/pre_auth.h"
-#include "core/log.h"
+#include "auth/accounts.hpp"
+#include "auth/pre_auth.hpp"
+#include "core/log.hpp"
 #include "crewdesk/sealing/sha256.h"
-#include "store/sqlite_store.h"
+#include "store/sqlite_store.hpp"
 
 namespace crewdesk::testing {
 namespace fs = std::filesystem;

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/languages.h"
+#include "core/languages.hpp"
 
 namespace crewdesk::api {
 

@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "api/services.h"
-#include "core/secrets.h"
-#include "core/settings.h"
-#include "http/server.h"
+#include "api/services.hpp"
+#include "core/secrets.hpp"
+#include "core/settings.hpp"
+#include "http/server.hpp"
 
 namespace crewdesk {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/languages.h"
+#include "core/languages.hpp"
 
 namespace crewdesk::web {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/settings.h"
-#include "store/sqlite_store.h"
+#include "core/settings.hpp"
+#include "store/sqlite_store.hpp"
 
 namespace crewdesk::cli {
 

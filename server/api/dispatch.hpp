@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "api/api.h"
+#include "api/api.hpp"
 
 namespace crewdesk::api {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "core/settings.h"
+#include "core/settings.hpp"
 
 namespace crewdesk::http {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/clock.h"
-#include "core/settings.h"
-#include "store/store.h"
+#include "core/clock.hpp"
+#include "core/settings.hpp"
+#include "store/store.hpp"
 
 namespace crewdesk::sealing {
 class Sealer;

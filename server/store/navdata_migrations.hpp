@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "store/migrations.h"
+#include "store/migrations.hpp"
 
 namespace crewdesk::store {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "auth/password.h"
-#include "store/store.h"
+#include "auth/password.hpp"
+#include "store/store.hpp"
 
 namespace crewdesk::auth {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "api/services.h"
-#include "core/secrets.h"
-#include "http/server.h"
-#include "http/url.h"
+#include "api/services.hpp"
+#include "core/secrets.hpp"
+#include "http/server.hpp"
+#include "http/url.hpp"
 
 namespace crewdesk::web {
 

@@ -2,7 +2,7 @@
 // and one line in routes.cpp.
 #pragma once
 
-#include "api/api.h"
+#include "api/api.hpp"
 
 namespace crewdesk::api {
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "api/navdata_records.h"
+#include "api/navdata_records.hpp"
 #include "weather/station.hpp"
 
 namespace crewdesk::api {

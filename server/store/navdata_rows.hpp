@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "navdata/dataset.hpp"
-#include "store/sqlite/sqlite.h"
+#include "store/sqlite/sqlite.hpp"
 
 namespace crewdesk::store::navdata_rows {
 

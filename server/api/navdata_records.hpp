@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "api/api.h"
-#include "api/services.h"
+#include "api/api.hpp"
+#include "api/services.hpp"
 #include "navdata/dataset.hpp"
 #include "search/navdata_search.hpp"
-#include "store/navdata_store.h"
+#include "store/navdata_store.hpp"
 
 namespace crewdesk::sqlite {
 class Pool;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "api/api.h"
-#include "store/store.h"
+#include "api/api.hpp"
+#include "store/store.hpp"
 
 namespace crewdesk::api {
 

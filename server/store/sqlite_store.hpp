@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "store/migrations.h"
-#include "store/sqlite/sqlite.h"
-#include "store/store.h"
+#include "store/migrations.hpp"
+#include "store/sqlite/sqlite.hpp"
+#include "store/store.hpp"
 
 namespace crewdesk::store {
 

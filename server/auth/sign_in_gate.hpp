@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "store/store.h"
+#include "store/store.hpp"
 
 namespace crewdesk::auth {
 

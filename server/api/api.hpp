@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "api/services.h"
-#include "core/languages.h"
-#include "http/router.h"
-#include "http/server.h"
-#include "http/url.h"
+#include "api/services.hpp"
+#include "core/languages.hpp"
+#include "http/router.hpp"
+#include "http/server.hpp"
+#include "http/url.hpp"
 
 namespace crewdesk::api {
 

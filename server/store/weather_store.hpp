@@ -1,7 +1,7 @@
 // Imported weather reports in the server's SQLite database.
 #pragma once
 
-#include "store/sqlite/sqlite.h"
+#include "store/sqlite/sqlite.hpp"
 #include "weather/report_store.hpp"
 
 namespace crewdesk::store {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app/app.hpp"
 #include "crewdesk/sealing/sealing.h"
-#include "support/http_client.h"
+#include "support/http_client.hpp"
 
 namespace crewdesk::testing {
 
