@@ -1,3 +1,5 @@
+// Keeps the search indexes in step with the served data set: an import by another process
+// switches the data set, and the next search after that rebuilds the indexes.
 #pragma once
 
 #include <atomic>
@@ -10,9 +12,6 @@
 namespace crewdesk::store {
 class NavdataStore;
 }
-
-// Keeps the search indexes in step with the served data set: an import by another process
-// switches the data set, and the next search after that rebuilds the indexes.
 
 namespace crewdesk::search {
 
