@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "http/gzip.hpp"
+#include "map/tiles/tile_service.hpp"
 #include "store/map_store.hpp"
 #include "store/navdata_store.hpp"
 #include "store/sqlite_store.hpp"
-#include "tiles/tile_service.hpp"
 
 using namespace crewdesk;
 

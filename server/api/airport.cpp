@@ -39,7 +39,7 @@ ApiResponse frequencies(Call& call) {
 
 }  // namespace
 
-void register_airport_routes(RouteTable& routes) {
+void register_airport_routes(ApiRoutes& routes) {
   routes.add(Verb::get, "/airport/{airport_icao}/runways", Access::client, runways);
   routes.add(Verb::get, "/airport/{airport_icao}/frequencies", Access::client, frequencies);
 }

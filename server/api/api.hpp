@@ -1,5 +1,7 @@
-// What every operation handler sees: the parsed request, the application's services, the
-// signed-in caller, and the way to answer (a value) or fail (ApiError).
+// What every handler sees, whatever family it belongs to: the parsed request, the
+// application's services, the signed-in caller, and the way to answer (a value) or fail
+// (ApiError). The request runner (api/endpoint.hpp) builds the call and turns the answer or
+// the failure into the response.
 #pragma once
 
 #include <boost/beast/http/verb.hpp>
@@ -13,7 +15,7 @@
 
 #include "api/services.hpp"
 #include "core/languages.hpp"
-#include "http/router.hpp"
+#include "http/route_table.hpp"
 #include "http/server.hpp"
 #include "http/url.hpp"
 
@@ -21,6 +23,11 @@ namespace crewdesk::api {
 
 using nlohmann::json;
 using Verb = boost::beast::http::verb;
+using http::Access;
+using http::Bearer;
+using http::Cors;
+using http::RouteOptions;
+using http::RunOn;
 
 /// An expected failure that ends one request with a status and an envelope message.
 class ApiError : public std::runtime_error {
@@ -48,17 +55,20 @@ ApiError unauthorized(std::string message);
 /// or nullopt when the value is not one.
 std::optional<std::string_view> bearer_token(std::string_view authorization);
 
-/// One request below the base path, as a handler sees it.
+/// One request, as a handler sees it.
 class ApiRequest {
  public:
-  ApiRequest(const http::Request& raw, std::string path, http::PathParams params,
-             http::QueryParams query, std::string client_address, std::string request_id);
+  ApiRequest(const http::Request& raw, const http::Peer& peer, std::string path,
+             http::PathParams params, std::vector<std::string> rest, http::QueryParams query,
+             std::string request_id);
 
   Verb method() const { return raw_.method(); }
-  /// The path below "/crewdesk-api", e.g. "/user/history".
+  /// The decoded path, e.g. "/crewdesk-api/user/history".
   const std::string& path() const { return path_; }
   /// A captured "{name}" segment (decoded); empty when absent.
   std::string_view param(std::string_view name) const;
+  /// The decoded segments a trailing "{*name}" of the route took.
+  const std::vector<std::string>& rest() const { return rest_; }
   /// The first query value of `name`.
   std::optional<std::string_view> query(std::string_view name) const;
   const http::QueryParams& query_params() const { return query_; }
@@ -66,29 +76,36 @@ class ApiRequest {
   std::string_view header(std::string_view name) const;
   /// The JSON body: {} when empty; ApiError 400 when malformed or nested too deeply.
   const json& body() const;
-  const std::string& client_address() const { return client_address_; }
+  /// The request as it came, for handlers that answer with a document of their own (tiles,
+  /// pages, files) and read conditional or content-negotiation headers.
+  const http::Request& raw() const { return raw_; }
+  /// The connection it came on.
+  const http::Peer& peer() const { return peer_; }
+  const std::string& client_address() const { return peer_.address; }
   const std::string& request_id() const { return request_id_; }
   /// The language for messages a person reads (Accept-Language; English when none of ours).
   Lang language() const;
 
  private:
   const http::Request& raw_;
+  const http::Peer& peer_;
   std::string path_;
   http::PathParams params_;
+  std::vector<std::string> rest_;
   http::QueryParams query_;
-  std::string client_address_;
   std::string request_id_;
   mutable std::optional<json> body_;
 };
 
-/// The signed-in account of a request to a user operation.
+/// The signed-in account of a request that carried a valid access token.
 struct Caller {
   std::int64_t user_id = 0;
   std::string username;
   std::string family_id;
 };
 
-/// A handler's answer: the envelope's `data` and `message` with a status (200 by default).
+/// A handler's answer: the envelope's `data` and `message` with a status (200 by default), or
+/// a document of its own.
 struct ApiResponse {
   int status = 200;
   std::string message = "success";
@@ -97,6 +114,9 @@ struct ApiResponse {
   /// `data` already serialised as JSON text; sent in its place when not empty, so that a
   /// handler keeping its records serialised does not rebuild them for every answer.
   std::string data_json = {};
+  /// A whole answer that is not an envelope (a tile, a glyph range, a page, a file); the
+  /// runner only adds the headers every answer carries.
+  std::optional<http::Response> document = std::nullopt;
 };
 
 /// A successful answer carrying `data`.
@@ -111,43 +131,31 @@ inline ApiResponse ok_text(std::string data_json) {
   return res;
 }
 
+/// An answer that is a document of its own rather than an envelope.
+inline ApiResponse document(http::Response response) {
+  ApiResponse res;
+  res.document = std::move(response);
+  return res;
+}
+
 /// Everything a handler gets for one call.
 struct Call {
   const ApiRequest& request;
   Services& services;
-  const Caller* caller;  // set for Access::user routes
+  /// The account of a valid access token the request carried; null without one (always set
+  /// on Access::user routes).
+  const Caller* caller;
 
   /// The caller; only valid on Access::user routes.
   const Caller& user() const { return *caller; }
 };
 
-/// Who may call an operation.
-enum class Access {
-  open,    // anyone (health, home)
-  client,  // requests carrying the client access key
-  user,    // the client access key and a live access token
-};
-
-/// A handler: a pure function of the call; it never touches sockets or SQL.
+/// A handler: a function of the call; it never touches sockets or SQL.
 using Handler = std::function<ApiResponse(Call&)>;
 
-/// A registered operation.
-struct Route {
-  Access access;
-  Handler handler;
-};
-
-/// The API's operations, by method and path pattern below the base path.
-class RouteTable {
- public:
-  /// Registers one operation; `pattern` like "/airport/{airport_icao}/runways".
-  void add(Verb method, std::string_view pattern, Access access, Handler handler) {
-    router_.add(method, pattern, Route{access, std::move(handler)});
-  }
-  const http::Router<Route>& router() const { return router_; }
-
- private:
-  http::Router<Route> router_;
-};
+/// The server's route table (built in app/routes.cpp from every family's register function).
+using Routes = http::RouteTable<Handler>;
+/// The API's part of the table: patterns below "/crewdesk-api".
+using ApiRoutes = Routes::Scope;
 
 }  // namespace crewdesk::api

@@ -114,7 +114,7 @@ ApiResponse no_holdings(Call&) {
 
 }  // namespace
 
-void register_info_routes(RouteTable& routes) {
+void register_info_routes(ApiRoutes& routes) {
   using S = store::NavdataStore;
   routes.add(Verb::get, "/info/airport/{pk_id}", Access::client, airport_by_id);
   routes.add(Verb::get, "/info/airport/icao/{ICAO}", Access::client, airport_by_icao);

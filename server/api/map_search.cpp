@@ -79,7 +79,7 @@ ApiResponse by_location(Call& call) {
 
 }  // namespace
 
-void register_map_search_routes(RouteTable& routes) {
+void register_map_search_routes(ApiRoutes& routes) {
   routes.add(Verb::get, "/map/search/by-location", Access::client, by_location);
 }
 

@@ -108,7 +108,7 @@ ApiResponse search_text(Call& call) {
 
 }  // namespace
 
-void register_search_routes(RouteTable& routes) {
+void register_search_routes(ApiRoutes& routes) {
   routes.add(Verb::get, "/search/text", Access::client, search_text);
 }
 

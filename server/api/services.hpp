@@ -1,4 +1,5 @@
-// The application-wide services that handlers use, assembled once at start (app/app.cpp).
+// The application-wide services that handlers of every family use, assembled once at start
+// (app/app.cpp).
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -19,8 +20,17 @@ class WeatherService;
 namespace crewdesk::api {
 struct NavdataServices;
 }
-namespace crewdesk::mapstyle {
-class MapComponent;
+namespace crewdesk::map {
+class MapServices;
+}
+namespace crewdesk::atc {
+class SectorCatalogue;
+}
+namespace crewdesk::http {
+class StaticDirectory;
+}
+namespace crewdesk::web {
+class RegisterPage;
 }
 namespace crewdesk::auth {
 class TokenIssuer;
@@ -63,11 +73,17 @@ struct Services {
   const ChartLookup* charts = nullptr;
   /// Observations and forecasts (api/weather.cpp); null when not assembled.
   weather::WeatherService* weather = nullptr;
-  /// Airports, navaids and search (api/navdata_records.h); null when not assembled.
+  /// Airports, navaids and search (api/navdata_records.hpp); null when not assembled.
   NavdataServices* navdata = nullptr;
-  /// Tiles, glyphs, elevation, sectors and the style (mapstyle/map_component.hpp); null when not
-  /// assembled.
-  mapstyle::MapComponent* map = nullptr;
+  /// Tiles, glyphs, elevation and the style (map/map_services.hpp); null when not assembled.
+  map::MapServices* map = nullptr;
+  /// The ATC sector outlines of the navigation-data service; null when not assembled.
+  atc::SectorCatalogue* sectors = nullptr;
+  /// The registration page; null when this server does not offer it.
+  web::RegisterPage* register_page = nullptr;
+  /// The interface's web build and the update files; null when not assembled.
+  const http::StaticDirectory* web_build = nullptr;
+  const http::StaticDirectory* updates = nullptr;
 };
 
 }  // namespace crewdesk::api

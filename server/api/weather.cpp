@@ -203,7 +203,7 @@ std::unique_ptr<weather::StationLocator> make_navdata_station_locator(NavdataSer
   return std::make_unique<NavdataStationLocator>(navdata);
 }
 
-void register_weather_routes(RouteTable& routes) {
+void register_weather_routes(ApiRoutes& routes) {
   routes.add(Verb::get, "/weather/metar", Access::client, metar);
   routes.add(Verb::get, "/weather/taf", Access::client, taf);
   routes.add(Verb::get, "/weather/metarAround", Access::client, metar_around);

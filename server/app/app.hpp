@@ -1,6 +1,5 @@
-// The assembled server: settings, secrets, store, services, and the top-level request
-// handler that sends each path to the API, the registration page, the update files or the
-// interface's web build.
+// The assembled server: settings, secrets, store, the services of every family, the route
+// table and the request runner that answers every path through it.
 #pragma once
 
 #include <memory>
@@ -26,13 +25,9 @@ class Application {
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
-  /// Answers one request (any path).
-  http::Response handle(http::Request& req, const http::Peer& peer);
-  /// Answers a request the transport refused (too large, malformed) in the same form.
-  http::Response refuse(boost::beast::http::status status, std::string_view message,
-                        const http::Request* req, const http::Peer& peer);
-  /// A listener bound to the configured address, not yet started; the server's own origins
-  /// on the bound port join the CORS allow-list.
+  /// A listener bound to the configured address, not yet started, whose requests go through
+  /// the route table; the server's own origins on the bound port join the CORS allow-list.
+  /// The application must outlive it.
   std::unique_ptr<http::HttpServer> make_server();
 
   const Settings& settings() const { return settings_; }

@@ -35,7 +35,8 @@ void register_serve_command(CLI::App& app, Runner& run) {
                                           bound.to_string() + std::string(kApiBasePath)},
                               {"data_dir", st.data_dir.string()},
                               {"web_dir", st.web_dir.string()},
-                              {"threads", st.threads}});
+                              {"threads", st.threads},
+                              {"io_threads", st.io_threads}});
       server->wait();
       log::info("stopped");
       return 0;

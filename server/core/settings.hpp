@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "mapstyle/map_settings.hpp"
+#include "map/map_settings.hpp"
 #include "weather/settings.hpp"
 
 namespace crewdesk {
@@ -83,8 +83,12 @@ struct Settings {
   std::filesystem::path update_dir;
   std::vector<std::string> cors_origins = {"crewdesk://localhost", "http://127.0.0.1:3515",
                                            "http://localhost:3515"};
-  /// Worker threads; 0 = one per core.
+  /// Threads of the worker pool, which runs the handlers (storage, password hashing, files,
+  /// tiles); 0 = one per core. The key keeps the name it had when these threads also did the
+  /// network I/O.
   unsigned threads = 0;
+  /// Threads that read and write the connections; 0 = one per core.
+  unsigned io_threads = 0;
   HttpLimits limits;
   AuthSettings auth;
   RegisterMode register_mode = RegisterMode::loopback_only;
@@ -94,7 +98,7 @@ struct Settings {
   /// Report sources, staleness and cache of the weather group.
   weather::WeatherSettings weather;
   /// Tiles, glyphs, elevation and imagery of the map.
-  mapstyle::MapSettings map;
+  map::MapSettings map;
 
   /// True when TLS certificate and key are both set.
   bool tls_enabled() const { return !tls_certificate.empty() && !tls_private_key.empty(); }

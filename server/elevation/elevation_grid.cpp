@@ -56,6 +56,10 @@ std::int64_t now_ms() {
 
 }  // namespace
 
+fs::path grid_dir(const fs::path& data_dir) {
+  return data_dir / "elevation";
+}
+
 int GridInfo::max_zoom() const {
   if (cell_size <= 0) return 0;
   const double z = std::log2(360.0 / (cell_size * kTileSize));

@@ -1,10 +1,13 @@
-// Maps a method and a decoded path to a registered value, capturing "{name}" segments.
+// Maps a method and a decoded path to a registered value, capturing "{name}" segments and a
+// trailing "{*name}" that takes the rest of the path.
 #pragma once
 
 #include <boost/beast/http/verb.hpp>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace crewdesk::http {
@@ -12,56 +15,113 @@ namespace crewdesk::http {
 /// Captured "{name}" segments of a matched pattern.
 using PathParams = std::map<std::string, std::string, std::less<>>;
 
-/// A routing table from (method, path pattern) to T. Literal segments win over captures.
+/// A routing table from (method, path pattern) to T.
+///
+/// The most specific pattern that matches the path wins: more literal segments first, then a
+/// pattern of fixed length over one ending in "{*rest}", then the longer pattern. When the
+/// most specific pattern is registered only for other methods, nothing matches and `allowed`
+/// lists them, even if a less specific pattern (a catch-all) would take the method. HEAD is
+/// answered by the GET entry of a path unless HEAD has an entry of its own.
 template <class T>
 class Router {
  public:
+  using Verb = boost::beast::http::verb;
+
   /// The outcome of a lookup.
   struct Match {
     const T* value = nullptr;  // null when nothing matched
     PathParams params;
-    std::vector<boost::beast::http::verb>
-        allowed;  // methods of the path, when only the method is wrong
+    /// The segments a trailing "{*name}" took (empty for a pattern without one).
+    std::vector<std::string> rest;
+    /// Methods of the path when only the method is wrong, HEAD listed after GET.
+    std::vector<Verb> allowed;
   };
 
-  /// Registers `pattern` ("/a/{id}/b") for `method`; a duplicate is a programmer error.
-  void add(boost::beast::http::verb method, std::string_view pattern, T value) {
-    Entry e{method, split(pattern), std::move(value), 0};
-    for (const auto& s : e.segments) e.literals += s.front() != '{';
+  /// Registers `pattern` ("/a/{id}/b", "/files/{*path}") for `method`; a duplicate or a
+  /// "{*name}" anywhere but at the end is a programmer error.
+  void add(Verb method, std::string_view pattern, T value) {
+    insert(method, pattern, std::move(value));
+  }
+  /// Registers `pattern` for every method (a catch-all that answers any request below it).
+  void add_any_method(std::string_view pattern, T value) {
+    insert(std::nullopt, pattern, std::move(value));
+  }
+
+  /// Finds the entry for `method` and the decoded `segments`.
+  Match match(Verb method, const std::vector<std::string>& segments) const {
+    const Entry* best = nullptr;
+    int best_fit = -1;  // exact method 2, any method 1, GET for HEAD 0
+    std::optional<Rank> best_path;
+    for (const auto& e : entries_) {
+      if (!matches(e, segments)) continue;
+      if (!best_path || e.rank > *best_path) best_path = e.rank;
+      const int fit = !e.method                                        ? 1
+                      : *e.method == method                            ? 2
+                      : method == Verb::head && *e.method == Verb::get ? 0
+                                                                       : -1;
+      if (fit < 0) continue;
+      if (!best || e.rank > best->rank || (e.rank == best->rank && fit > best_fit)) {
+        best = &e;
+        best_fit = fit;
+      }
+    }
+    Match out;
+    if (best && best->rank == *best_path) {
+      out.value = &best->value;
+      capture(*best, segments, out);
+      return out;
+    }
+    if (!best_path) return out;
+    for (const auto& e : entries_) {
+      if (e.rank != *best_path || !e.method || !matches(e, segments)) continue;
+      add_allowed(out.allowed, *e.method);
+      if (*e.method == Verb::get) add_allowed(out.allowed, Verb::head);
+    }
+    return out;
+  }
+
+ private:
+  // (literal segments, fixed length, segments): larger is more specific.
+  using Rank = std::tuple<int, bool, std::size_t>;
+
+  struct Entry {
+    std::optional<Verb> method;  // none: any method
+    std::vector<std::string> segments;
+    bool has_rest = false;
+    Rank rank;
+    T value;
+  };
+
+  static bool is_capture(const std::string& s) {
+    return s.size() > 2 && s.front() == '{' && s.back() == '}';
+  }
+  static bool is_rest(const std::string& s) { return is_capture(s) && s[1] == '*'; }
+
+  void insert(std::optional<Verb> method, std::string_view pattern, T value) {
+    Entry e{method, split(pattern), false, {}, std::move(value)};
+    int literals = 0;
+    for (std::size_t i = 0; i < e.segments.size(); ++i) {
+      if (is_rest(e.segments[i])) {
+        if (i + 1 != e.segments.size())
+          throw std::logic_error("\"{*name}\" must end the pattern: " + std::string(pattern));
+        e.has_rest = true;
+      } else if (!is_capture(e.segments[i])) {
+        ++literals;
+      }
+    }
+    const std::size_t fixed = e.segments.size() - (e.has_rest ? 1 : 0);
+    e.rank = Rank{literals, !e.has_rest, fixed};
     for (const auto& other : entries_)
       if (other.method == method && other.segments == e.segments)
         throw std::logic_error("route registered twice: " + std::string(pattern));
     entries_.push_back(std::move(e));
   }
 
-  /// Finds the most specific entry for `method` and the decoded `segments`.
-  Match match(boost::beast::http::verb method, const std::vector<std::string>& segments) const {
-    Match best;
-    int best_literals = -1;
-    for (const auto& e : entries_) {
-      PathParams params;
-      if (!matches(e, segments, params)) continue;
-      if (e.method != method) {
-        best.allowed.push_back(e.method);
-        continue;
-      }
-      if (e.literals > best_literals) {
-        best_literals = e.literals;
-        best.value = &e.value;
-        best.params = std::move(params);
-      }
-    }
-    if (best.value) best.allowed.clear();
-    return best;
+  static void add_allowed(std::vector<Verb>& allowed, Verb v) {
+    for (auto a : allowed)
+      if (a == v) return;
+    allowed.push_back(v);
   }
-
- private:
-  struct Entry {
-    boost::beast::http::verb method;
-    std::vector<std::string> segments;
-    T value;
-    int literals;
-  };
 
   static std::vector<std::string> split(std::string_view pattern) {
     std::vector<std::string> out;
@@ -77,17 +137,20 @@ class Router {
     return out;
   }
 
-  static bool matches(const Entry& e, const std::vector<std::string>& segments,
-                      PathParams& params) {
-    if (e.segments.size() != segments.size()) return false;
-    for (std::size_t i = 0; i < segments.size(); ++i) {
-      const auto& p = e.segments[i];
-      if (p.size() > 2 && p.front() == '{' && p.back() == '}')
-        params.emplace(p.substr(1, p.size() - 2), segments[i]);
-      else if (p != segments[i])
-        return false;
-    }
+  static bool matches(const Entry& e, const std::vector<std::string>& segments) {
+    const std::size_t fixed = std::get<2>(e.rank);
+    if (e.has_rest ? segments.size() < fixed : segments.size() != fixed) return false;
+    for (std::size_t i = 0; i < fixed; ++i)
+      if (!is_capture(e.segments[i]) && e.segments[i] != segments[i]) return false;
     return true;
+  }
+
+  static void capture(const Entry& e, const std::vector<std::string>& segments, Match& out) {
+    const std::size_t fixed = std::get<2>(e.rank);
+    for (std::size_t i = 0; i < fixed; ++i)
+      if (is_capture(e.segments[i]))
+        out.params.emplace(e.segments[i].substr(1, e.segments[i].size() - 2), segments[i]);
+    if (e.has_rest) out.rest.assign(segments.begin() + fixed, segments.end());
   }
 
   std::vector<Entry> entries_;

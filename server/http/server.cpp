@@ -1,9 +1,11 @@
 #include "http/server.hpp"
 
+#include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/ssl.hpp>
 #include <condition_variable>
@@ -38,14 +40,18 @@ struct HttpServer::Impl {
   tcp::acceptor acceptor;
   std::optional<net::signal_set> signals;
   net::steady_timer accept_retry;
+  // Destroyed before the context: work still queued there holds sessions whose streams
+  // belong to the context.
+  net::thread_pool workers;
 
   Impl(ServerOptions o, Handler h, ErrorResponder e)
       : options(std::move(o)),
         handler(std::move(h)),
         errors(std::move(e)),
-        ioc(static_cast<int>(std::max(1u, options.threads))),
+        ioc(static_cast<int>(std::max(1u, options.io_threads))),
         acceptor(net::make_strand(ioc)),
-        accept_retry(ioc) {}
+        accept_retry(ioc),
+        workers(std::max(1u, options.worker_threads)) {}
 
   void request_stop();
   void do_accept();
@@ -139,19 +145,41 @@ class Session {
     if (ec) return fail_read(ec);
     ++served_;
     Request req = parser_->release();
-    bool head = req.method() == bhttp::verb::head;
-    bool keep_alive = req.keep_alive() && served_ < limits().max_requests_per_connection;
-    Response res;
+    head_ = req.method() == bhttp::verb::head;
+    keep_alive_ = req.keep_alive() && served_ < limits().max_requests_per_connection;
+    version_ = req.version();
+    Work work;
     try {
-      res = server_.handler(req, peer_);
+      work = server_.handler(std::move(req), peer_);
     } catch (const std::exception& e) {
       log::error("handler_failed", {{"what", e.what()}});
-      res = server_.errors(bhttp::status::internal_server_error, "internal error", &req, peer_);
+      return on_answer(
+          server_.errors(bhttp::status::internal_server_error, "internal error", nullptr, peer_));
     }
-    res.version(req.version());
-    res.keep_alive(keep_alive && res.keep_alive());
+    if (work.run_on == RunOn::io_thread) return on_answer(answer_of(work));
+    // The next request is read only after this answer is written, so answers keep the order
+    // of their requests on a pipelined connection.
+    net::post(server_.workers, [self = self().shared_from_this(), work = std::move(work)] {
+      auto res = std::make_shared<Response>(self->answer_of(work));
+      net::post(self->self().stream().get_executor(),
+                [self, res] { self->on_answer(std::move(*res)); });
+    });
+  }
+
+  Response answer_of(const Work& work) {
+    try {
+      return work.answer();
+    } catch (const std::exception& e) {
+      log::error("handler_failed", {{"what", e.what()}});
+      return server_.errors(bhttp::status::internal_server_error, "internal error", nullptr, peer_);
+    }
+  }
+
+  void on_answer(Response res) {
+    res.version(version_);
+    res.keep_alive(keep_alive_ && res.keep_alive());
     res.prepare_payload();
-    if (head) {
+    if (head_) {
       auto length = res.body().size();
       res.body().clear();
       res.set(bhttp::field::content_length, std::to_string(length));
@@ -183,6 +211,10 @@ class Session {
   beast::flat_buffer buffer_;
   std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
   std::size_t served_ = 0;
+  // Of the request being answered.
+  bool head_ = false;
+  bool keep_alive_ = false;
+  unsigned version_ = 11;
 };
 
 class PlainSession : public Session<PlainSession>,
@@ -192,8 +224,8 @@ class PlainSession : public Session<PlainSession>,
       : Session(server, std::move(peer)), stream_(std::move(socket)) {}
 
   void run() {
-    net::dispatch(stream_.get_executor(),
-                  beast::bind_front_handler(&PlainSession::do_read, shared_from_this()));
+    net::post(stream_.get_executor(),
+              beast::bind_front_handler(&PlainSession::do_read, shared_from_this()));
   }
   beast::tcp_stream& stream() { return stream_; }
   void shutdown() {
@@ -212,7 +244,7 @@ class TlsSession : public Session<TlsSession>, public std::enable_shared_from_th
       : Session(server, std::move(peer)), stream_(std::move(socket), ctx) {}
 
   void run() {
-    net::dispatch(stream_.get_executor(), [self = shared_from_this()] {
+    net::post(stream_.get_executor(), [self = shared_from_this()] {
       beast::get_lowest_layer(self->stream_).expires_after(self->limits().tls_handshake_timeout);
       self->stream_.async_handshake(ssl::stream_base::server, [self](beast::error_code ec) {
         if (ec) return;  // nothing to answer on a failed handshake
@@ -316,7 +348,7 @@ std::uint16_t HttpServer::port() const {
 
 void HttpServer::start() {
   impl_->do_accept();
-  for (unsigned i = 0; i < std::max(1u, impl_->options.threads); ++i)
+  for (unsigned i = 0; i < std::max(1u, impl_->options.io_threads); ++i)
     impl_->threads.emplace_back([this] { impl_->ioc.run(); });
 }
 
@@ -333,6 +365,9 @@ void HttpServer::wait() {
   lock.unlock();
   for (auto& t : impl_->threads)
     if (t.joinable() && t.get_id() != std::this_thread::get_id()) t.join();
+  // Work already running finishes (its answer goes nowhere); queued work is dropped.
+  impl_->workers.stop();
+  impl_->workers.join();
 }
 
 void HttpServer::stop_on_signals() {

@@ -1,5 +1,7 @@
 // The HTTP/1.1 listener and its sessions (plain or TLS): keep-alive, time-outs, header and
-// body limits, a connection limit. It knows nothing of the service behind the handler.
+// body limits, a connection limit, and the threads: sessions read and write on the I/O
+// threads and hand each request's work to where it is to run (inline or the worker pool),
+// resuming on their strand with the answer. It knows nothing of the service behind the handler.
 #pragma once
 
 #include <boost/beast/http.hpp>
@@ -26,9 +28,24 @@ struct Peer {
   bool tls = false;
 };
 
-/// Answers one request; may block (storage, password hashing). Must not throw, but a
-/// throw is caught and answered with 500.
-using Handler = std::function<Response(Request& request, const Peer& peer)>;
+/// Where the work for one request runs. A dedicated pool (e.g. for password hashing, so that
+/// a queue of sign-ins never delays other routes) is one more value here, one more thread
+/// count in ServerOptions and one more pool in server.cpp.
+enum class RunOn {
+  io_thread,  ///< at once on the connection's I/O thread: only answers from memory, never blocking
+  workers,    ///< the worker pool: anything that may block (storage, hashing, files, tile building)
+};
+
+/// The work that answers one request, and where it runs.
+struct Work {
+  RunOn run_on = RunOn::workers;
+  /// Computes the answer; must not throw (a throw is answered with 500).
+  std::function<Response()> answer;
+};
+
+/// Takes one request on its connection's I/O thread and says how it is answered. Must not
+/// block: whatever may block belongs in `Work::answer` on the worker pool.
+using Handler = std::function<Work(Request&& request, const Peer& peer)>;
 
 /// Builds the answer for a failure found by the transport itself (413, 431, 400, 500),
 /// so that those answers carry the same body format and headers as the service's own.
@@ -42,10 +59,13 @@ struct ServerOptions {
   HttpLimits limits;
   std::filesystem::path tls_certificate;  // both empty = plain HTTP
   std::filesystem::path tls_private_key;
-  unsigned threads = 1;
+  /// Threads that read and write the connections.
+  unsigned io_threads = 1;
+  /// Threads of the worker pool.
+  unsigned worker_threads = 1;
 };
 
-/// A listener running on its own pool of threads.
+/// A listener running on its own I/O threads, with its worker pool.
 class HttpServer {
  public:
   /// Binds at once (throws std::system_error with a clear message when it cannot).
@@ -56,9 +76,10 @@ class HttpServer {
 
   /// The bound port (useful when listening on port 0).
   std::uint16_t port() const;
-  /// Starts accepting and the worker threads; returns at once.
+  /// Starts accepting, the I/O threads and the worker pool; returns at once.
   void start();
-  /// Stops accepting, closes connections and joins the threads. Idempotent.
+  /// Stops accepting, closes connections, lets running work finish and joins every thread.
+  /// Idempotent.
   void stop();
   /// Blocks until stop() has run (from another thread or a signal handler's strand).
   void wait();

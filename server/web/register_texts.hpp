@@ -30,7 +30,6 @@ enum class Text {
   error_token,
   error_origin,
   error_rate,
-  error_generic,
   error_name_short,
   error_name_long,
   error_name_chars,

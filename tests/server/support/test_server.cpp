@@ -36,9 +36,8 @@ Settings create_test_settings(const fs::path& dir) {
   s.web_dir = dir / "web";
   s.update_dir = dir / "updates";
   s.threads = 2;
+  s.io_threads = 2;
   s.auth.password = PasswordCost{1, 8, 4};
-  // Converting the world base map takes seconds; map tests import a small one themselves.
-  s.map.auto_basemap = false;
   return s;
 }
 
