@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/commands.hpp"
 #include "support/test_server.hpp"
 
 namespace crewdesk::testing {
@@ -102,6 +103,19 @@ TEST(CommandLine, UsageErrorsAndVersion) {
   EXPECT_NE(cli.run("frobnicate").exit_code, 0);
   auto version = cli.run("--version");
   EXPECT_NE(version.out.find("1.7.2"), std::string::npos) << version.out << version.err;
+}
+
+TEST(CommandLine, BaseMapIfMissingConvertsOnlyWhatIsNotThere) {
+  Cli cli;
+  const auto natural_earth = quote(fixture_path("map/natural_earth"));
+  auto first = cli.run("import basemap " + natural_earth + " --if-missing");
+  EXPECT_EQ(first.exit_code, 0) << first.err;
+  EXPECT_NE(first.out.find("base-map features"), std::string::npos) << first.out;
+  auto again = cli.run("import basemap " + natural_earth + " --if-missing");
+  EXPECT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_NE(again.out.find("already holds the current base map"), std::string::npos) << again.out;
+  auto forced = cli.run("import basemap " + natural_earth);
+  EXPECT_NE(forced.out.find("base-map features"), std::string::npos) << "without the flag";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <thread>
 
 #include "core/secrets.hpp"
 #include "store/sqlite_store.hpp"
@@ -63,6 +64,8 @@ TEST(SettingsFile, RefusesUnknownKeysAndWrongTypesByName) {
       {{{"register_page", "sometimes"}}, "register_page"},
       {{{"listen", "nowhere"}}, "listen"},
       {{{"cors_origins", "crewdesk://localhost"}}, "cors_origins"},
+      {{{"io_threads", 5000}}, "io_threads"},
+      {{{"map", {{"auto_basemap", "yes"}}}}, "map.auto_basemap"},
   };
   for (const auto& c : cases) {
     Settings s;
@@ -81,7 +84,8 @@ TEST(SettingsFile, ReadsValuesAndResolvesPathsAgainstItsFolder) {
     "listen": "127.0.0.1:7000", "web_dir": "web", "data_dir": "/srv/crewdesk",
     "limits": {"body_bytes": 4096, "read_timeout_ms": 2000},
     "auth": {"access_token_ttl_s": 5, "password": {"opslimit": 2}},
-    "register_page": "disabled", "bench_ceiling": true })";
+    "register_page": "disabled", "bench_ceiling": true, "threads": 3, "io_threads": 2,
+    "map": {"auto_basemap": true} })";
   auto s = load_settings_file(dir.path() / "s.json");
   EXPECT_EQ(s.listen.port, 7000);
   EXPECT_EQ(s.web_dir, dir.path() / "web");
@@ -93,6 +97,15 @@ TEST(SettingsFile, ReadsValuesAndResolvesPathsAgainstItsFolder) {
   EXPECT_EQ(s.auth.password.memlimit_kib, 64u * 1024) << "untouched members keep their defaults";
   EXPECT_EQ(s.register_mode, RegisterMode::disabled);
   EXPECT_TRUE(s.bench_ceiling);
+  EXPECT_EQ(s.threads, 3u);
+  EXPECT_EQ(s.io_threads, 2u);
+  EXPECT_TRUE(s.map.auto_basemap_given) << "accepted from older files, only to be warned about";
+
+  Settings defaults;
+  defaults.data_dir = "/tmp/unused";
+  finalize_settings(defaults);
+  EXPECT_EQ(defaults.threads, std::max(1u, std::thread::hardware_concurrency()));
+  EXPECT_EQ(defaults.io_threads, defaults.threads) << "both one per core";
 }
 
 TEST(SettingsFile, PublicListenerNeedsTlsOrAnExplicitChoice) {

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -153,6 +154,10 @@ class Pool {
   /// Blocks until a connection is free; opens new ones lazily up to the pool size.
   Lease acquire();
   const std::filesystem::path& file() const { return file_; }
+  /// From now on every acquire() fails with Error(`code`), until this is called with
+  /// SQLITE_OK: the failure paths of every caller above the store (a busy database, a broken
+  /// disk) can then be tested without breaking a real one.
+  void inject_failure(int code) { injected_failure_ = code; }
 
  private:
   void give_back(std::unique_ptr<Connection> c);
@@ -163,6 +168,7 @@ class Pool {
   std::vector<std::unique_ptr<Connection>> idle_;
   std::mutex mutex_;
   std::condition_variable cv_;
+  std::atomic<int> injected_failure_{SQLITE_OK};
 };
 
 }  // namespace crewdesk::sqlite
