@@ -160,9 +160,8 @@ class Session {
     // The next request is read only after this answer is written, so answers keep the order
     // of their requests on a pipelined connection.
     net::post(server_.workers, [self = self().shared_from_this(), work = std::move(work)] {
-      auto res = std::make_shared<Response>(self->answer_of(work));
       net::post(self->self().stream().get_executor(),
-                [self, res] { self->on_answer(std::move(*res)); });
+                [self, res = self->answer_of(work)]() mutable { self->on_answer(std::move(res)); });
     });
   }
 
