@@ -23,6 +23,25 @@ namespace net = boost::asio;
 namespace ssl = boost::asio::ssl;
 using tcp = net::ip::tcp;
 
+namespace {
+
+/// One I/O thread's own context. A connection stays on one of them for its whole life, and an
+/// answer coming back from the worker pool wakes that thread alone: threads sharing one
+/// context would wake each other for every answer.
+struct IoContext {
+  net::io_context context{1};
+  // Keeps run() going while the context has no connection.
+  net::executor_work_guard<net::io_context::executor_type> guard{context.get_executor()};
+};
+
+std::vector<std::unique_ptr<IoContext>> make_io_contexts(unsigned n) {
+  std::vector<std::unique_ptr<IoContext>> out;
+  for (unsigned i = 0; i < std::max(1u, n); ++i) out.push_back(std::make_unique<IoContext>());
+  return out;
+}
+
+}  // namespace
+
 struct HttpServer::Impl {
   ServerOptions options;
   Handler handler;
@@ -33,26 +52,30 @@ struct HttpServer::Impl {
   bool stop_requested = false;
   bool joined = false;
   std::vector<std::thread> threads;
-  // The context and everything that holds handlers on it come last, so that the pending
-  // sessions it destroys find the members above still alive.
-  net::io_context ioc;
+  // The contexts and everything that holds handlers on them come last, so that the pending
+  // sessions they destroy find the members above still alive. The first also runs the
+  // acceptor and the signal handler.
+  std::vector<std::unique_ptr<IoContext>> io;
+  std::atomic<std::size_t> next_io{0};
   std::optional<ssl::context> tls;
   tcp::acceptor acceptor;
   std::optional<net::signal_set> signals;
   net::steady_timer accept_retry;
-  // Destroyed before the context: work still queued there holds sessions whose streams
-  // belong to the context.
+  // Destroyed before the contexts: work still queued there holds sessions whose streams
+  // belong to them.
   net::thread_pool workers;
 
   Impl(ServerOptions o, Handler h, ErrorResponder e)
       : options(std::move(o)),
         handler(std::move(h)),
         errors(std::move(e)),
-        ioc(static_cast<int>(std::max(1u, options.io_threads))),
-        acceptor(net::make_strand(ioc)),
-        accept_retry(ioc),
+        io(make_io_contexts(options.io_threads)),
+        acceptor(net::make_strand(io.front()->context)),
+        accept_retry(io.front()->context),
         workers(std::max(1u, options.worker_threads)) {}
 
+  /// The context of the next connection, in turn.
+  net::io_context& next_context() { return io[next_io++ % io.size()]->context; }
   void request_stop();
   void do_accept();
   void on_accept(beast::error_code ec, tcp::socket socket);
@@ -265,7 +288,8 @@ class TlsSession : public Session<TlsSession>, public std::enable_shared_from_th
 }  // namespace
 
 void HttpServer::Impl::do_accept() {
-  acceptor.async_accept(net::make_strand(ioc), beast::bind_front_handler(&Impl::on_accept, this));
+  acceptor.async_accept(net::make_strand(next_context()),
+                        beast::bind_front_handler(&Impl::on_accept, this));
 }
 
 void HttpServer::Impl::on_accept(beast::error_code ec, tcp::socket socket) {
@@ -304,7 +328,10 @@ void HttpServer::Impl::request_stop() {
     beast::error_code ec;
     acceptor.close(ec);
   });
-  ioc.stop();
+  for (auto& c : io) {
+    c->guard.reset();
+    c->context.stop();
+  }
   stopped_cv.notify_all();
 }
 
@@ -347,8 +374,8 @@ std::uint16_t HttpServer::port() const {
 
 void HttpServer::start() {
   impl_->do_accept();
-  for (unsigned i = 0; i < std::max(1u, impl_->options.io_threads); ++i)
-    impl_->threads.emplace_back([this] { impl_->ioc.run(); });
+  for (auto& c : impl_->io)
+    impl_->threads.emplace_back([context = &c->context] { context->run(); });
 }
 
 void HttpServer::stop() {
@@ -370,7 +397,7 @@ void HttpServer::wait() {
 }
 
 void HttpServer::stop_on_signals() {
-  auto& s = impl_->signals.emplace(impl_->ioc, SIGINT, SIGTERM);
+  auto& s = impl_->signals.emplace(impl_->io.front()->context, SIGINT, SIGTERM);
   s.async_wait([this](beast::error_code ec, int) {
     if (!ec) impl_->request_stop();
   });
