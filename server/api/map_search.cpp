@@ -80,7 +80,9 @@ ApiResponse by_location(Call& call) {
 }  // namespace
 
 void register_map_search_routes(ApiRoutes& routes) {
-  routes.add(Verb::get, "/map/search/by-location", Access::client, by_location);
+  // Answered from the in-memory indexes alone (their watcher keeps them current).
+  routes.add(Verb::get, "/map/search/by-location",
+             {.access = Access::client, .run_on = RunOn::io_thread}, by_location);
 }
 
 }  // namespace crewdesk::api

@@ -109,7 +109,9 @@ ApiResponse search_text(Call& call) {
 }  // namespace
 
 void register_search_routes(ApiRoutes& routes) {
-  routes.add(Verb::get, "/search/text", Access::client, search_text);
+  // Answered from the in-memory indexes alone (their watcher keeps them current).
+  routes.add(Verb::get, "/search/text", {.access = Access::client, .run_on = RunOn::io_thread},
+             search_text);
 }
 
 }  // namespace crewdesk::api
