@@ -260,6 +260,16 @@ TEST(StoreFailures, EveryFamilyMapsThemTheSameWay) {
   }
 }
 
+TEST(StoreFailures, SearchesAreAnsweredFromMemoryAlone) {
+  // They run on the network threads, so they must never wait for the store.
+  TestServer server;
+  server.app().store().pool().inject_failure(SQLITE_BUSY);
+  for (const char* target : {"/crewdesk-api/search/text?keyword=EDDF",
+                             "/crewdesk-api/map/search/by-location?lat=50&lon=8"})
+    EXPECT_EQ(server.client()->get(target, server.client_headers()).status, 200) << target;
+  server.app().store().pool().inject_failure(SQLITE_OK);
+}
+
 TEST(Head, AnswersLikeGetWithoutTheBody) {
   TestServer server;
   for (const char* target : {"/crewdesk-api/weather/airsegmet", "/crewdesk-api/"}) {
