@@ -199,7 +199,7 @@ http::Response Endpoint::run(Exchange& ex) {
   return res;
 }
 
-void Endpoint::log_request(const Exchange& ex, int status) const {
+void Endpoint::log_request(const Exchange& ex, unsigned status) const {
   if (!log_requests_) return;
   const auto ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - ex.started)

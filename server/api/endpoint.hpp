@@ -25,13 +25,14 @@ class Endpoint {
   http::Response refuse(boost::beast::http::status status, std::string_view message,
                         const http::Request* request, const http::Peer& peer);
 
+  /// One request on its way through the runner (defined in endpoint.cpp).
   struct Exchange;
 
  private:
   http::Response run(Exchange& exchange);
   ApiResponse respond(Exchange& exchange);
   Caller authenticate(std::string_view token) const;
-  void log_request(const Exchange& exchange, int status) const;
+  void log_request(const Exchange& exchange, unsigned status) const;
 
   Services& services_;
   Routes routes_;

@@ -91,7 +91,8 @@ Application::Application(Settings settings)
 
   auto& p = *parts_;
   p.sealer = std::make_unique<sealing::Sealer>(secrets_.sealing_key_b64, secrets_.sealing_iv_b64);
-  // Every worker may hold a connection; two more for the map's warm-up and the start.
+  // Every worker may hold a connection; two more for the background work (the map's warm-up,
+  // the search indexes' watcher).
   p.store = std::make_unique<store::SqliteStore>(store::database_file(settings_.data_dir),
                                                  settings_.threads + 2);
   p.tokens = std::make_unique<auth::TokenIssuer>(secrets_.token_signing_key,
