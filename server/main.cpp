@@ -1,4 +1,4 @@
-#include "cli/cli.h"
+#include "cli/cli.hpp"
 
 int main(int argc, char** argv) {
   return crewdesk::cli::run(argc, argv);

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "http/gzip.h"
-#include "store/map_store.h"
-#include "store/navdata_store.h"
-#include "store/sqlite_store.h"
-#include "tiles/tile_service.hpp"
+#include "http/gzip.hpp"
+#include "map/tiles/tile_service.hpp"
+#include "store/map_store.hpp"
+#include "store/navdata_store.hpp"
+#include "store/sqlite_store.hpp"
 
 using namespace crewdesk;
 

@@ -22,7 +22,7 @@ scripts/fetch-navdata "$navdata"
 port=$(free_port)
 cat > "$work/settings.json" <<JSON
 {"listen": "127.0.0.1:$port", "bench_ceiling": true, "log_requests": false,
- "secrets_file": "$work/secrets.json", "data_dir": "$work/data", "map": {"auto_basemap": false}}
+ "secrets_file": "$work/secrets.json", "data_dir": "$work/data"}
 JSON
 "$server" import xplane "$navdata" --config "$work/settings.json" > /dev/null
 "$server" import basemap --config "$work/settings.json" | tail -1

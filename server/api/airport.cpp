@@ -1,7 +1,7 @@
 // "/airport/{airport_icao}/runways" and "/airport/{airport_icao}/frequencies".
-#include "api/groups.h"
-#include "api/messages.h"
-#include "api/navdata_records.h"
+#include "api/groups.hpp"
+#include "api/messages.hpp"
+#include "api/navdata_records.hpp"
 
 namespace crewdesk::api {
 namespace {
@@ -39,7 +39,7 @@ ApiResponse frequencies(Call& call) {
 
 }  // namespace
 
-void register_airport_routes(RouteTable& routes) {
+void register_airport_routes(ApiRoutes& routes) {
   routes.add(Verb::get, "/airport/{airport_icao}/runways", Access::client, runways);
   routes.add(Verb::get, "/airport/{airport_icao}/frequencies", Access::client, frequencies);
 }

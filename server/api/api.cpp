@@ -1,6 +1,6 @@
-#include "api/api.h"
+#include "api/api.hpp"
 
-#include "api/messages.h"
+#include "api/messages.hpp"
 
 namespace crewdesk::api {
 namespace {
@@ -58,13 +58,15 @@ std::optional<std::string_view> bearer_token(std::string_view authorization) {
   return authorization.substr(kBearer.size());
 }
 
-ApiRequest::ApiRequest(const http::Request& raw, std::string path, http::PathParams params,
-                       http::QueryParams query, std::string client_address, std::string request_id)
+ApiRequest::ApiRequest(const http::Request& raw, const http::Peer& peer, std::string path,
+                       http::PathParams params, std::vector<std::string> rest,
+                       http::QueryParams query, std::string request_id)
     : raw_(raw),
+      peer_(peer),
       path_(std::move(path)),
       params_(std::move(params)),
+      rest_(std::move(rest)),
       query_(std::move(query)),
-      client_address_(std::move(client_address)),
       request_id_(std::move(request_id)) {}
 
 std::string_view ApiRequest::param(std::string_view name) const {

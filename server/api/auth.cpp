@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "api/groups.h"
-#include "api/messages.h"
-#include "api/validate.h"
-#include "auth/jwt.h"
-#include "auth/password.h"
-#include "auth/pre_auth.h"
-#include "auth/session_tokens.h"
-#include "auth/sign_in_gate.h"
-#include "core/log.h"
+#include "api/groups.hpp"
+#include "api/messages.hpp"
+#include "api/validate.hpp"
+#include "auth/jwt.hpp"
+#include "auth/password.hpp"
+#include "auth/pre_auth.hpp"
+#include "auth/session_tokens.hpp"
+#include "auth/sign_in_gate.hpp"
+#include "core/log.hpp"
 
 namespace crewdesk::api {
 namespace {
@@ -203,10 +203,13 @@ ApiResponse oidc(Call& call) {
 
 }  // namespace
 
-void register_auth_routes(RouteTable& routes) {
+void register_auth_routes(ApiRoutes& routes) {
   routes.add(Verb::post, "/auth/login/pre-auth", Access::client, login_pre_auth);
-  routes.add(Verb::post, "/auth/refresh", Access::client, refresh);
-  routes.add(Verb::post, "/auth/logout", Access::client, logout);
+  // These two take another token as bearer and read it themselves: refresh a refresh token,
+  // sign-out a refresh token or an access token that may have expired.
+  constexpr RouteOptions kOwnBearer{.access = Access::client, .bearer = Bearer::read_by_handler};
+  routes.add(Verb::post, "/auth/refresh", kOwnBearer, refresh);
+  routes.add(Verb::post, "/auth/logout", kOwnBearer, logout);
   routes.add(Verb::post, "/auth/guest", Access::client, guest);
   routes.add(Verb::post, "/auth/oidc/start", Access::client, oidc);
   routes.add(Verb::post, "/auth/oidc/callback", Access::client, oidc);

@@ -2,9 +2,9 @@
 // cycles.
 #include <chrono>
 
-#include "api/groups.h"
-#include "api/messages.h"
-#include "api/navdata_records.h"
+#include "api/groups.hpp"
+#include "api/messages.hpp"
+#include "api/navdata_records.hpp"
 #include "navdata/airac.hpp"
 
 namespace crewdesk::api {
@@ -114,7 +114,7 @@ ApiResponse no_holdings(Call&) {
 
 }  // namespace
 
-void register_info_routes(RouteTable& routes) {
+void register_info_routes(ApiRoutes& routes) {
   using S = store::NavdataStore;
   routes.add(Verb::get, "/info/airport/{pk_id}", Access::client, airport_by_id);
   routes.add(Verb::get, "/info/airport/icao/{ICAO}", Access::client, airport_by_icao);

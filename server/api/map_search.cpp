@@ -2,8 +2,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "api/groups.h"
-#include "api/navdata_records.h"
+#include "api/groups.hpp"
+#include "api/navdata_records.hpp"
 
 namespace crewdesk::api {
 namespace {
@@ -79,8 +79,10 @@ ApiResponse by_location(Call& call) {
 
 }  // namespace
 
-void register_map_search_routes(RouteTable& routes) {
-  routes.add(Verb::get, "/map/search/by-location", Access::client, by_location);
+void register_map_search_routes(ApiRoutes& routes) {
+  // Answered from the in-memory indexes alone (their watcher keeps them current).
+  routes.add(Verb::get, "/map/search/by-location",
+             {.access = Access::client, .run_on = RunOn::io_thread}, by_location);
 }
 
 }  // namespace crewdesk::api

@@ -1,4 +1,4 @@
-#include "api/messages.h"
+#include "api/messages.hpp"
 
 #include <array>
 #include <string_view>

@@ -1,12 +1,12 @@
-#include "api/messages.h"
-#include "api/navdata_records.h"
+#include "api/messages.hpp"
+#include "api/navdata_records.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
-#include "api/validate.h"
+#include "api/validate.hpp"
 
 namespace crewdesk::api {
 namespace {

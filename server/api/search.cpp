@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <charconv>
 
-#include "api/groups.h"
-#include "api/navdata_records.h"
-#include "api/validate.h"
+#include "api/groups.hpp"
+#include "api/navdata_records.hpp"
+#include "api/validate.hpp"
 #include "navdata/text.hpp"
 
 namespace crewdesk::api {
@@ -108,8 +108,10 @@ ApiResponse search_text(Call& call) {
 
 }  // namespace
 
-void register_search_routes(RouteTable& routes) {
-  routes.add(Verb::get, "/search/text", Access::client, search_text);
+void register_search_routes(ApiRoutes& routes) {
+  // Answered from the in-memory indexes alone (their watcher keeps them current).
+  routes.add(Verb::get, "/search/text", {.access = Access::client, .run_on = RunOn::io_thread},
+             search_text);
 }
 
 }  // namespace crewdesk::api

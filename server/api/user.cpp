@@ -1,6 +1,6 @@
-#include "api/groups.h"
-#include "api/messages.h"
-#include "api/validate.h"
+#include "api/groups.hpp"
+#include "api/messages.hpp"
+#include "api/validate.hpp"
 
 namespace crewdesk::api {
 namespace {
@@ -162,7 +162,7 @@ ApiResponse notes(Call& call) {
 
 }  // namespace
 
-void register_user_routes(RouteTable& routes) {
+void register_user_routes(ApiRoutes& routes) {
   routes.add(Verb::get, "/user/history", Access::user, history_list);
   routes.add(Verb::post, "/user/history/add", Access::user, history_add);
   routes.add(Verb::post, "/user/history/delete", Access::user, history_delete);

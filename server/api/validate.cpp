@@ -1,4 +1,4 @@
-#include "api/validate.h"
+#include "api/validate.hpp"
 
 #include <algorithm>
 #include <charconv>

@@ -1,13 +1,13 @@
 // The weather group: decoded observations and forecasts by station, observations in a box,
 // and AIRMET/SIGMET (none offline).
-#include "api/weather.h"
+#include "api/weather.hpp"
 
 #include <charconv>
 #include <cmath>
 #include <unordered_set>
 
-#include "api/groups.h"
-#include "api/messages.h"
+#include "api/groups.hpp"
+#include "api/messages.hpp"
 #include "navdata/geo.hpp"
 #include "weather/simulated.hpp"
 #include "weather/weather_service.hpp"
@@ -203,7 +203,7 @@ std::unique_ptr<weather::StationLocator> make_navdata_station_locator(NavdataSer
   return std::make_unique<NavdataStationLocator>(navdata);
 }
 
-void register_weather_routes(RouteTable& routes) {
+void register_weather_routes(ApiRoutes& routes) {
   routes.add(Verb::get, "/weather/metar", Access::client, metar);
   routes.add(Verb::get, "/weather/taf", Access::client, taf);
   routes.add(Verb::get, "/weather/metarAround", Access::client, metar_around);

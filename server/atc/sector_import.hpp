@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "store/map_store.h"
+#include "store/map_store.hpp"
 
 namespace crewdesk::atc {
 

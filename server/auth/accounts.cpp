@@ -1,4 +1,4 @@
-#include "auth/accounts.h"
+#include "auth/accounts.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "auth/jwt.h"
+#include "auth/jwt.hpp"
 
 #include <sodium.h>
 

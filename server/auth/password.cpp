@@ -1,4 +1,4 @@
-#include "auth/password.h"
+#include "auth/password.hpp"
 
 #include <sodium.h>
 

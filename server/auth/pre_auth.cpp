@@ -1,11 +1,11 @@
-#include "auth/pre_auth.h"
+#include "auth/pre_auth.hpp"
 
 #include <sodium.h>
 
 #include <charconv>
 #include <nlohmann/json.hpp>
 
-#include "auth/session_tokens.h"
+#include "auth/session_tokens.hpp"
 #include "crewdesk/sealing/sha256.h"
 
 namespace crewdesk::auth {

@@ -1,8 +1,8 @@
-#include "auth/session_tokens.h"
+#include "auth/session_tokens.hpp"
 
 #include <sodium.h>
 
-#include "auth/jwt.h"
+#include "auth/jwt.hpp"
 
 namespace crewdesk::auth {
 namespace {

@@ -1,4 +1,4 @@
-#include "auth/sign_in_gate.h"
+#include "auth/sign_in_gate.hpp"
 
 #include <utility>
 

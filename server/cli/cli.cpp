@@ -1,9 +1,9 @@
-#include "cli/cli.h"
+#include "cli/cli.hpp"
 
 #include <iostream>
 
-#include "core/log.h"
-#include "store/failures.h"
+#include "core/log.hpp"
+#include "store/failures.hpp"
 
 #ifndef CREWDESK_VERSION
 #define CREWDESK_VERSION "0.0.0"

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <iostream>
 
-#include "cli/cli.h"
+#include "cli/cli.hpp"
 #include "navdata/importer.hpp"
-#include "store/navdata_store.h"
-#include "store/sqlite_store.h"
+#include "store/navdata_store.hpp"
+#include "store/sqlite_store.hpp"
 
 namespace crewdesk::cli {
 namespace {

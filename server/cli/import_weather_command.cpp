@@ -3,10 +3,10 @@
 #include <iostream>
 #include <iterator>
 
-#include "cli/cli.h"
-#include "core/clock.h"
-#include "store/sqlite_store.h"
-#include "store/weather_store.h"
+#include "cli/cli.hpp"
+#include "core/clock.hpp"
+#include "store/sqlite_store.hpp"
+#include "store/weather_store.hpp"
 #include "weather/report_file.hpp"
 
 namespace crewdesk::cli {

@@ -1,8 +1,8 @@
 #include <iostream>
 
-#include "app/app.h"
-#include "cli/cli.h"
-#include "core/log.h"
+#include "app/app.hpp"
+#include "cli/cli.hpp"
+#include "core/log.hpp"
 
 namespace crewdesk::cli {
 
@@ -35,7 +35,8 @@ void register_serve_command(CLI::App& app, Runner& run) {
                                           bound.to_string() + std::string(kApiBasePath)},
                               {"data_dir", st.data_dir.string()},
                               {"web_dir", st.web_dir.string()},
-                              {"threads", st.threads}});
+                              {"threads", st.threads},
+                              {"io_threads", st.io_threads}});
       server->wait();
       log::info("stopped");
       return 0;

@@ -4,11 +4,11 @@
 
 #include <iostream>
 
-#include "auth/accounts.h"
-#include "cli/cli.h"
-#include "core/clock.h"
-#include "core/log.h"
-#include "store/sqlite_store.h"
+#include "auth/accounts.hpp"
+#include "cli/cli.hpp"
+#include "core/clock.hpp"
+#include "core/log.hpp"
+#include "store/sqlite_store.hpp"
 
 namespace crewdesk::cli {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/data_dir.h"
+#include "core/data_dir.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

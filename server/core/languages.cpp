@@ -1,4 +1,4 @@
-#include "core/languages.h"
+#include "core/languages.hpp"
 
 #include <cstdlib>
 #include <optional>

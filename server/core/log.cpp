@@ -1,4 +1,4 @@
-#include "core/log.h"
+#include "core/log.hpp"
 
 #include <atomic>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "core/secrets.h"
+#include "core/secrets.hpp"
 
 #include <fcntl.h>
 #include <sodium.h>
@@ -10,7 +10,7 @@
 #include <regex>
 #include <sstream>
 
-#include "core/data_dir.h"
+#include "core/data_dir.hpp"
 
 namespace crewdesk {
 namespace fs = std::filesystem;

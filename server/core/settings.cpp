@@ -1,4 +1,4 @@
-#include "core/settings.h"
+#include "core/settings.hpp"
 
 #include <unistd.h>
 
@@ -22,6 +22,9 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
+
+/// The most threads of either kind a settings file may ask for.
+constexpr std::uint64_t kMaxThreads = 1024;
 
 bool all_digits(std::string_view s) {
   return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
@@ -127,7 +130,10 @@ void apply(Settings& s, const json& doc, const fs::path& base) {
     for (const auto& o : v) s.cors_origins.push_back(read_string(o, n + "[]"));
   });
   r.on("threads", [&](const json& v, const std::string& n) {
-    s.threads = static_cast<unsigned>(read_uint(v, n, 0, 1024));
+    s.threads = static_cast<unsigned>(read_uint(v, n, 0, kMaxThreads));
+  });
+  r.on("io_threads", [&](const json& v, const std::string& n) {
+    s.io_threads = static_cast<unsigned>(read_uint(v, n, 0, kMaxThreads));
   });
   r.on("limits", [&](const json& v, const std::string& n) {
     ObjectReader l(v, n);
@@ -214,7 +220,7 @@ void apply(Settings& s, const json& doc, const fs::path& base) {
   });
   r.on("map", [&](const json& v, const std::string&) {
     try {
-      mapstyle::apply_map_settings(s.map, v);
+      map::apply_map_settings(s.map, v);
     } catch (const std::invalid_argument& e) {
       throw SettingsError(e.what());
     }
@@ -323,9 +329,9 @@ void finalize_settings(Settings& s) {
     throw SettingsError("refusing to listen on " + s.listen.to_string() +
                         " without TLS: configure \"tls.certificate\" and \"tls.private_key\", "
                         "or set \"allow_insecure_public_listen\": true");
-  if (s.threads == 0) s.threads = std::max(1u, std::thread::hardware_concurrency());
-  // Converting the base map writes it into the database.
-  if (s.read_only) s.map.auto_basemap = false;
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  if (s.threads == 0) s.threads = cores;
+  if (s.io_threads == 0) s.io_threads = cores;
 }
 
 }  // namespace crewdesk

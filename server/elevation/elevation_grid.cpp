@@ -17,7 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "core/clock.h"
+#include "core/clock.hpp"
 #include "elevation/png.hpp"
 
 namespace crewdesk::elevation {
@@ -55,6 +55,10 @@ std::int64_t now_ms() {
 }
 
 }  // namespace
+
+fs::path grid_dir(const fs::path& data_dir) {
+  return data_dir / "elevation";
+}
 
 int GridInfo::max_zoom() const {
   if (cell_size <= 0) return 0;

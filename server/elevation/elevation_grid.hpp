@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "tiles/geo.hpp"
-#include "tiles/tile_cache.hpp"
+#include "map/tiles/geo.hpp"
+#include "map/tiles/tile_cache.hpp"
 
 namespace crewdesk::elevation {
 
@@ -37,6 +37,9 @@ struct GridImport {
   GridInfo info;
   std::uint64_t nodata_cells = 0;
 };
+
+/// Where the grid lives in a data directory.
+std::filesystem::path grid_dir(const std::filesystem::path& data_dir);
 
 /// Reads an ESRI ASCII grid and replaces the grid in `dir` (written aside, then renamed).
 /// Throws std::runtime_error naming the file and line of the first problem; nothing is

@@ -1,4 +1,4 @@
-#include "http/gzip.h"
+#include "http/gzip.hpp"
 
 #include <zlib.h>
 

@@ -1,9 +1,11 @@
-#include "http/server.h"
+#include "http/server.hpp"
 
+#include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/ssl.hpp>
 #include <condition_variable>
@@ -12,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/log.h"
+#include "core/log.hpp"
 
 namespace crewdesk::http {
 
@@ -20,6 +22,25 @@ namespace beast = boost::beast;
 namespace net = boost::asio;
 namespace ssl = boost::asio::ssl;
 using tcp = net::ip::tcp;
+
+namespace {
+
+/// One I/O thread's own context. A connection stays on one of them for its whole life, and an
+/// answer coming back from the worker pool wakes that thread alone: threads sharing one
+/// context would wake each other for every answer.
+struct IoContext {
+  net::io_context context{1};
+  // Keeps run() going while the context has no connection.
+  net::executor_work_guard<net::io_context::executor_type> guard{context.get_executor()};
+};
+
+std::vector<std::unique_ptr<IoContext>> make_io_contexts(unsigned n) {
+  std::vector<std::unique_ptr<IoContext>> out;
+  for (unsigned i = 0; i < std::max(1u, n); ++i) out.push_back(std::make_unique<IoContext>());
+  return out;
+}
+
+}  // namespace
 
 struct HttpServer::Impl {
   ServerOptions options;
@@ -31,22 +52,30 @@ struct HttpServer::Impl {
   bool stop_requested = false;
   bool joined = false;
   std::vector<std::thread> threads;
-  // The context and everything that holds handlers on it come last, so that the pending
-  // sessions it destroys find the members above still alive.
-  net::io_context ioc;
+  // The contexts and everything that holds handlers on them come last, so that the pending
+  // sessions they destroy find the members above still alive. The first also runs the
+  // acceptor and the signal handler.
+  std::vector<std::unique_ptr<IoContext>> io;
+  std::atomic<std::size_t> next_io{0};
   std::optional<ssl::context> tls;
   tcp::acceptor acceptor;
   std::optional<net::signal_set> signals;
   net::steady_timer accept_retry;
+  // Destroyed before the contexts: work still queued there holds sessions whose streams
+  // belong to them.
+  net::thread_pool workers;
 
   Impl(ServerOptions o, Handler h, ErrorResponder e)
       : options(std::move(o)),
         handler(std::move(h)),
         errors(std::move(e)),
-        ioc(static_cast<int>(std::max(1u, options.threads))),
-        acceptor(net::make_strand(ioc)),
-        accept_retry(ioc) {}
+        io(make_io_contexts(options.io_threads)),
+        acceptor(net::make_strand(io.front()->context)),
+        accept_retry(io.front()->context),
+        workers(std::max(1u, options.worker_threads)) {}
 
+  /// The context of the next connection, in turn.
+  net::io_context& next_context() { return io[next_io++ % io.size()]->context; }
   void request_stop();
   void do_accept();
   void on_accept(beast::error_code ec, tcp::socket socket);
@@ -139,19 +168,40 @@ class Session {
     if (ec) return fail_read(ec);
     ++served_;
     Request req = parser_->release();
-    bool head = req.method() == bhttp::verb::head;
-    bool keep_alive = req.keep_alive() && served_ < limits().max_requests_per_connection;
-    Response res;
+    head_ = req.method() == bhttp::verb::head;
+    keep_alive_ = req.keep_alive() && served_ < limits().max_requests_per_connection;
+    version_ = req.version();
+    Work work;
     try {
-      res = server_.handler(req, peer_);
+      work = server_.handler(std::move(req), peer_);
     } catch (const std::exception& e) {
       log::error("handler_failed", {{"what", e.what()}});
-      res = server_.errors(bhttp::status::internal_server_error, "internal error", &req, peer_);
+      return on_answer(
+          server_.errors(bhttp::status::internal_server_error, "internal error", nullptr, peer_));
     }
-    res.version(req.version());
-    res.keep_alive(keep_alive && res.keep_alive());
+    if (work.run_on == RunOn::io_thread) return on_answer(answer_of(work));
+    // The next request is read only after this answer is written, so answers keep the order
+    // of their requests on a pipelined connection.
+    net::post(server_.workers, [self = self().shared_from_this(), work = std::move(work)] {
+      net::post(self->self().stream().get_executor(),
+                [self, res = self->answer_of(work)]() mutable { self->on_answer(std::move(res)); });
+    });
+  }
+
+  Response answer_of(const Work& work) {
+    try {
+      return work.answer();
+    } catch (const std::exception& e) {
+      log::error("handler_failed", {{"what", e.what()}});
+      return server_.errors(bhttp::status::internal_server_error, "internal error", nullptr, peer_);
+    }
+  }
+
+  void on_answer(Response res) {
+    res.version(version_);
+    res.keep_alive(keep_alive_ && res.keep_alive());
     res.prepare_payload();
-    if (head) {
+    if (head_) {
       auto length = res.body().size();
       res.body().clear();
       res.set(bhttp::field::content_length, std::to_string(length));
@@ -183,6 +233,10 @@ class Session {
   beast::flat_buffer buffer_;
   std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
   std::size_t served_ = 0;
+  // Of the request being answered.
+  bool head_ = false;
+  bool keep_alive_ = false;
+  unsigned version_ = 11;
 };
 
 class PlainSession : public Session<PlainSession>,
@@ -192,8 +246,8 @@ class PlainSession : public Session<PlainSession>,
       : Session(server, std::move(peer)), stream_(std::move(socket)) {}
 
   void run() {
-    net::dispatch(stream_.get_executor(),
-                  beast::bind_front_handler(&PlainSession::do_read, shared_from_this()));
+    net::post(stream_.get_executor(),
+              beast::bind_front_handler(&PlainSession::do_read, shared_from_this()));
   }
   beast::tcp_stream& stream() { return stream_; }
   void shutdown() {
@@ -212,7 +266,7 @@ class TlsSession : public Session<TlsSession>, public std::enable_shared_from_th
       : Session(server, std::move(peer)), stream_(std::move(socket), ctx) {}
 
   void run() {
-    net::dispatch(stream_.get_executor(), [self = shared_from_this()] {
+    net::post(stream_.get_executor(), [self = shared_from_this()] {
       beast::get_lowest_layer(self->stream_).expires_after(self->limits().tls_handshake_timeout);
       self->stream_.async_handshake(ssl::stream_base::server, [self](beast::error_code ec) {
         if (ec) return;  // nothing to answer on a failed handshake
@@ -234,7 +288,8 @@ class TlsSession : public Session<TlsSession>, public std::enable_shared_from_th
 }  // namespace
 
 void HttpServer::Impl::do_accept() {
-  acceptor.async_accept(net::make_strand(ioc), beast::bind_front_handler(&Impl::on_accept, this));
+  acceptor.async_accept(net::make_strand(next_context()),
+                        beast::bind_front_handler(&Impl::on_accept, this));
 }
 
 void HttpServer::Impl::on_accept(beast::error_code ec, tcp::socket socket) {
@@ -273,7 +328,10 @@ void HttpServer::Impl::request_stop() {
     beast::error_code ec;
     acceptor.close(ec);
   });
-  ioc.stop();
+  for (auto& c : io) {
+    c->guard.reset();
+    c->context.stop();
+  }
   stopped_cv.notify_all();
 }
 
@@ -316,8 +374,8 @@ std::uint16_t HttpServer::port() const {
 
 void HttpServer::start() {
   impl_->do_accept();
-  for (unsigned i = 0; i < std::max(1u, impl_->options.threads); ++i)
-    impl_->threads.emplace_back([this] { impl_->ioc.run(); });
+  for (auto& c : impl_->io)
+    impl_->threads.emplace_back([context = &c->context] { context->run(); });
 }
 
 void HttpServer::stop() {
@@ -333,10 +391,13 @@ void HttpServer::wait() {
   lock.unlock();
   for (auto& t : impl_->threads)
     if (t.joinable() && t.get_id() != std::this_thread::get_id()) t.join();
+  // Work already running finishes (its answer goes nowhere); queued work is dropped.
+  impl_->workers.stop();
+  impl_->workers.join();
 }
 
 void HttpServer::stop_on_signals() {
-  auto& s = impl_->signals.emplace(impl_->ioc, SIGINT, SIGTERM);
+  auto& s = impl_->signals.emplace(impl_->io.front()->context, SIGINT, SIGTERM);
   s.async_wait([this](beast::error_code ec, int) {
     if (!ec) impl_->request_stop();
   });

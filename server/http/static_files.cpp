@@ -1,4 +1,4 @@
-#include "http/static_files.h"
+#include "http/static_files.hpp"
 
 #include <fstream>
 #include <sstream>

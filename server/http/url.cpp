@@ -1,4 +1,4 @@
-#include "http/url.h"
+#include "http/url.hpp"
 
 namespace crewdesk::http {
 namespace {

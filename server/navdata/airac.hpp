@@ -1,3 +1,4 @@
+// The AIRAC calendar: 28-day cycles counted from a known cycle, numbered within their year.
 #pragma once
 
 #include <chrono>
@@ -5,8 +6,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-// The AIRAC calendar: 28-day cycles counted from a known cycle, numbered within their year.
 
 namespace crewdesk::navdata {
 

@@ -1,12 +1,11 @@
+// Turns airway segments (pairs of fixes, each shared by several airways) into each airway's
+// ordered points with courses, distances and altitude limits.
 #pragma once
 
 #include <vector>
 
 #include "navdata/dataset.hpp"
 #include "navdata/xplane_records.hpp"
-
-// Turns airway segments (pairs of fixes, each shared by several airways) into each airway's
-// ordered points with courses, distances and altitude limits.
 
 namespace crewdesk::navdata {
 

@@ -1,3 +1,4 @@
+// From the files' records to the stored records: unit conversion and derived values.
 #pragma once
 
 #include <map>
@@ -8,8 +9,6 @@
 #include "navdata/dataset.hpp"
 #include "navdata/magnetic_model.hpp"
 #include "navdata/xplane_records.hpp"
-
-// From the files' records to the stored records: unit conversion and derived values.
 
 namespace crewdesk::navdata {
 

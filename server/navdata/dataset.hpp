@@ -1,13 +1,12 @@
+// The navigation data set as it is stored and served: records in the product's units (feet,
+// nautical miles, MHz or kHz, degrees) with the derived values (bearings, declination) computed.
+// Absent values stay empty optionals; nothing is filled in.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
-
-// The navigation data set as it is stored and served: records in the product's units (feet,
-// nautical miles, MHz or kHz, degrees) with the derived values (bearings, declination) computed.
-// Absent values stay empty optionals; nothing is filled in.
 
 namespace crewdesk::navdata {
 

@@ -1,6 +1,5 @@
-#pragma once
-
 // Spherical-earth geodesy shared by the importer and the position search.
+#pragma once
 
 namespace crewdesk::navdata {
 

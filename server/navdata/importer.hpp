@@ -1,3 +1,4 @@
+// Imports a set of X-Plane-format files as one new navigation data set.
 #pragma once
 
 #include <chrono>
@@ -11,8 +12,6 @@
 #include "navdata/dataset.hpp"
 #include "navdata/magnetic_model.hpp"
 #include "navdata/parse_report.hpp"
-
-// Imports a set of X-Plane-format files as one new navigation data set.
 
 namespace crewdesk::navdata {
 

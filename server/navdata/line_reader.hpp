@@ -1,11 +1,10 @@
+// Reads a text file line by line, plain or gzip-compressed, and tells how far it has got.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-
-// Reads a text file line by line, plain or gzip-compressed, and tells how far it has got.
 
 namespace crewdesk::navdata {
 

@@ -1,3 +1,4 @@
+// The World Magnetic Model: spherical-harmonic evaluation of a WMM coefficient file (.COF).
 #pragma once
 
 #include <chrono>
@@ -5,8 +6,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-// The World Magnetic Model: spherical-harmonic evaluation of a WMM coefficient file (.COF).
 
 namespace crewdesk::navdata {
 

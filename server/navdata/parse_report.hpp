@@ -1,11 +1,10 @@
+// What a parser could not read: counted, with the first few lines kept for the log.
 #pragma once
 
 #include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
-
-// What a parser could not read: counted, with the first few lines kept for the log.
 
 namespace crewdesk::navdata {
 

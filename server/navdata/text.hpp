@@ -1,3 +1,4 @@
+// Small, allocation-free helpers for reading whitespace-separated data lines.
 #pragma once
 
 #include <charconv>
@@ -5,8 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
-// Small, allocation-free helpers for reading whitespace-separated data lines.
 
 namespace crewdesk::navdata {
 

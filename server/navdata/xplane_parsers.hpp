@@ -1,3 +1,6 @@
+// Readers of the X-Plane navigation-data formats. Each reads one file to its end: malformed lines
+// go to the report and are left out, the rest is read. They return false only when the file cannot
+// be read as a whole (unreadable, truncated, wrong version), with `error` saying why.
 #pragma once
 
 #include <functional>
@@ -9,10 +12,6 @@
 #include "navdata/line_reader.hpp"
 #include "navdata/parse_report.hpp"
 #include "navdata/xplane_records.hpp"
-
-// Readers of the X-Plane navigation-data formats. Each reads one file to its end: malformed lines
-// go to the report and are left out, the rest is read. They return false only when the file cannot
-// be read as a whole (unreadable, truncated, wrong version), with `error` saying why.
 
 namespace crewdesk::navdata {
 

@@ -1,3 +1,5 @@
+// Records as the X-Plane-format files give them, before they are stored. Units stay the file's
+// own (metres for runway dimensions, feet for elevations); conversion happens at storage time.
 #pragma once
 
 #include <array>
@@ -8,9 +10,6 @@
 
 #include "navdata/airac.hpp"
 #include "navdata/geo.hpp"
-
-// Records as the X-Plane-format files give them, before they are stored. Units stay the file's
-// own (metres for runway dimensions, feet for elevations); conversion happens at storage time.
 
 namespace crewdesk::navdata {
 

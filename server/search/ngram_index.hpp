@@ -1,11 +1,10 @@
+// An inverted index of three-byte substrings: finds the documents that may contain a text of
+// three or more bytes without scanning them all.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 #include <vector>
-
-// An inverted index of three-byte substrings: finds the documents that may contain a text of
-// three or more bytes without scanning them all.
 
 namespace crewdesk::search {
 

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "store/navdata_store.h"
+#include "store/navdata_store.hpp"
 
 namespace crewdesk::search {
 namespace {

@@ -1,3 +1,4 @@
+// The in-memory search over one data set: ranked text search and nearest-first position search.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +16,6 @@
 namespace crewdesk::store {
 struct NavdataSnapshot;
 }
-
-// The in-memory search over one data set: ranked text search and nearest-first position search.
 
 namespace crewdesk::search {
 

@@ -1,11 +1,10 @@
+// How well a record matches a text query. Queries and keys are compared trimmed and
+// upper-cased; lower ranks come first.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
-
-// How well a record matches a text query. Queries and keys are compared trimmed and
-// upper-cased; lower ranks come first.
 
 namespace crewdesk::search {
 

@@ -1,4 +1,4 @@
-#include "store/failures.h"
+#include "store/failures.hpp"
 
 #include <cerrno>
 

@@ -1,7 +1,7 @@
-#include "store/map_store.h"
+#include "store/map_store.hpp"
 
-#include "store/navdata_rows.h"
-#include "store/sqlite/sqlite.h"
+#include "store/navdata_rows.hpp"
+#include "store/sqlite/sqlite.hpp"
 
 namespace crewdesk::store {
 

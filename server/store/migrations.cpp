@@ -1,8 +1,8 @@
-#include "store/migrations.h"
+#include "store/migrations.hpp"
 
-#include "store/map_migrations.h"
-#include "store/navdata_migrations.h"
-#include "store/weather_migrations.h"
+#include "store/map_migrations.hpp"
+#include "store/navdata_migrations.hpp"
+#include "store/weather_migrations.hpp"
 
 namespace crewdesk::store {
 namespace {

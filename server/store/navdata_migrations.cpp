@@ -1,4 +1,4 @@
-#include "store/navdata_migrations.h"
+#include "store/navdata_migrations.hpp"
 
 namespace crewdesk::store {
 namespace {

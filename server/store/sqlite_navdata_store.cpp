@@ -11,11 +11,11 @@
 #include <thread>
 #include <unordered_map>
 
-#include "core/clock.h"
-#include "core/log.h"
-#include "store/navdata_rows.h"
-#include "store/navdata_store.h"
-#include "store/sqlite/sqlite.h"
+#include "core/clock.hpp"
+#include "core/log.hpp"
+#include "store/navdata_rows.hpp"
+#include "store/navdata_store.hpp"
+#include "store/sqlite/sqlite.hpp"
 
 namespace crewdesk::store {
 namespace navdata_rows {

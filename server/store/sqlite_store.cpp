@@ -1,13 +1,13 @@
-#include "store/sqlite_store.h"
+#include "store/sqlite_store.hpp"
 
 #include <unistd.h>
 
 #include <algorithm>
 
-#include "core/clock.h"
-#include "core/data_dir.h"
-#include "core/log.h"
-#include "store/failures.h"
+#include "core/clock.hpp"
+#include "core/data_dir.hpp"
+#include "core/log.hpp"
+#include "store/failures.hpp"
 
 namespace crewdesk::store {
 namespace {

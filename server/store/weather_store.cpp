@@ -1,4 +1,4 @@
-#include "store/weather_store.h"
+#include "store/weather_store.hpp"
 
 namespace crewdesk::store {
 

@@ -1,12 +1,12 @@
+// The METAR and TAF decoder: pure functions of the report text and a reference time, no I/O.
+// A report is never rejected: whatever could be read is filled in, the rest is listed in
+// `unparsed`.
 #pragma once
 
 #include <string_view>
 
 #include "weather/report.hpp"
 
-// The METAR and TAF decoder: pure functions of the report text and a reference time, no I/O.
-// A report is never rejected: whatever could be read is filled in, the rest is listed in
-// `unparsed`.
 namespace crewdesk::weather {
 
 /// How far in the future a report's day/hour/minute may lie before it is taken to belong to an

@@ -1,3 +1,4 @@
+// The flight category (VFR, MVFR, IFR, LIFR) from a ceiling and a visibility.
 #pragma once
 
 #include <optional>

@@ -1,3 +1,6 @@
+// Parsers for the groups METARs and TAFs share. Each takes one token (already split on blanks,
+// without the closing '=') and either fills its output and answers true, or leaves the output
+// untouched and answers false.
 #pragma once
 
 #include <cstddef>
@@ -8,9 +11,6 @@
 
 #include "weather/report.hpp"
 
-// Parsers for the groups METARs and TAFs share. Each takes one token (already split on blanks,
-// without the closing '=') and either fills its output and answers true, or leaves the output
-// untouched and answers false.
 namespace crewdesk::weather::groups {
 
 /// True for a non-empty run of ASCII digits.

@@ -1,3 +1,4 @@
+// The live report source: an aviation-weather data service over HTTP, resting after a failure.
 #pragma once
 
 #include <atomic>

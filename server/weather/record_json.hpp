@@ -1,3 +1,4 @@
+// The decoded records the interface reads, built from decoded reports.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -9,7 +10,6 @@
 #include "weather/report_kind.hpp"
 #include "weather/station.hpp"
 
-// The decoded records the interface reads, built from decoded reports.
 namespace crewdesk::weather {
 
 /// What a record carries besides the decoded report.

@@ -1,3 +1,4 @@
+// The decoded report records: observations (METAR) and forecasts (TAF) with their groups and units.
 #pragma once
 
 #include <cstdint>

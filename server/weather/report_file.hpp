@@ -1,3 +1,6 @@
+// Reading weather report files for import: raw METAR/TAF lines (optionally with the
+// "YYYY/MM/DD HH:MM" date lines of the NOAA station files) and the cycle-file CSV form with
+// raw_text, station_id and observation_time (or issue_time) columns.
 #pragma once
 
 #include <cstddef>
@@ -8,9 +11,6 @@
 #include "weather/report_kind.hpp"
 #include "weather/report_time.hpp"
 
-// Reading weather report files for import: raw METAR/TAF lines (optionally with the
-// "YYYY/MM/DD HH:MM" date lines of the NOAA station files) and the cycle-file CSV form with
-// raw_text, station_id and observation_time (or issue_time) columns.
 namespace crewdesk::weather {
 
 /// One report read from a file, with the observation (or issue) time it carries.

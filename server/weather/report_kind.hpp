@@ -1,3 +1,4 @@
+// Report kinds (METAR, TAF) and sources (live, imported, simulated) with their names.
 #pragma once
 
 #include <cstdint>

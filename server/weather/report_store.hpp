@@ -1,3 +1,4 @@
+// Where imported reports are kept: the weather group's view of the store.
 #pragma once
 
 #include <algorithm>

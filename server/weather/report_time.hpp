@@ -1,3 +1,4 @@
+// Report times: placing a report's day, hour and minute in the right month around a reference time.
 #pragma once
 
 #include <cstdint>

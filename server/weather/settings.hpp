@@ -1,3 +1,4 @@
+// The weather settings: the "weather" object of the server's settings file.
 #pragma once
 
 #include <chrono>

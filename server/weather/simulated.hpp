@@ -1,3 +1,6 @@
+// The simulated weather for offline flying: a smooth synthetic field (drifting pressure cells
+// with their wind, moisture, cloud and visibility) from which METAR and TAF texts are composed.
+// Everything here is generated, and every composed report ends in "RMK SIMULATED".
 #pragma once
 
 #include <cstdint>
@@ -7,9 +10,6 @@
 #include "weather/report_time.hpp"
 #include "weather/station.hpp"
 
-// The simulated weather for offline flying: a smooth synthetic field (drifting pressure cells
-// with their wind, moisture, cloud and visibility) from which METAR and TAF texts are composed.
-// Everything here is generated, and every composed report ends in "RMK SIMULATED".
 namespace crewdesk::weather {
 
 /// The field's state at one place and time, before rounding to reportable figures.

@@ -1,3 +1,4 @@
+// Reporting stations: what the weather needs to know of one, and where to look them up.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// The per-station cache of served reports: freshness, a bounded size, one fetch per miss.
 #pragma once
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// The weather the endpoints serve: sources in order, decoding, staleness and the cache.
 #pragma once
 
 #include <functional>

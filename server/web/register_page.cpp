@@ -1,11 +1,12 @@
-#include "web/register_page.h"
+#include "web/register_page.hpp"
 
 #include <sodium.h>
 
-#include "auth/accounts.h"
-#include "auth/jwt.h"
-#include "auth/session_tokens.h"
-#include "web/register_texts.h"
+#include "auth/accounts.hpp"
+#include "auth/jwt.hpp"
+#include "auth/session_tokens.hpp"
+#include "web/register_texts.hpp"
+#include "web/routes.hpp"
 
 namespace crewdesk::web {
 namespace bhttp = boost::beast::http;
@@ -202,9 +203,6 @@ http::Response RegisterPage::handle(const http::Request& req, const http::QueryP
     }
     sodium_memzero(password.data(), password.size());
     sodium_memzero(confirm.data(), confirm.size());
-  } else if (req.method() != bhttp::verb::get && req.method() != bhttp::verb::head) {
-    status = bhttp::status::method_not_allowed;
-    error = Text::error_generic;
   }
 
   unsigned char nonce_bytes[16];
@@ -273,6 +271,28 @@ http::Response RegisterPage::handle(const http::Request& req, const http::QueryP
               "'; form-action 'self'; frame-ancestors 'none'; base-uri 'none'");
   res.body() = std::move(html);
   return res;
+}
+
+namespace {
+
+api::ApiResponse registration_page(api::Call& call) {
+  auto* page = call.services.register_page;
+  if (page == nullptr) throw api::not_found("registration is not offered on this server");
+  const auto& r = call.request;
+  return api::document(page->handle(r.raw(), r.query_params(), r.peer()));
+}
+
+api::ApiResponse not_offered(api::Call&) {
+  throw api::not_found("registration is not offered on this server");
+}
+
+}  // namespace
+
+void register_registration_routes(api::Routes& routes) {
+  constexpr http::RouteOptions kPage{.access = http::Access::open};
+  routes.add(api::Verb::get, "/register", kPage, registration_page);
+  routes.add(api::Verb::post, "/register", kPage, registration_page);
+  routes.add_any_method("/register/{*rest}", kPage, not_offered);
 }
 
 }  // namespace crewdesk::web

@@ -1,4 +1,4 @@
-#include "web/register_texts.h"
+#include "web/register_texts.hpp"
 
 #include <array>
 
@@ -27,7 +27,6 @@ constexpr Table kZh = {
     "表单已过期，请刷新页面后重试。",
     "请求来源无效，请在本页面中提交表单。",
     "注册尝试过于频繁，请稍后再试。",
-    "注册失败，请稍后再试。",
     "用户名至少需要 3 个字符。",
     "用户名最多 32 个字符。",
     "用户名只能包含字母、数字、点、连字符和下划线，且须以字母或数字开头。",
@@ -56,7 +55,6 @@ constexpr Table kEn = {
     "The form has expired. Reload the page and try again.",
     "The request did not come from this page. Submit the form on this page.",
     "Too many registration attempts. Please try again later.",
-    "Registration failed. Please try again later.",
     "The user name needs at least 3 characters.",
     "The user name may have at most 32 characters.",
     "The user name may contain only letters, digits, dots, hyphens and underscores, and must start "
@@ -87,7 +85,6 @@ constexpr Table kJa = {
     "フォームの有効期限が切れました。ページを再読み込みして、もう一度お試しください。",
     "送信元が正しくありません。このページのフォームから送信してください。",
     "登録の試行回数が多すぎます。しばらくしてから、もう一度お試しください。",
-    "登録できませんでした。しばらくしてから、もう一度お試しください。",
     "ユーザー名は 3 文字以上にしてください。",
     "ユーザー名は 32 文字以内にしてください。",
     "ユーザー名に使えるのは英字・数字・ピリオド・ハイフン・アンダースコアのみで、先頭は英字か数字に"

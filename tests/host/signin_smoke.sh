@@ -114,6 +114,8 @@ cat >"$work/server.json" <<JSON
 }
 JSON
 printf '%s\n' "$password" | "$server" user add "$username" --config "$work/server.json" --password-stdin >/dev/null
+# The server never converts the base map itself; the map screenshot wants one.
+"$server" import basemap "$repo_root/node_modules" --config "$work/server.json" >/dev/null
 "$server" serve --config "$work/server.json" 2>"$work/server.log" &
 server_pid=$!
 for ((i = 0; i < 100; i++)); do

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "auth/jwt.h"
+#include "auth/jwt.hpp"
 #include "crewdesk/sealing/base64.h"
 #include "crewdesk/sealing/sha256.h"
-#include "support/test_server.h"
+#include "support/test_server.hpp"
 
 namespace crewdesk::testing {
 namespace {

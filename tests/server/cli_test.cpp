@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/commands.h"
-#include "support/test_server.h"
+#include "support/commands.hpp"
+#include "support/test_server.hpp"
 
 namespace crewdesk::testing {
 namespace {
@@ -169,6 +169,19 @@ TEST(Serve, CreatesAPrivateDataDirectoryAndDatabaseWhateverTheUmask) {
   EXPECT_EQ(mode_of(data), 0700u);
   for (const char* file : {"crewdesk.db", "crewdesk.db-wal", "crewdesk.db-shm"})
     EXPECT_EQ(mode_of(data / file), 0600u) << file;
+}
+
+TEST(CommandLine, BaseMapIfMissingConvertsOnlyWhatIsNotThere) {
+  Cli cli;
+  const auto natural_earth = quote(fixture_path("map/natural_earth"));
+  auto first = cli.run("import basemap " + natural_earth + " --if-missing");
+  EXPECT_EQ(first.exit_code, 0) << first.err;
+  EXPECT_NE(first.out.find("base-map features"), std::string::npos) << first.out;
+  auto again = cli.run("import basemap " + natural_earth + " --if-missing");
+  EXPECT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_NE(again.out.find("already holds the current base map"), std::string::npos) << again.out;
+  auto forced = cli.run("import basemap " + natural_earth);
+  EXPECT_NE(forced.out.find("base-map features"), std::string::npos) << "without the flag";
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 
 #include <fstream>
 
-#include "http/gzip.h"
-#include "support/test_server.h"
+#include "http/gzip.hpp"
+#include "support/test_server.hpp"
 
 namespace crewdesk::testing {
 namespace {
@@ -92,7 +92,7 @@ TEST(Envelope, UnknownPathsAndMethods) {
   auto wrong_method =
       server.client()->request("DELETE", "/crewdesk-api/user/history", "", server.client_headers());
   EXPECT_EQ(wrong_method.status, 405);
-  EXPECT_EQ(wrong_method.header("allow"), "GET");
+  EXPECT_EQ(wrong_method.header("allow"), "GET, HEAD");
   auto home = server.client()->get("/crewdesk-api/");
   EXPECT_EQ(home.status, 200);
   EXPECT_EQ(home.json()["data"]["version"], "1.7.2");

@@ -8,10 +8,10 @@
 #include <set>
 
 #include "elevation/elevation_grid.hpp"
+#include "map/tiles/geo.hpp"
 #include "map_mvt_decoder.hpp"
-#include "support/commands.h"
-#include "support/imported_server.h"
-#include "tiles/geo.hpp"
+#include "support/commands.hpp"
+#include "support/imported_server.hpp"
 
 namespace crewdesk::testing {
 namespace {

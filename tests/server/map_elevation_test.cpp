@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "elevation/elevation_grid.hpp"
-#include "support/test_server.h"
+#include "support/test_server.hpp"
 
 namespace crewdesk::testing {
 namespace {

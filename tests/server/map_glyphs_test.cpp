@@ -4,8 +4,8 @@
 
 #include <protozero/pbf_reader.hpp>
 
-#include "glyphs/distance_field.hpp"
-#include "glyphs/glyph_service.hpp"
+#include "map/glyphs/distance_field.hpp"
+#include "map/glyphs/glyph_service.hpp"
 
 namespace crewdesk::testing {
 namespace {

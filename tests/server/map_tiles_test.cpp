@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "map/tiles/airport_layout.hpp"
+#include "map/tiles/geometry_ops.hpp"
+#include "map/tiles/layer_index.hpp"
+#include "map/tiles/navdata_layers.hpp"
+#include "map/tiles/tile_builder.hpp"
 #include "map_mvt_decoder.hpp"
 #include "navdata/dataset.hpp"
-#include "tiles/airport_layout.hpp"
-#include "tiles/geometry_ops.hpp"
-#include "tiles/layer_index.hpp"
-#include "tiles/navdata_layers.hpp"
-#include "tiles/tile_builder.hpp"
 
 namespace crewdesk::testing {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "api/navdata_records.h"
-#include "support/commands.h"
-#include "support/imported_server.h"
+#include "api/navdata_records.hpp"
+#include "support/commands.hpp"
+#include "support/imported_server.hpp"
 
 namespace crewdesk::testing {
 namespace {

@@ -10,10 +10,10 @@
 
 #include "navdata/airac.hpp"
 #include "navdata/importer.hpp"
-#include "store/navdata_store.h"
-#include "store/sqlite/sqlite.h"
-#include "store/sqlite_store.h"
-#include "support/test_server.h"
+#include "store/navdata_store.hpp"
+#include "store/sqlite/sqlite.hpp"
+#include "store/sqlite_store.hpp"
+#include "support/test_server.hpp"
 
 namespace crewdesk::testing {
 namespace {

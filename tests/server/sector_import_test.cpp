@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "support/test_server.h"
+#include "support/test_server.hpp"
 
 namespace crewdesk::testing {
 namespace {

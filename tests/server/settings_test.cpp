@@ -1,5 +1,5 @@
 // Settings, secrets and the schema: the parts that decide whether the server may start.
-#include "core/settings.h"
+#include "core/settings.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,10 +7,11 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <thread>
 
-#include "core/secrets.h"
-#include "store/sqlite_store.h"
-#include "support/test_server.h"
+#include "core/secrets.hpp"
+#include "store/sqlite_store.hpp"
+#include "support/test_server.hpp"
 
 namespace crewdesk::testing {
 namespace {
@@ -64,6 +65,8 @@ TEST(SettingsFile, RefusesUnknownKeysAndWrongTypesByName) {
       {{{"listen", "nowhere"}}, "listen"},
       {{{"cors_origins", "crewdesk://localhost"}}, "cors_origins"},
       {{{"read_only", "yes"}}, "read_only"},
+      {{{"io_threads", 5000}}, "io_threads"},
+      {{{"map", {{"auto_basemap", "yes"}}}}, "map.auto_basemap"},
   };
   for (const auto& c : cases) {
     Settings s;
@@ -82,7 +85,8 @@ TEST(SettingsFile, ReadsValuesAndResolvesPathsAgainstItsFolder) {
     "listen": "127.0.0.1:7000", "web_dir": "web", "data_dir": "/srv/crewdesk",
     "limits": {"body_bytes": 4096, "read_timeout_ms": 2000},
     "auth": {"access_token_ttl_s": 5, "password": {"opslimit": 2}},
-    "register_page": "disabled", "bench_ceiling": true, "read_only": true })";
+    "register_page": "disabled", "bench_ceiling": true, "threads": 3, "io_threads": 2,
+    "map": {"auto_basemap": true}, "read_only": true })";
   auto s = load_settings_file(dir.path() / "s.json");
   EXPECT_EQ(s.listen.port, 7000);
   EXPECT_EQ(s.web_dir, dir.path() / "web");
@@ -95,8 +99,15 @@ TEST(SettingsFile, ReadsValuesAndResolvesPathsAgainstItsFolder) {
   EXPECT_EQ(s.register_mode, RegisterMode::disabled);
   EXPECT_TRUE(s.bench_ceiling);
   EXPECT_TRUE(s.read_only);
-  finalize_settings(s);
-  EXPECT_FALSE(s.map.auto_basemap) << "a read-only server converts no base map";
+  EXPECT_EQ(s.threads, 3u);
+  EXPECT_EQ(s.io_threads, 2u);
+  EXPECT_TRUE(s.map.auto_basemap_given) << "accepted from older files, only to be warned about";
+
+  Settings defaults;
+  defaults.data_dir = "/tmp/unused";
+  finalize_settings(defaults);
+  EXPECT_EQ(defaults.threads, std::max(1u, std::thread::hardware_concurrency()));
+  EXPECT_EQ(defaults.io_threads, defaults.threads) << "both one per core";
 }
 
 TEST(SettingsFile, PublicListenerNeedsTlsOrAnExplicitChoice) {

@@ -13,12 +13,12 @@
 #include <sstream>
 #include <thread>
 
-#include "api/messages.h"
-#include "core/data_dir.h"
-#include "store/sqlite_store.h"
-#include "support/commands.h"
-#include "support/failing_vfs.h"
-#include "support/test_server.h"
+#include "api/messages.hpp"
+#include "core/data_dir.hpp"
+#include "store/sqlite_store.hpp"
+#include "support/commands.hpp"
+#include "support/failing_vfs.hpp"
+#include "support/test_server.hpp"
 
 namespace crewdesk::testing {
 namespace {

@@ -10,7 +10,7 @@
 #include <boost/beast/ssl.hpp>
 #include <cstdio>
 
-#include "support/test_server.h"
+#include "support/test_server.hpp"
 
 namespace crewdesk::testing {
 namespace {

@@ -1,7 +1,7 @@
 // The user data group: history, favorites, pinboard and notes, each user's rows their own.
 #include <gtest/gtest.h>
 
-#include "support/test_server.h"
+#include "support/test_server.hpp"
 
 namespace crewdesk::testing {
 namespace {

@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "support/commands.h"
-#include "support/imported_server.h"
+#include "support/commands.hpp"
+#include "support/imported_server.hpp"
 
 namespace crewdesk::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "store/sqlite/sqlite.h"
+#include "store/sqlite/sqlite.hpp"
 
 #include <sys/statvfs.h>
 
@@ -227,6 +227,8 @@ Pool::Pool(std::filesystem::path file, std::size_t size, OpenOptions options)
     : file_(std::move(file)), options_(options), size_(std::max<std::size_t>(1, size)) {}
 
 Pool::Lease Pool::acquire() {
+  if (const int code = injected_failure_.load(); code != SQLITE_OK)
+    throw Error(code, std::string("injected failure: ") + sqlite3_errstr(code));
   std::unique_lock lock(mutex_);
   for (;;) {
     if (!idle_.empty()) {

@@ -33,7 +33,7 @@ export interface CrewDeskServerOptions {
   accessTokenTtlSeconds?: number;
   /** Files imported into the data directory before the server starts (`import xplane`, `import weather`). */
   imports?: { xplane?: readonly string[]; weather?: readonly string[] };
-  /** Converts the Natural Earth base map from node_modules (`import basemap`) before the server starts. */
+  /** Converts the Natural Earth base map from node_modules (`import basemap`) before the server starts; default true, as the server never converts it itself. */
   basemap?: boolean;
 }
 

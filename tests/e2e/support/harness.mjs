@@ -75,7 +75,7 @@ export function runServerCommand(binary, args, input = '') {
  * @property {{ username: string, password: string }} account made with `user add` before the start
  * @property {number} [accessTokenTtlSeconds] access token lifetime (default one hour)
  * @property {{ xplane?: readonly string[], weather?: readonly string[] }} [imports] files imported before the start
- * @property {boolean} [basemap] convert the Natural Earth base map from node_modules before the start
+ * @property {boolean} [basemap] convert the Natural Earth base map from node_modules before the start (default true: the server never converts it itself)
  * @property {(line: string) => void} [onLogLine] receives each line of the server's log (one JSON object a line)
  */
 
@@ -115,7 +115,7 @@ export async function startServerProcess(options) {
     const files = options.imports?.[kind] ?? [];
     if (files.length > 0) await runServerCommand(binary, ['import', kind, ...files, '--config', config]);
   }
-  if (options.basemap) await runServerCommand(binary, ['import', 'basemap', path.join(repoRoot, 'node_modules'), '--config', config]);
+  if (options.basemap ?? true) await runServerCommand(binary, ['import', 'basemap', path.join(repoRoot, 'node_modules'), '--config', config]);
 
   const child = spawn(binary, ['serve', '--config', config], { stdio: ['ignore', 'ignore', 'pipe'] });
   /** @type {string[]} */

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "store/navdata_store.h"
+#include "store/navdata_store.hpp"
 
 namespace crewdesk::search {
 namespace {

@@ -1,4 +1,4 @@
-#include "support/commands.h"
+#include "support/commands.hpp"
 
 #include <sys/wait.h>
 

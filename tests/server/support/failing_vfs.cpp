@@ -1,4 +1,4 @@
-#include "support/failing_vfs.h"
+#include "support/failing_vfs.hpp"
 
 #include <sqlite3.h>
 

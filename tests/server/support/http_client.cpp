@@ -1,4 +1,4 @@
-#include "support/http_client.h"
+#include "support/http_client.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>

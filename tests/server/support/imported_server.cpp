@@ -1,4 +1,4 @@
-#include "support/imported_server.h"
+#include "support/imported_server.hpp"
 
 namespace crewdesk::testing {
 

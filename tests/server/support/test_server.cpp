@@ -1,15 +1,15 @@
-#include "support/test_server.h"
+#include "support/test_server.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <random>
 
-#include "auth/accounts.h"
-#include "auth/pre_auth.h"
-#include "core/log.h"
+#include "auth/accounts.hpp"
+#include "auth/pre_auth.hpp"
+#include "core/log.hpp"
 #include "crewdesk/sealing/sha256.h"
-#include "store/sqlite_store.h"
+#include "store/sqlite_store.hpp"
 
 namespace crewdesk::testing {
 namespace fs = std::filesystem;
@@ -36,9 +36,8 @@ Settings create_test_settings(const fs::path& dir) {
   s.web_dir = dir / "web";
   s.update_dir = dir / "updates";
   s.threads = 2;
+  s.io_threads = 2;
   s.auth.password = PasswordCost{1, 8, 4};
-  // Converting the world base map takes seconds; map tests import a small one themselves.
-  s.map.auto_basemap = false;
   return s;
 }
 

@@ -1,3 +1,4 @@
+// A test helper that checks a decoded record field by field.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,0 +1,35 @@
+// The API's operation groups, each mounted below "/crewdesk-api", and the navigation-data
+// service beside them. A new group is one handler file under api/ that defines its register
+// function, declared here, and one line in app/routes.cpp.
+#pragma once
+
+#include "api/api.hpp"
+
+namespace crewdesk::api {
+
+/// "/", "/health", and the answer to any other path below the base path (404).
+void register_system_routes(ApiRoutes& routes);
+/// "/auth/...": sign-in, refresh, sign-out, and the disabled guest and OpenID Connect ones.
+void register_auth_routes(ApiRoutes& routes);
+/// "/user/...": history, favorites, pinboard, notes.
+void register_user_routes(ApiRoutes& routes);
+/// "/bench/ceiling", the fixed answer the benchmarks compare with (only when enabled).
+void register_bench_routes(ApiRoutes& routes);
+
+// Navigation data (api/info.cpp, api/airport.cpp, api/search.cpp, api/map_search.cpp).
+void register_info_routes(ApiRoutes& routes);
+void register_airport_routes(ApiRoutes& routes);
+void register_search_routes(ApiRoutes& routes);
+void register_map_search_routes(ApiRoutes& routes);
+
+/// "/weather/...": decoded METAR and TAF by station, observations in a box, AIRMET/SIGMET.
+void register_weather_routes(ApiRoutes& routes);
+
+/// "/map/maplibre": the style document of the enroute map.
+void register_map_routes(ApiRoutes& routes);
+
+/// "/navdata/version.json", "/navdata/app.json" (outside the base path): the navigation-data
+/// service's version record and ATC sector outlines.
+void register_navdata_service_routes(Routes& routes);
+
+}  // namespace crewdesk::api

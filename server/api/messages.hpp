@@ -1,0 +1,43 @@
+// The API's messages that the interface shows to people as they stand, in the three
+// languages. Validation messages (400) stay English: they describe the request and reach a
+// person only where the interface chooses to pass them on.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/languages.hpp"
+
+namespace crewdesk::api {
+
+enum class Message {
+  sign_in_rate_limited,
+  favorite_limit,  // {{value}}: the limit
+  pin_limit,       // {{value}}
+  note_limit,      // {{value}}
+  service_busy,
+  internal_error,
+  navdata_unavailable,
+  map_unavailable,
+  weather_unavailable,
+  client_key_missing,
+  client_key_invalid,
+  unknown_operation,  // {{value}}: the path
+  guest_disabled,
+  oidc_disabled,
+  airport_not_found,     // {{value}}: the identifier asked for
+  airport_id_not_found,  // {{value}}: the record id asked for
+  disk_full,
+  read_only,
+};
+
+/// The text of `m` in `lang`, with "{{value}}" replaced by `value`.
+std::string message(Lang lang, Message m, std::string_view value = {});
+/// The same with a number for "{{value}}".
+std::string message(Lang lang, Message m, long long value);
+
+/// The language of an API answer for an Accept-Language value: English when the client names
+/// none of the three, as the API spoke before it had languages.
+Lang answer_language(std::string_view accept_language);
+
+}  // namespace crewdesk::api

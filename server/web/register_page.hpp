@@ -1,0 +1,44 @@
+// The local registration page at /register: a self-contained form that creates an account
+// with the same rules as `crewdesk-server user add`. Protected against cross-site posts by
+// an Origin check and a signed, expiring form token.
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "api/services.hpp"
+#include "core/secrets.hpp"
+#include "http/server.hpp"
+#include "http/url.hpp"
+
+namespace crewdesk::web {
+
+/// Serves GET and POST /register.
+class RegisterPage {
+ public:
+  RegisterPage(api::Services& services, const Secrets& secrets);
+
+  http::Response handle(const http::Request& req, const http::QueryParams& query,
+                        const http::Peer& peer);
+
+  /// How long a form token stays valid.
+  static constexpr std::chrono::seconds kTokenLifetime{3600};
+  /// Registrations accepted per client address per hour.
+  static constexpr std::size_t kRegistrationsPerHour = 10;
+
+ private:
+  std::string make_token(std::int64_t now) const;
+  bool token_valid(std::string_view token, std::int64_t now) const;
+  bool allow_attempt(const std::string& address, std::int64_t now);
+
+  api::Services& services_;
+  std::vector<unsigned char> form_key_;
+  std::mutex mutex_;
+  std::map<std::string, std::deque<std::int64_t>> attempts_;
+};
+
+}  // namespace crewdesk::web
