@@ -3,6 +3,7 @@
 #   make test    every test suite
 #   make build   everything, without running
 #   make bench   the benchmarks
+#   make lint    the static checks (clang-format, clang-tidy, ESLint); make test runs them first
 SHELL := /bin/bash
 .DEFAULT_GOAL := build
 
@@ -18,7 +19,7 @@ EMSDK_ENV  := NODE_PATH=/usr/share/nodejs
 WEB_INPUTS := $(shell find src public -type f 2>/dev/null) index.html vite.config.ts $(wildcard tsconfig*.json scripts/vite/*.ts) \
               package-lock.json config/build.json config/local.json $(wildcard build/wasm/*/*)
 
-.PHONY: bootstrap build wasm web native run test bench clean
+.PHONY: bootstrap build wasm web native run test lint bench clean
 
 bootstrap:
 	@scripts/bootstrap
@@ -50,6 +51,9 @@ run: build
 
 test: build
 	@scripts/test-all
+
+lint: build
+	@scripts/lint
 
 bench: build
 	@scripts/bench-all
