@@ -111,9 +111,11 @@ int main(int argc, char** argv) {
       "%.1f KB\n",
       all.size(), percentile(all, 0.5), percentile(all, 0.99),
       bytes / 1024.0 / static_cast<double>(count));
-  std::printf("gzip     %5zu tiles: median %6.2f ms, p99 %6.2f ms; bytes on the wire %.0f %% of raw\n",
-              gzip_ms.size(), percentile(gzip_ms, 0.5), percentile(gzip_ms, 0.99),
-              100.0 * static_cast<double>(gzipped_bytes) / static_cast<double>(std::max<std::size_t>(bytes, 1)));
+  std::printf(
+      "gzip     %5zu tiles: median %6.2f ms, p99 %6.2f ms; bytes on the wire %.0f %% of raw\n",
+      gzip_ms.size(), percentile(gzip_ms, 0.5), percentile(gzip_ms, 0.99),
+      100.0 * static_cast<double>(gzipped_bytes) /
+          static_cast<double>(std::max<std::size_t>(bytes, 1)));
   if (argc > 3) {
     std::ofstream out(argv[3]);
     for (const auto& p : paths) out << p << "\n";
