@@ -335,7 +335,7 @@ TEST(MapTiles, AeronauticalProperties) {
   struct AirportCase {
     navdata::StoredAirport a;
     std::optional<std::string> icon;
-    int zoom;
+    int zoom = 0;
   };
   const AirportCase airports[] = {
       {create_airport("land", "H", true, 11900), "airport.hard_ifr", 4},

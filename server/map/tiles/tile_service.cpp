@@ -134,7 +134,7 @@ struct TileService::SourceData {
 
 struct TileService::Slot {
   std::string name;
-  int min_zoom, max_zoom;
+  int min_zoom = 0, max_zoom = 0;
   std::mutex build_mutex;
   std::mutex data_mutex;
   std::shared_ptr<const SourceData> data;
@@ -408,7 +408,7 @@ std::optional<json> TileService::tilejson(std::string_view source, const std::st
       {"maxzoom", max_zoom},
       {"bounds", {-180, -kMaxMercatorLatitude, 180, kMaxMercatorLatitude}},
       {"attribution", d->attribution},
-      {"vector_layers", [&] {
+      {"vector_layers", [&d, min_zoom = min_zoom, max_zoom = max_zoom] {
          json layers = d->vector_layers;
          for (auto& l : layers) l["minzoom"] = min_zoom, l["maxzoom"] = max_zoom;
          return layers;
