@@ -166,7 +166,7 @@ Rounded round_for_report(const FieldSample& in, bool us) {
   } else {
     s.cloud_base_ft = 0;
   }
-  s.temperature_c = std::lround(in.temperature_c);
+  s.temperature_c = static_cast<double>(std::lround(in.temperature_c));
   s.dewpoint_c = std::min(s.temperature_c, static_cast<double>(std::lround(in.dewpoint_c)));
   if (us) {
     const double inches = std::round(in.qnh_hpa / kHectopascalsPerInchOfMercury * 100.0);
