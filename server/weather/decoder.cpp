@@ -303,7 +303,7 @@ bool read_taf_header_word(std::string_view t, Taf& taf) {
 }
 
 // No change group lasts longer than a whole TAF may be valid.
-constexpr EpochSeconds kMaxChangePeriod = 30 * 3600;
+constexpr EpochSeconds kMaxChangePeriod = EpochSeconds{30} * 3600;
 
 // The first instant on the hour `hour` (24 is midnight) at or after `base`: the hours of TAFs
 // written before November 2008, which give no day.
