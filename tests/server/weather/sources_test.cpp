@@ -194,6 +194,7 @@ WeatherService create_service(Fixture& f, WeatherSettings settings = {}, bool wi
 
 std::vector<std::string> stations_of(const std::vector<RecordPtr>& records) {
   std::vector<std::string> out;
+  out.reserve(records.size());
   for (const auto& r : records) out.push_back(r->value("icaoId", ""));
   return out;
 }
