@@ -3,7 +3,7 @@
 #   make test    every test suite
 #   make build   everything, without running
 #   make bench   the benchmarks
-#   make lint    the static checks (clang-format, clang-tidy, ESLint); make test runs them first
+#   make lint    the static checks (clang-format, clang-tidy, ESLint, ShellCheck), first in make test
 SHELL := /bin/bash
 .DEFAULT_GOAL := build
 

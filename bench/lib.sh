@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared steps of the server benchmark scripts, sourced after they `cd` to the repository:
 # a scratch folder removed on exit (with the server, once started), a free loopback port, the
 # server started and waited for, its client key, and the figures of a wrk report.

@@ -8,8 +8,8 @@ H=1000
 
 # A vertical sky gradient through three colours, the middle one at the horizon.
 sky() { # top horizon ground file
-  convert -size ${W}x${HORIZON} gradient:"$1"-"$2" \
-    \( -size ${W}x$((H - HORIZON)) gradient:"$2"-"$3" \) -append "$4"
+  convert -size "${W}x${HORIZON}" gradient:"$1"-"$2" \
+    \( -size "${W}x$((H - HORIZON))" gradient:"$2"-"$3" \) -append "$4"
 }
 
 # Soft glowing points: a sharp layer plus two blurred copies, screened over the base.

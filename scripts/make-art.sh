@@ -16,15 +16,17 @@ CLOUD_OCTAVES=(60x140 160x360 420x900)
 CLOUD_LEVEL=46%,72%
 
 # Strips metadata and timestamps so that a rerun gives the same bytes.
-save_png() {
-  convert "$1" -strip -depth 8 ${3:-} -define png:exclude-chunks=date,time \
-    -define png:compression-level=9 "$2"
+save_png() { # input output [convert options...]
+  local input=$1 output=$2
+  shift 2
+  convert "$input" -strip -depth 8 "$@" -define png:exclude-chunks=date,time \
+    -define png:compression-level=9 "$output"
 }
 
 # Backgrounds are shown dimmed behind a scrim: 256 dithered colours are plenty and keep
 # each file small.
 save_background() {
-  save_png "$1" "$2" "-resize 1440x900 -dither FloydSteinberg -colors 200"
+  save_png "$1" "$2" -resize 1440x900 -dither FloydSteinberg -colors 200
 }
 
 # Runway edge, centre-line and approach lights in perspective towards (vx, HORIZON).

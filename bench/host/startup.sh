@@ -46,6 +46,7 @@ for ((run = 0; run <= runs; run++)); do
   pid=
   [[ -n "$report" ]] || { echo "startup: run $run produced no report" >&2; exit 1; }
   ((run == 0)) && continue
+  # shellcheck disable=SC2016 # ${...} is a JavaScript template literal, for node to expand
   results+=("$(node -e '
     const r = JSON.parse(process.argv[1].slice("CREWDESK_PROBE ".length));
     const launched = Number(process.argv[2]) / 1e6;
@@ -54,6 +55,7 @@ for ((run = 0; run <= runs; run++)); do
   ' "$report" "$launched")")
 done
 
+# shellcheck disable=SC2016 # ${...} is a JavaScript template literal, for node to expand
 printf '%s\n' "${results[@]}" | node -e '
   const rows = require("node:fs").readFileSync(0, "utf8").trim().split("\n").map((l) => l.split(" ").map(Number));
   const median = (xs) => { const s = [...xs].sort((a, b) => a - b); const m = s.length >> 1; return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2; };

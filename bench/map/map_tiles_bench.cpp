@@ -5,6 +5,7 @@
 // PATHS_FILE for the wrk run.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -42,8 +43,8 @@ tiles::TileId tile_at(double lon, double lat, int z) {
 double percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
-  const std::size_t i =
-      std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
+  const std::size_t i = std::min(
+      v.size() - 1, static_cast<std::size_t>(std::lround(p * static_cast<double>(v.size() - 1))));
   return v[i];
 }
 
@@ -110,10 +111,12 @@ int main(int argc, char** argv) {
       "all      %5zu tiles: median %6.2f ms, p99 %6.2f ms (target: p99 under 30 ms); mean size "
       "%.1f KB\n",
       all.size(), percentile(all, 0.5), percentile(all, 0.99),
-      bytes / 1024.0 / static_cast<double>(count));
-  std::printf("gzip     %5zu tiles: median %6.2f ms, p99 %6.2f ms; bytes on the wire %.0f %% of raw\n",
-              gzip_ms.size(), percentile(gzip_ms, 0.5), percentile(gzip_ms, 0.99),
-              100.0 * static_cast<double>(gzipped_bytes) / static_cast<double>(std::max<std::size_t>(bytes, 1)));
+      static_cast<double>(bytes) / 1024.0 / static_cast<double>(count));
+  std::printf(
+      "gzip     %5zu tiles: median %6.2f ms, p99 %6.2f ms; bytes on the wire %.0f %% of raw\n",
+      gzip_ms.size(), percentile(gzip_ms, 0.5), percentile(gzip_ms, 0.99),
+      100.0 * static_cast<double>(gzipped_bytes) /
+          static_cast<double>(std::max<std::size_t>(bytes, 1)));
   if (argc > 3) {
     std::ofstream out(argv[3]);
     for (const auto& p : paths) out << p << "\n";

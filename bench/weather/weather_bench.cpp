@@ -242,8 +242,8 @@ int write_corpus(const std::string& out_path, std::size_t count) {
   const SimulatedComposer simulated(1);
   const EpochSeconds start = epoch_from_utc(2024, 1, 1, 0, 0);
   std::ofstream out(out_path);
-  const auto handwritten = static_cast<std::size_t>(count * kHandwrittenShare);
-  const auto sim = static_cast<std::size_t>(count * kSimulatedShare);
+  const auto handwritten = static_cast<std::size_t>(static_cast<double>(count) * kHandwrittenShare);
+  const auto sim = static_cast<std::size_t>(static_cast<double>(count) * kSimulatedShare);
   for (std::size_t i = 0; i < count; ++i) {
     if (i < handwritten) {
       out << shapes[i % shapes.size()] << "\n";

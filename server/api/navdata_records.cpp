@@ -1,4 +1,3 @@
-#include "api/messages.hpp"
 #include "api/navdata_records.hpp"
 
 #include <algorithm>
@@ -6,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "api/messages.hpp"
 #include "api/validate.hpp"
 
 namespace crewdesk::api {

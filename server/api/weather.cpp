@@ -80,7 +80,8 @@ std::string echo(std::string_view s) {
 }
 
 weather::WeatherService& service(Call& call) {
-  if (!call.services.weather) throw ApiError(503, message(call.request.language(), Message::weather_unavailable));
+  if (!call.services.weather)
+    throw ApiError(503, message(call.request.language(), Message::weather_unavailable));
   return *call.services.weather;
 }
 

@@ -166,7 +166,8 @@ void read_geojson(const fs::path& file, std::map<std::string, Outline>& out,
     if (props.contains("name") && props["name"].is_string()) {
       const auto name = props["name"].get<std::string>();
       if (const auto control = control_character(name); !control.empty())
-        fail(file, 0, "the name of sector " + id + " has a " + control);
+        fail(file, 0,
+             std::string("the name of sector ").append(id).append(" has a ").append(control));
       names.emplace(id, name);
     }
     if (type == "Polygon") {

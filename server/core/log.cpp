@@ -57,7 +57,7 @@ std::string timestamp_now() {
   return buf;
 }
 
-void write(Level level, std::string_view event, nlohmann::json fields) {
+void write(Level level, std::string_view event, const nlohmann::json& fields) {
   if (static_cast<int>(level) < min_level) return;
   nlohmann::json line = {{"ts", timestamp_now()}, {"level", name(level)}, {"event", event}};
   if (fields.is_object()) line.update(fields);

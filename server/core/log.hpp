@@ -22,16 +22,17 @@ void set_sink(Sink sink);
 void set_level(Level level);
 
 /// Writes one line: {"ts", "level", "event", ...fields}.
-void write(Level level, std::string_view event, nlohmann::json fields = nlohmann::json::object());
+void write(Level level, std::string_view event,
+           const nlohmann::json& fields = nlohmann::json::object());
 
-inline void info(std::string_view event, nlohmann::json fields = nlohmann::json::object()) {
-  write(Level::info, event, std::move(fields));
+inline void info(std::string_view event, const nlohmann::json& fields = nlohmann::json::object()) {
+  write(Level::info, event, fields);
 }
-inline void warn(std::string_view event, nlohmann::json fields = nlohmann::json::object()) {
-  write(Level::warn, event, std::move(fields));
+inline void warn(std::string_view event, const nlohmann::json& fields = nlohmann::json::object()) {
+  write(Level::warn, event, fields);
 }
-inline void error(std::string_view event, nlohmann::json fields = nlohmann::json::object()) {
-  write(Level::error, event, std::move(fields));
+inline void error(std::string_view event, const nlohmann::json& fields = nlohmann::json::object()) {
+  write(Level::error, event, fields);
 }
 
 /// The current UTC time as "YYYY-MM-DDTHH:MM:SS.mmmZ".

@@ -242,7 +242,7 @@ struct ElevationTiles::Grid {
     const double fy = (info.north - lat) / info.cell_size - 0.5;
     const auto x0 = static_cast<std::int64_t>(std::floor(fx)),
                y0 = static_cast<std::int64_t>(std::floor(fy));
-    const double tx = fx - x0, ty = fy - y0;
+    const double tx = fx - static_cast<double>(x0), ty = fy - static_cast<double>(y0);
     double sum = 0, weight = 0;
     const double w[4] = {(1 - tx) * (1 - ty), tx * (1 - ty), (1 - tx) * ty, tx * ty};
     const float v[4] = {at(x0, y0), at(x0 + 1, y0), at(x0, y0 + 1), at(x0 + 1, y0 + 1)};

@@ -64,7 +64,7 @@ std::vector<StoredAirwayPoint> chain_airways(const std::vector<AirwaySegment>& s
       adjacency[edges[i].a].push_back(i);
       adjacency[edges[i].b].push_back(i);
     }
-    auto unused_degree = [&](const std::string& node) {
+    auto unused_degree = [&adjacency, &edges = edges](const std::string& node) {
       size_t n = 0;
       for (size_t e : adjacency[node]) n += !edges[e].used;
       return n;

@@ -50,7 +50,8 @@ std::chrono::sys_days day_of_year_fraction(double decimal) {
   const sys_days start{year{y} / January / 1};
   const sys_days next{year{y + 1} / January / 1};
   const double frac = decimal - y;
-  return start + days{static_cast<int>(std::floor(frac * (next - start).count() + 1e-9))};
+  return start + days{static_cast<int>(
+                     std::floor(frac * static_cast<double>((next - start).count()) + 1e-9))};
 }
 
 struct Resolver {

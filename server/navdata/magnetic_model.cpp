@@ -16,6 +16,8 @@ extern const char* const kBuiltinWmmCof;
 namespace {
 
 constexpr int kSize = MagneticModel::kMaxDegree + 1;
+// Coefficients of one kind, indexed by index_of(degree, order).
+constexpr std::size_t kCoefficients = static_cast<std::size_t>(kSize) * kSize;
 constexpr double kRadPerDeg = std::numbers::pi / 180.0;
 // WGS 84 ellipsoid and the model's reference radius, kilometres.
 constexpr double kWgs84A = 6378.137;
@@ -51,11 +53,11 @@ std::vector<std::string_view> split_ws(std::string_view line) {
 
 std::optional<MagneticModel> MagneticModel::parse(std::string_view cof_text, std::string& error) {
   MagneticModel model;
-  model.g_.assign(kSize * kSize, 0.0);
-  model.h_.assign(kSize * kSize, 0.0);
-  model.g_dot_.assign(kSize * kSize, 0.0);
-  model.h_dot_.assign(kSize * kSize, 0.0);
-  std::array<bool, kSize * kSize> seen{};
+  model.g_.assign(kCoefficients, 0.0);
+  model.h_.assign(kCoefficients, 0.0);
+  model.g_dot_.assign(kCoefficients, 0.0);
+  model.h_dot_.assign(kCoefficients, 0.0);
+  std::array<bool, kCoefficients> seen{};
 
   size_t line_no = 0;
   bool header = false;
@@ -165,9 +167,9 @@ MagneticField MagneticModel::field(double lat_deg, double lon_deg, double height
   const double s = std::cos(phi_c);
 
   // Schmidt semi-normalised associated Legendre functions and their theta derivatives.
-  std::array<double, kSize * kSize> pnm{};
-  std::array<double, kSize * kSize> dpnm{};
-  std::array<double, kSize * kSize> schmidt{};
+  std::array<double, kCoefficients> pnm{};
+  std::array<double, kCoefficients> dpnm{};
+  std::array<double, kCoefficients> schmidt{};
   pnm[index_of(0, 0)] = 1.0;
   schmidt[index_of(0, 0)] = 1.0;
   for (int n = 1; n <= kMaxDegree; ++n) {

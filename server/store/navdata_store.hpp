@@ -99,6 +99,6 @@ std::unique_ptr<NavdataStore> make_sqlite_navdata_store(sqlite::Pool& pool,
 /// small steps as an import, until none is left, an import runs (it removes them itself) or
 /// `stop` is requested; answers the steps taken. For a thread at the server's start: a failure
 /// is logged, never thrown.
-std::size_t remove_navdata_leftovers(sqlite::Pool& pool, std::stop_token stop) noexcept;
+std::size_t remove_navdata_leftovers(sqlite::Pool& pool, const std::stop_token& stop) noexcept;
 
 }  // namespace crewdesk::store

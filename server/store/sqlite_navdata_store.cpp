@@ -965,7 +965,7 @@ std::unique_ptr<NavdataStore> make_sqlite_navdata_store(sqlite::Pool& pool, Impo
   return std::make_unique<SqliteNavdataStore>(pool, std::move(hook));
 }
 
-std::size_t remove_navdata_leftovers(sqlite::Pool& pool, std::stop_token stop) noexcept {
+std::size_t remove_navdata_leftovers(sqlite::Pool& pool, const std::stop_token& stop) noexcept {
   std::size_t steps = 0;
   try {
     remove_leftovers(pool, stop, steps);

@@ -236,14 +236,15 @@ Metar decode_metar(std::string_view raw, EpochSeconds now) {
     } else if (std::size_t ws = wind_shear_group(tokens, i)) {
       i += ws;
       continue;
-    } else if (groups::parse_temperatures(t, m.temperature_c, m.dewpoint_c)) {
-    } else if (groups::parse_pressure(t, m.altimeter_hpa, m.altimeter_inhg)) {
+    } else if (groups::parse_temperatures(t, m.temperature_c, m.dewpoint_c) ||
+               groups::parse_pressure(t, m.altimeter_hpa, m.altimeter_inhg)) {
+      // Its parser has read the group into m.
     } else if (WeatherGroup g; t.starts_with("RE") && groups::parse_weather(t, g) && g.recent) {
       m.recent_weather.push_back(std::move(g));
     } else if (groups::parse_runway_state(t, runway_state)) {
       m.runway_states.push_back(std::move(runway_state));
-    } else if (groups::is_not_reported(t) || is_sea_state(t)) {
-    } else {
+    } else if (!groups::is_not_reported(t) && !is_sea_state(t)) {
+      // Groups not reported and sea states are understood and dropped; the rest is kept.
       m.unparsed.add(t);
     }
     ++i;
@@ -302,7 +303,7 @@ bool read_taf_header_word(std::string_view t, Taf& taf) {
 }
 
 // No change group lasts longer than a whole TAF may be valid.
-constexpr EpochSeconds kMaxChangePeriod = 30 * 3600;
+constexpr EpochSeconds kMaxChangePeriod = EpochSeconds{30} * 3600;
 
 // The first instant on the hour `hour` (24 is midnight) at or after `base`: the hours of TAFs
 // written before November 2008, which give no day.

@@ -297,7 +297,7 @@ bool parse_wind(std::string_view t, Wind& out) {
   // 0000KT: calm written with one digit short.
   if (s == "0000") {
     w.direction_deg = 0;
-    out = std::move(w);
+    out = w;
     return true;
   }
   if (s.size() < 5) return false;
@@ -334,7 +334,7 @@ bool parse_wind(std::string_view t, Wind& out) {
                                                                : kKnotsPerKilometrePerHour;
   w.speed_kt = w.speed * factor;
   if (w.gust) w.gust_kt = *w.gust * factor;
-  out = std::move(w);
+  out = w;
   return true;
 }
 
@@ -645,7 +645,7 @@ std::size_t parse_condition(std::span<const std::string_view> tokens, std::size_
   if (!c.wind) {
     Wind w;
     if (parse_wind(t, w)) {
-      c.wind = std::move(w);
+      c.wind = w;
       return 1;
     }
   } else if (!c.wind->sector_from && parse_wind_sector(t, *c.wind)) {

@@ -29,7 +29,7 @@ class LiveSource {
 class HttpLiveSource final : public LiveSource {
  public:
   /// Largest answer read.
-  static constexpr std::size_t kMaxAnswerBytes = 8 * 1024 * 1024;
+  static constexpr std::size_t kMaxAnswerBytes = std::size_t{8} * 1024 * 1024;
   /// Most stations per upstream request.
   static constexpr std::size_t kStationsPerRequest = 100;
 

@@ -363,7 +363,10 @@ json taf_record(const Taf& t, const RecordContext& ctx) {
       indicator = std::string(change_code(p.kind));
     }
     std::string wx = weather_string(p.effective.weather);
-    if (!indicator.empty()) wx = wx.empty() ? indicator : indicator + " " + wx;
+    if (!indicator.empty()) {
+      if (!wx.empty()) indicator.append(" ").append(wx);
+      wx = std::move(indicator);
+    }
     if (!wx.empty()) {
       f["wxString"] = wx;
     } else {

@@ -44,7 +44,8 @@ std::optional<EpochSeconds> candidate(DayTime t, EpochSeconds anchor, int offset
 }  // namespace
 
 EpochSeconds epoch_from_utc(int year, int month, int day, int hour, int minute, int second) {
-  return days_from_civil(year, month, day) * kSecondsPerDay + hour * 3600 + minute * 60 + second;
+  return days_from_civil(year, month, day) * kSecondsPerDay + EpochSeconds{hour} * 3600 +
+         EpochSeconds{minute} * 60 + second;
 }
 
 UtcDate utc_date(EpochSeconds t) {

@@ -33,7 +33,7 @@ bool read_bool(const json& v, const std::string& key) {
 
 void apply_weather_settings(WeatherSettings& s, const json& doc) {
   if (!doc.is_object()) throw std::invalid_argument("setting \"weather\" must be an object");
-  constexpr std::uint64_t kDay = 24 * 3600;
+  constexpr std::uint64_t kDay = std::uint64_t{24} * 3600;
   for (const auto& [key, v] : doc.items()) {
     if (key == "live_base_url") {
       if (!v.is_string()) fail(key, "must be a text");

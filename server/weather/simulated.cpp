@@ -25,6 +25,7 @@ constexpr double kGradientStepKm = 25.0;
 constexpr double kDegreesCPerThousandFeet = 1.98;
 constexpr int kTafHours = 24;
 constexpr int kTafBlockHours = 6;
+constexpr EpochSeconds kHour = 3600;
 
 double radians(double deg) {
   return deg * kPi / 180.0;
@@ -166,7 +167,7 @@ Rounded round_for_report(const FieldSample& in, bool us) {
   } else {
     s.cloud_base_ft = 0;
   }
-  s.temperature_c = std::lround(in.temperature_c);
+  s.temperature_c = static_cast<double>(std::lround(in.temperature_c));
   s.dewpoint_c = std::min(s.temperature_c, static_cast<double>(std::lround(in.dewpoint_c)));
   if (us) {
     const double inches = std::round(in.qnh_hpa / kHectopascalsPerInchOfMercury * 100.0);
@@ -419,8 +420,8 @@ SimulatedReport SimulatedComposer::taf(const StationInfo& station, EpochSeconds 
   const EpochSeconds issue = now - ((now % 60) + 60) % 60;
   const bool us = is_us_station(station.icao);
   const double elevation = station.elevation_ft.value_or(0);
-  const EpochSeconds from = issue - ((issue % 3600) + 3600) % 3600 + 3600;
-  const EpochSeconds to = from + kTafHours * 3600;
+  const EpochSeconds from = issue - ((issue % kHour) + kHour) % kHour + kHour;
+  const EpochSeconds to = from + kTafHours * kHour;
   auto at = [&](EpochSeconds t) {
     return round_for_report(field_.sample(station.lat, station.lon, elevation, t), us);
   };
@@ -430,7 +431,7 @@ SimulatedReport SimulatedComposer::taf(const StationInfo& station, EpochSeconds 
                     "/" + day_hour(to, true) + " " + conditions_text(base, us, true);
   Rounded prevailing = base;
   for (int block = 0; block < kTafHours / kTafBlockHours; ++block) {
-    const EpochSeconds start = from + block * kTafBlockHours * 3600;
+    const EpochSeconds start = from + block * (kTafBlockHours * kHour);
     if (block > 0) {
       const Rounded next = at(start);
       const double turn =
@@ -443,16 +444,16 @@ SimulatedReport SimulatedComposer::taf(const StationInfo& station, EpochSeconds 
       }
     }
     // A worse spell in the middle of the block becomes a TEMPO group.
-    const Rounded middle = at(start + kTafBlockHours / 2 * 3600);
+    const Rounded middle = at(start + kTafBlockHours / 2 * kHour);
     if (category_of(middle) > category_of(prevailing)) {
-      raw += " TEMPO " + day_hour(start + 2 * 3600, false) + "/" +
-             day_hour(start + 4 * 3600, true) + " " + conditions_text(middle, us, false);
+      raw += " TEMPO " + day_hour(start + 2 * kHour, false) + "/" +
+             day_hour(start + 4 * kHour, true) + " " + conditions_text(middle, us, false);
     }
   }
   // Forecast extremes from hourly samples.
   int max_t = -100, min_t = 100;
   EpochSeconds max_at = from, min_at = from;
-  for (EpochSeconds t = from; t <= to; t += 3600) {
+  for (EpochSeconds t = from; t <= to; t += kHour) {
     const int temp = static_cast<int>(
         std::lround(field_.sample(station.lat, station.lon, elevation, t).temperature_c));
     if (temp > max_t) {

@@ -82,8 +82,8 @@ wait_for_state() { # name pattern seconds
   local line
   for ((i = 0; i < $3 * 10; i++)); do
     line=$(grep "^CREWDESK_PROBE_STATE $1 " "$work/probe-stdout.log" | tail -n 1 || true)
-    if [[ -n "$line" && "${line#CREWDESK_PROBE_STATE $1 }" =~ $2 ]]; then
-      state_detail=${line#CREWDESK_PROBE_STATE $1 }
+    if [[ -n "$line" && "${line#"CREWDESK_PROBE_STATE $1 "}" =~ $2 ]]; then
+      state_detail=${line#"CREWDESK_PROBE_STATE $1 "}
       return 0
     fi
     kill -0 "$probe_pid" 2>/dev/null || fail "the host ended while waiting for $1"

@@ -23,6 +23,9 @@ fi
 mkdir -p "$out_dir"
 work=$(mktemp -d)
 probe_pid=
+# The two runs' exit statuses, set by stop_probe.
+first_exit=
+second_exit=
 cleanup() {
   if [[ -n "$probe_pid" ]] && kill -0 "$probe_pid" 2>/dev/null; then
     kill -KILL "$probe_pid" 2>/dev/null || true

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 // A 2 x 2 grid of `metres` at 10 E, 45 N.
 fs::path create_grid(const fs::path& dir, const std::string& name, double metres) {
-  const fs::path file = dir / name;
+  fs::path file = dir / name;
   std::ofstream out(file);
   out << "ncols 2\nnrows 2\nxllcorner 10\nyllcorner 45\ncellsize 0.5\n";
   out << metres << " " << metres << "\n" << metres << " " << metres << "\n";

@@ -132,9 +132,13 @@ struct LimitCase {
 
 std::vector<Feature> create_points(int n) {
   std::vector<Feature> out;
-  for (int i = 0; i < n; ++i)
-    out.push_back(
-        make_point(at((i % 50) / 50.0, (i / 50) / 50.0), {}, 0, static_cast<float>(n - i)));
+  out.reserve(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    // A grid 50 points wide, row by row.
+    const int row = i / 50;
+    const int column = i % 50;
+    out.push_back(make_point(at(column / 50.0, row / 50.0), {}, 0, static_cast<float>(n - i)));
+  }
   return out;
 }
 
@@ -335,7 +339,7 @@ TEST(MapTiles, AeronauticalProperties) {
   struct AirportCase {
     navdata::StoredAirport a;
     std::optional<std::string> icon;
-    int zoom;
+    int zoom = 0;
   };
   const AirportCase airports[] = {
       {create_airport("land", "H", true, 11900), "airport.hard_ifr", 4},

@@ -71,7 +71,7 @@ void shift_rows(std::uint8_t* s, bool inverse) {
 }
 
 void mix_columns(std::uint8_t* s) {
-  for (int c = 0; c < 4; ++c) {
+  for (std::size_t c = 0; c < 4; ++c) {
     std::uint8_t* a = s + c * 4;
     std::uint8_t a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3];
     std::uint8_t all = a0 ^ a1 ^ a2 ^ a3;
@@ -83,7 +83,7 @@ void mix_columns(std::uint8_t* s) {
 }
 
 void inverse_mix_columns(std::uint8_t* s) {
-  for (int c = 0; c < 4; ++c) {
+  for (std::size_t c = 0; c < 4; ++c) {
     std::uint8_t* a = s + c * 4;
     std::uint8_t a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3];
     a[0] = gmul(a0, 14) ^ gmul(a1, 11) ^ gmul(a2, 13) ^ gmul(a3, 9);
@@ -93,14 +93,14 @@ void inverse_mix_columns(std::uint8_t* s) {
   }
 }
 
-constexpr int kRounds = 14;
+constexpr std::size_t kRounds = 14;
 
 }  // namespace
 
 Aes256::Aes256(std::span<const std::uint8_t, 32> key) {
   std::memcpy(round_keys_.data(), key.data(), 32);
   std::uint8_t rcon = 1;
-  for (int i = 8; i < 4 * (kRounds + 1); ++i) {
+  for (std::size_t i = 8; i < 4 * (kRounds + 1); ++i) {
     std::uint8_t t[4];
     std::memcpy(t, &round_keys_[(i - 1) * 4], 4);
     if (i % 8 == 0) {
@@ -113,7 +113,8 @@ Aes256::Aes256(std::span<const std::uint8_t, 32> key) {
     } else if (i % 8 == 4) {
       for (auto& b : t) b = kTables.sbox[b];
     }
-    for (int k = 0; k < 4; ++k) round_keys_[i * 4 + k] = round_keys_[(i - 8) * 4 + k] ^ t[k];
+    for (std::size_t k = 0; k < 4; ++k)
+      round_keys_[i * 4 + k] = round_keys_[(i - 8) * 4 + k] ^ t[k];
   }
 }
 
@@ -124,7 +125,7 @@ Aes256::~Aes256() {
 
 void Aes256::encrypt_block(std::uint8_t* s) const {
   add_round_key(s, &round_keys_[0]);
-  for (int round = 1; round < kRounds; ++round) {
+  for (std::size_t round = 1; round < kRounds; ++round) {
     sub_bytes(s, kTables.sbox);
     shift_rows(s, false);
     mix_columns(s);
@@ -137,7 +138,7 @@ void Aes256::encrypt_block(std::uint8_t* s) const {
 
 void Aes256::decrypt_block(std::uint8_t* s) const {
   add_round_key(s, &round_keys_[kRounds * 16]);
-  for (int round = kRounds - 1; round > 0; --round) {
+  for (std::size_t round = kRounds - 1; round > 0; --round) {
     shift_rows(s, true);
     sub_bytes(s, kTables.inverse);
     add_round_key(s, &round_keys_[round * 16]);

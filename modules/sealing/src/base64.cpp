@@ -8,11 +8,14 @@ namespace {
 constexpr std::string_view kAlphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-constexpr std::array<std::int8_t, 256> make_reverse() {
-  std::array<std::int8_t, 256> r{};
-  for (auto& v : r) v = -1;
+// The value of each byte in the alphabet, or kNotInAlphabet (no digit is above 63).
+constexpr std::uint8_t kNotInAlphabet = 0xff;
+
+constexpr std::array<std::uint8_t, 256> make_reverse() {
+  std::array<std::uint8_t, 256> r{};
+  for (auto& v : r) v = kNotInAlphabet;
   for (std::size_t i = 0; i < kAlphabet.size(); ++i)
-    r[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::int8_t>(i);
+    r[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::uint8_t>(i);
   return r;
 }
 
@@ -64,7 +67,7 @@ std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
         d = 0;
       } else {
         d = kReverse[static_cast<unsigned char>(c)];
-        if (d < 0) return std::nullopt;
+        if (d == kNotInAlphabet) return std::nullopt;
       }
       v = (v << 6) | static_cast<std::uint32_t>(d);
     }

@@ -27,7 +27,7 @@ Sha256::Sha256()
 
 void Sha256::compress(const std::uint8_t* p) {
   std::uint32_t w[64];
-  for (int i = 0; i < 16; ++i)
+  for (std::size_t i = 0; i < 16; ++i)
     w[i] = (std::uint32_t(p[i * 4]) << 24) | (std::uint32_t(p[i * 4 + 1]) << 16) |
            (std::uint32_t(p[i * 4 + 2]) << 8) | std::uint32_t(p[i * 4 + 3]);
   for (int i = 16; i < 64; ++i) {
@@ -97,7 +97,7 @@ std::string sha256_hex(std::string_view text) {
   auto d = h.finish();
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out(64, '0');
-  for (int i = 0; i < 32; ++i) {
+  for (std::size_t i = 0; i < 32; ++i) {
     out[i * 2] = kHex[d[i] >> 4];
     out[i * 2 + 1] = kHex[d[i] & 15];
   }

@@ -149,6 +149,7 @@ tiles::Feature line_feature(const std::vector<Position>& line) {
   tiles::Feature f;
   f.type = tiles::GeomType::line;
   std::vector<tiles::WorldPoint> pts;
+  pts.reserve(line.size());
   for (const auto& p : line) pts.push_back(tiles::lonlat_to_world(p.lon, p.lat));
   f.parts.push_back(std::move(pts));
   return f;

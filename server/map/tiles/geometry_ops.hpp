@@ -310,6 +310,7 @@ std::vector<std::vector<std::vector<Point>>> clip_polygon_to_box(
   }
 
   std::vector<std::vector<std::vector<Point>>> polygons;
+  polygons.reserve(outers.size());
   for (auto& o : outers) polygons.push_back({std::move(o)});
   for (auto& h : holes) {
     // The smallest outer ring that holds the hole.

@@ -48,6 +48,7 @@ Feature line_feature(double lon1, double lat1, double lon2, double lat2) {
 struct PositionKey {
   std::string ident;
   long lat, lon;
+  // NOLINTNEXTLINE(modernize-use-nullptr): clang-tidy 14 sees the 0 of the comparison it makes
   auto operator<=>(const PositionKey&) const = default;
 };
 
@@ -223,18 +224,13 @@ AeroLayers build_aero_layers(const store::NavdataSnapshot& snap) {
     const bool terminal = w.terminal && !w.terminal->empty() && *w.terminal != "ENRT";
     const auto use = on_airway.find(key_of(w.ident, w.lat, w.lon));
     const bool airway = use != on_airway.end();
-    std::string icon;
     const std::string type = w.type.value_or("");
-    if (!type.empty() && type[0] == 'V')
-      icon = "waypoint.vfr";
-    else if (!type.empty() && (type[0] == 'W' || type[0] == 'C'))
-      icon = "waypoint.rnav";
-    else if (!type.empty())
-      icon = "waypoint.conventional";
-    else if (airway && use->second.first && !use->second.second)
-      icon = "waypoint.rnav";
-    else
-      icon = "waypoint.conventional";
+    // A fix's own type says whether it is RNAV; without one, a fix only RNAV airways use is.
+    const bool rnav = !type.empty() ? type[0] == 'W' || type[0] == 'C'
+                                    : airway && use->second.first && !use->second.second;
+    const std::string icon = !type.empty() && type[0] == 'V' ? "waypoint.vfr"
+                             : rnav                          ? "waypoint.rnav"
+                                                             : "waypoint.conventional";
     const int zoom =
         terminal ? kTerminalWaypointZoom : (airway ? kAirwayWaypointZoom : kEnrouteWaypointZoom);
     std::vector<Property> props = {{"ident", w.ident},

@@ -71,16 +71,18 @@ std::vector<Property> props_from_json(const std::string& text) {
 }
 
 LayerQuery index_query(std::shared_ptr<const LayerIndex> index) {
-  return [index](const TileId& t, const Box& box, std::vector<const Feature*>& out,
-                 std::deque<Feature>&) { index->query(t.z, box, out); };
+  return
+      [index = std::move(index)](const TileId& t, const Box& box, std::vector<const Feature*>& out,
+                                 std::deque<Feature>&) { index->query(t.z, box, out); };
 }
 
 // The tile's water: one polygon, the buffered tile with the land as holes (inset by a unit so
 // that no hole touches the outer ring), plus lakes and the lakes of the land (its holes).
 LayerQuery water_query(std::shared_ptr<const LayerIndex> land,
                        std::shared_ptr<const LayerIndex> lakes, bool any) {
-  return [land, lakes, any](const TileId& t, const Box& box, std::vector<const Feature*>& out,
-                            std::deque<Feature>& scratch) {
+  return [land = std::move(land), lakes = std::move(lakes), any](const TileId& t, const Box& box,
+                                                                 std::vector<const Feature*>& out,
+                                                                 std::deque<Feature>& scratch) {
     if (!any) return;
     std::vector<const Feature*> pieces;
     land->query(t.z, box, pieces);
@@ -134,7 +136,7 @@ struct TileService::SourceData {
 
 struct TileService::Slot {
   std::string name;
-  int min_zoom, max_zoom;
+  int min_zoom = 0, max_zoom = 0;
   std::mutex build_mutex;
   std::mutex data_mutex;
   std::shared_ptr<const SourceData> data;
@@ -145,7 +147,7 @@ struct TileService::Slot {
 namespace {
 
 void add_layer(TileService::SourceData& d, const char* name,
-               std::shared_ptr<const LayerIndex> index, LayerLimits limits, json field_list,
+               const std::shared_ptr<const LayerIndex>& index, LayerLimits limits, json field_list,
                const char* description) {
   d.layers.push_back(LayerDef{name, index_query(index), limits});
   d.counts[name] = index->size();
@@ -408,7 +410,7 @@ std::optional<json> TileService::tilejson(std::string_view source, const std::st
       {"maxzoom", max_zoom},
       {"bounds", {-180, -kMaxMercatorLatitude, 180, kMaxMercatorLatitude}},
       {"attribution", d->attribution},
-      {"vector_layers", [&] {
+      {"vector_layers", [&d, min_zoom = min_zoom, max_zoom = max_zoom] {
          json layers = d->vector_layers;
          for (auto& l : layers) l["minzoom"] = min_zoom, l["maxzoom"] = max_zoom;
          return layers;

@@ -24,7 +24,7 @@ namespace crewdesk::tiles {
 
 /// How the tile service runs.
 struct TileServiceOptions {
-  std::size_t cache_bytes = 128 * 1024 * 1024;
+  std::size_t cache_bytes = std::size_t{128} * 1024 * 1024;
   /// How often a request may look for a new data set.
   std::chrono::milliseconds freshness_check{1000};
 };

@@ -9,7 +9,7 @@ namespace crewdesk::sqlite {
 namespace {
 
 // Free space below which a failed write counts as a full disk.
-constexpr unsigned long long kNearlyFullBytes = 64 * 1024;
+constexpr unsigned long long kNearlyFullBytes = 64ULL * 1024;
 
 // The operating system's error behind a failed call with extended code `code`: what SQLite
 // recorded, else (SQLite records it for errors inside a statement, not for a failed commit)

@@ -194,6 +194,7 @@ WeatherService create_service(Fixture& f, WeatherSettings settings = {}, bool wi
 
 std::vector<std::string> stations_of(const std::vector<RecordPtr>& records) {
   std::vector<std::string> out;
+  out.reserve(records.size());
   for (const auto& r : records) out.push_back(r->value("icaoId", ""));
   return out;
 }
@@ -288,15 +289,16 @@ TEST(WeatherService, CacheAnswersForFifteenMinutesAndStaysBounded) {
       kNow);
   auto service = create_service(f);
   service.reports(ReportKind::metar, {"EGKK", "EGLL"});
-  f.now += 14 * 60;
+  f.now += EpochSeconds{14} * 60;
   service.reports(ReportKind::metar, {"EGKK", "EGLL"});
   EXPECT_EQ(f.store.queries(), 1u);
-  f.now += 2 * 60;
+  f.now += EpochSeconds{2} * 60;
   service.reports(ReportKind::metar, {"EGKK"});
   EXPECT_EQ(f.store.queries(), 2u);
 
   StationCache cache(16);
   std::vector<std::string> many;
+  many.reserve(40);
   for (int i = 0; i < 40; ++i) many.push_back("S" + std::to_string(1000 + i));
   cache.get(ReportKind::metar, many, kNow, [](const std::vector<std::string>& s) {
     return std::vector<CacheEntry>(s.size(), CacheEntry{nullptr, kNow + 900});
