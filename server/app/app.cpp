@@ -11,6 +11,7 @@
 #include "atc/sector_catalogue.hpp"
 #include "auth/jwt.hpp"
 #include "auth/password.hpp"
+#include "auth/password_queue.hpp"
 #include "auth/sign_in_gate.hpp"
 #include "core/data_dir.hpp"
 #include "core/log.hpp"
@@ -61,6 +62,7 @@ struct Application::Parts {
   std::unique_ptr<auth::TokenIssuer> tokens;
   std::unique_ptr<auth::PasswordHasher> passwords;
   std::unique_ptr<auth::SignInGate> sign_ins;
+  std::unique_ptr<auth::PasswordQueue> password_queue;
   std::unique_ptr<api::Services> services;
   std::unique_ptr<api::NavdataComponent> navdata;
   std::unique_ptr<store::SqliteWeatherReports> weather_reports;
@@ -100,11 +102,15 @@ Application::Application(Settings settings)
   p.tokens = std::make_unique<auth::TokenIssuer>(secrets_.token_signing_key,
                                                  settings_.auth.access_token_ttl);
   p.passwords = std::make_unique<auth::PasswordHasher>(settings_.auth.password);
-  p.sign_ins = std::make_unique<auth::SignInGate>(settings_.auth.max_failures_per_account,
-                                                  settings_.auth.max_failures_per_address);
+  const auto& sign_in = settings_.auth;
+  p.sign_ins = std::make_unique<auth::SignInGate>(
+      auth::SignInLimits{sign_in.max_failures_per_account_address, sign_in.max_failures_per_account,
+                         sign_in.max_failures_per_address});
+  p.password_queue = std::make_unique<auth::PasswordQueue>(sign_in.password.max_concurrent,
+                                                           sign_in.password.max_queued);
   p.services = std::make_unique<api::Services>(
-      api::Services{settings_, secrets_.client_access_key, clock_, *p.store, *p.sealer,
-                    *p.tokens, *p.passwords, *p.sign_ins, nullptr, nullptr});
+      api::Services{settings_, secrets_.client_access_key, clock_, *p.store, *p.sealer, *p.tokens,
+                    *p.passwords, *p.sign_ins, *p.password_queue, nullptr, nullptr});
   auto& services = *p.services;
   p.navdata = std::make_unique<api::NavdataComponent>(p.store->pool());
   services.navdata = &p.navdata->services();
@@ -158,6 +164,8 @@ store::SqliteStore& Application::store() {
 std::unique_ptr<http::HttpServer> Application::make_server() {
   http::ServerOptions o{settings_.listen,          settings_.limits,     settings_.tls_certificate,
                         settings_.tls_private_key, settings_.io_threads, settings_.threads};
+  // One hashing thread per hash allowed at once: a hash never waits inside the pool.
+  o.hashing_threads = static_cast<unsigned>(settings_.auth.password.max_concurrent);
   auto& endpoint = *parts_->endpoint;
   auto server = std::make_unique<http::HttpServer>(
       std::move(o),

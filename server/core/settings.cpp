@@ -167,13 +167,15 @@ void apply(Settings& s, const json& doc, const fs::path& base) {
          [&](const json& x, const std::string& m) { A.access_token_ttl = read_s(x, m); });
     a.on("refresh_token_ttl_s",
          [&](const json& x, const std::string& m) { A.refresh_token_ttl = read_s(x, m); });
-    a.on("refresh_repeat_grace_s",
-         [&](const json& x, const std::string& m) {
-           A.refresh_repeat_grace = std::chrono::seconds(read_uint(x, m, 0, 3600));
-         });
+    a.on("refresh_repeat_grace_s", [&](const json& x, const std::string& m) {
+      A.refresh_repeat_grace = std::chrono::seconds(read_uint(x, m, 0, 3600));
+    });
     a.on("clock_skew_s", [&](const json& x, const std::string& m) { A.clock_skew = read_s(x, m); });
     a.on("failure_window_s",
          [&](const json& x, const std::string& m) { A.failure_window = read_s(x, m); });
+    a.on("max_failures_per_account_address", [&](const json& x, const std::string& m) {
+      A.max_failures_per_account_address = static_cast<unsigned>(read_uint(x, m, 1, 1'000'000));
+    });
     a.on("max_failures_per_account", [&](const json& x, const std::string& m) {
       A.max_failures_per_account = static_cast<unsigned>(read_uint(x, m, 1, 1'000'000));
     });
@@ -190,6 +192,9 @@ void apply(Settings& s, const json& doc, const fs::path& base) {
       });
       p.on("max_concurrent", [&](const json& y, const std::string& k) {
         A.password.max_concurrent = read_uint(y, k, 1, PasswordCost::kMaxConcurrentLimit);
+      });
+      p.on("max_queued", [&](const json& y, const std::string& k) {
+        A.password.max_queued = read_uint(y, k, 0, PasswordCost::kMaxQueuedLimit);
       });
       p.finish();
     });

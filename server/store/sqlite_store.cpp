@@ -89,6 +89,16 @@ class SqliteSessions : public SessionStore {
     FailureCounts out;
     {
       auto s = c->prepare(
+          "SELECT count(*), coalesce(min(at), 0) FROM login_failures WHERE account = ?1 AND "
+          "address = ?2 AND at >= ?3");
+      s.bind_all(account, address, since);
+      if (s.step()) {
+        out.account_address = static_cast<unsigned>(s.int64(0));
+        out.oldest_account_address_at = s.int64(1);
+      }
+    }
+    {
+      auto s = c->prepare(
           "SELECT count(*), coalesce(min(at), 0) FROM login_failures WHERE account = ?1 AND at >= "
           "?2");
       s.bind_all(account, since);
@@ -142,7 +152,11 @@ class SqliteSessions : public SessionStore {
         c->prepare("UPDATE users SET password_hash = ?1 WHERE id = ?2")
             .bind_all(*a.rehashed_password, a.user_id)
             .run();
-      c->prepare("DELETE FROM login_failures WHERE account = ?1").bind(1, a.account).run();
+      // Only this address's guesses are forgiven: failures of the account from elsewhere
+      // still count toward its backstop.
+      c->prepare("DELETE FROM login_failures WHERE account = ?1 AND address = ?2")
+          .bind_all(a.account, a.address)
+          .run();
       result = LoginResult::issued;
     } else {
       c->prepare("INSERT INTO login_failures (account, address, at) VALUES (?1, ?2, ?3)")

@@ -282,7 +282,10 @@ api::ApiResponse not_offered(api::Call&) {
 void register_registration_routes(api::Routes& routes) {
   constexpr http::RouteOptions kPage{.access = http::Access::open};
   routes.add(api::Verb::get, "/register", kPage, registration_page);
-  routes.add(api::Verb::post, "/register", kPage, registration_page);
+  // A registration hashes the new password.
+  constexpr http::RouteOptions kForm{.access = http::Access::open,
+                                     .run_on = http::RunOn::password_hashing};
+  routes.add(api::Verb::post, "/register", kForm, registration_page);
   routes.add_any_method("/register/{*rest}", kPage, not_offered);
 }
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
-#include <zlib.h>
 #include <sys/time.h>
+#include <zlib.h>
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -45,6 +45,9 @@ std::string HttpResult::header(const std::string& lower_name) const {
 }
 
 HttpClient::HttpClient(std::uint16_t port) : port_(port), impl_(new Impl) {}
+
+HttpClient::HttpClient(std::uint16_t port, std::string source)
+    : port_(port), source_(std::move(source)), impl_(new Impl) {}
 HttpClient::~HttpClient() {
   delete impl_;
 }
@@ -54,6 +57,10 @@ HttpResult HttpClient::request(const std::string& method, const std::string& tar
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (!impl_->connected) {
       impl_->socket = tcp::socket(impl_->ioc);
+      if (!source_.empty()) {
+        impl_->socket.open(tcp::v4());
+        impl_->socket.bind(tcp::endpoint(net::ip::make_address(source_), 0));
+      }
       impl_->socket.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port_));
       set_timeouts(impl_->socket);
       impl_->buffer.clear();
