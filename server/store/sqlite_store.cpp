@@ -685,6 +685,36 @@ std::filesystem::path database_file(const std::filesystem::path& data_dir) {
   return data_dir / "crewdesk.db";
 }
 
+namespace {
+
+// Earlier versions left databases readable by everyone; they hold password hashes. The
+// directory keeps the mode its owner gave it.
+void narrow_database_files(const std::filesystem::path& file) {
+  nlohmann::json narrowed = nlohmann::json::array(), refused = nlohmann::json::object();
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    const auto path = file.string() + suffix;
+    std::string error;
+    switch (narrow_private_file(path, &error)) {
+      case Narrowing::narrowed:
+        narrowed.push_back(path);
+        break;
+      case Narrowing::refused:
+        refused[path] = error;
+        break;
+      case Narrowing::kept:
+        break;
+    }
+  }
+  if (!narrowed.empty())
+    log::warn("database_mode_narrowed",
+              {{"files", narrowed}, {"mode", "0600"}, {"reason", "it was readable by others"}});
+  if (!refused.empty())
+    log::warn("database_mode_not_narrowed",
+              {{"files", refused}, {"reason", "it is readable by others"}});
+}
+
+}  // namespace
+
 std::unique_ptr<SqliteStore> open_data_store(const std::filesystem::path& data_dir,
                                              const StoreOptions& options) {
   const auto file = database_file(data_dir);
@@ -697,6 +727,7 @@ std::unique_ptr<SqliteStore> open_data_store(const std::filesystem::path& data_d
   } catch (const DataDirError& e) {
     throw DataDirError(e.what() + std::string(kHint));
   }
+  narrow_database_files(file);
   auto store = std::make_unique<SqliteStore>(file, options);
   std::string reason;
   const auto failed = store->probe_write(Clock().now_ms(), &reason);
