@@ -285,6 +285,15 @@ TEST_F(MapApi, GlyphRanges) {
   EXPECT_FALSE(ok.body.empty());
   EXPECT_EQ(get("/glyphs/DejaVu%20Sans%20Book/1-256.pbf").status, 400);
   EXPECT_EQ(get("/glyphs/Missing%20Font/0-255.pbf").status, 404);
+  EXPECT_EQ(get("/glyphs/DejaVu%20Sans%20Book,,/0-255.pbf").status, 400);
+  // A repeated face is the same stack: the same range, and no second file in the cache.
+  const auto repeated = get("/glyphs/DejaVu%20Sans%20Book,DejaVu%20Sans%20Book/0-255.pbf");
+  EXPECT_EQ(repeated.status, 200);
+  EXPECT_EQ(repeated.header("etag"), ok.header("etag"));
+  const auto cache = data_ / "cache" / "glyphs";
+  std::size_t files = 0;
+  for (const auto& f : std::filesystem::directory_iterator(cache)) files += f.is_regular_file();
+  EXPECT_EQ(files, 1u);
 }
 
 TEST_F(MapApi, ElevationTilesFromAnImportedGrid) {
