@@ -167,12 +167,9 @@ TEST_F(MapApi, StyleDocumentValidatesAndNamesTheFilledLayers) {
     if (l["id"] == "efb-airports") {
       EXPECT_EQ(l["layout"]["icon-image"], json::array({"get", "icon-type"}));
     }
-    if (l["id"] == "background") {
-      EXPECT_EQ(l["paint"]["background-color"], "#f8f4f0");
-    }
-    if (l["id"] == "efb-airways") {
-      EXPECT_EQ(l["paint"]["line-opacity"], 0.85);
-    }
+    // The interface paints every layer from its theme tables; paint sent here would be a
+    // second palette that nothing shows.
+    EXPECT_FALSE(l.contains("paint")) << l["id"];
   }
   EXPECT_NE(s["metadata"]["crewdesk:attribution"].dump().find("Natural Earth"), std::string::npos);
   EXPECT_NE(s["metadata"]["crewdesk:attribution"].dump().find("X-Plane format data"),
