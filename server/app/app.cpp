@@ -95,10 +95,11 @@ Application::Application(Settings settings)
 
   auto& p = *parts_;
   p.sealer = std::make_unique<sealing::Sealer>(secrets_.sealing_key_b64, secrets_.sealing_iv_b64);
-  // Every worker may hold a connection; two more for the background work (the map's warm-up,
-  // the search indexes' watcher).
-  p.store =
-      store::open_data_store(settings_.data_dir, {settings_.threads + 2, settings_.read_only});
+  // Every worker and every hashing thread may hold a connection, so sign-ins never make a
+  // worker wait for one; two more for the background work (the map's warm-up, the search
+  // indexes' watcher).
+  const std::size_t connections = settings_.threads + settings_.auth.password.max_concurrent + 2;
+  p.store = store::open_data_store(settings_.data_dir, {connections, settings_.read_only});
   p.tokens = std::make_unique<auth::TokenIssuer>(secrets_.token_signing_key,
                                                  settings_.auth.access_token_ttl);
   p.passwords = std::make_unique<auth::PasswordHasher>(settings_.auth.password);

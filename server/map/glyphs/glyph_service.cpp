@@ -106,7 +106,8 @@ struct GlyphService::Impl {
     const FT_Bitmap& bm = slot->bitmap;
     Glyph g;
     g.id = cp;
-    g.advance = static_cast<std::uint32_t>(std::max<long>(0, std::lround(slot->advance.x / 64.0)));
+    g.advance = static_cast<std::uint32_t>(
+        std::max<long>(0, std::lround(static_cast<double>(slot->advance.x) / 64.0)));
     g.left = slot->bitmap_left;
     g.top = slot->bitmap_top - kTopAdjustment;
     if (bm.width > 0 && bm.rows > 0 && bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
