@@ -39,6 +39,7 @@ std::vector<std::string> own_origins(const Settings& s, std::uint16_t port) {
   std::vector<std::string> hosts = {"127.0.0.1", "localhost"};
   if (s.listen.host != "0.0.0.0" && s.listen.host != "::") hosts.push_back(s.listen.host);
   std::vector<std::string> origins;
+  origins.reserve(hosts.size());
   for (const auto& host : hosts) origins.push_back(scheme + ListenAddress{host, port}.to_string());
   return origins;
 }
@@ -148,7 +149,7 @@ Application::Application(Settings settings)
   p.endpoint = std::make_unique<api::Endpoint>(services, build_routes(settings_), *p.cors,
                                                settings_.log_requests);
   if (!settings_.read_only)
-    p.navdata_leftovers = std::jthread([&pool = p.store->pool()](std::stop_token stop) {
+    p.navdata_leftovers = std::jthread([&pool = p.store->pool()](const std::stop_token& stop) {
       store::remove_navdata_leftovers(pool, stop);
     });
 }

@@ -100,13 +100,13 @@ TEST(SignIn, EveryFailureGetsTheSameAnswer) {
       {"stale offset",
        [&] {
          auto p = parts();
-         p.time_ms -= 6 * 60 * 1000;
+         p.time_ms -= std::int64_t{6} * 60 * 1000;
          return seal_record(sealer, p);
        }},
       {"offset from the future",
        [&] {
          auto p = parts();
-         p.time_ms += 6 * 60 * 1000;
+         p.time_ms += std::int64_t{6} * 60 * 1000;
          return seal_record(sealer, p);
        }},
       {"bad padding in key",
@@ -301,7 +301,7 @@ TEST(SignIn, FailuresCountPerAccountAndAddressWithBackstops) {
     }
   }
   // The window passes.
-  server.app().clock().advance(16 * 60 * 1000);
+  server.app().clock().advance(std::int64_t{16} * 60 * 1000);
   EXPECT_EQ(server.sign_in("alice", kPassword, a).status, 200);
 }
 
@@ -353,6 +353,7 @@ std::vector<int> post_at_once(TestServer& server, const std::vector<json>& bodie
 
 std::vector<json> records(TestServer& server, const std::string& password, int n) {
   std::vector<json> bodies;
+  bodies.reserve(n);
   for (int i = 0; i < n; ++i)
     bodies.push_back(seal_record(
         server.sealer(), create_record_parts("alice", password, server.app().clock().now_ms())));
@@ -406,7 +407,7 @@ TEST(PasswordHashing, AQueueOfSignInsDelaysNeitherHealthNorOtherRoutes) {
   constexpr int kQueued = 12;
   TestServer server([](Settings& s) {
     // Real hashes, one at a time: the queue takes a while to drain.
-    s.auth.password = PasswordCost{3, 64 * 1024, 1, 64};
+    s.auth.password = PasswordCost{3, std::size_t{64} * 1024, 1, 64};
     s.threads = 2;
     s.auth.max_failures_per_account_address = 1000;
     s.auth.max_failures_per_address = 1000;
@@ -432,13 +433,14 @@ TEST(PasswordHashing, AQueueOfSignInsDelaysNeitherHealthNorOtherRoutes) {
 TEST(PasswordHashing, AFullQueueIsRefusedAtOnceWithRetryAfter) {
   constexpr int kAttempts = 10;
   TestServer server([](Settings& s) {
-    s.auth.password = PasswordCost{3, 64 * 1024, 1, 1};
+    s.auth.password = PasswordCost{3, std::size_t{64} * 1024, 1, 1};
     s.auth.max_failures_per_account_address = 1000;
   });
   server.create_user("alice", kPassword);
   std::vector<HttpResult> answers(kAttempts);
   const auto bodies = records(server, kPassword, kAttempts);
   std::vector<std::thread> attempts;
+  attempts.reserve(kAttempts);
   for (int i = 0; i < kAttempts; ++i)
     attempts.emplace_back([&, i] {
       answers[i] = server.client()->post(kLogin, bodies[i],
@@ -518,7 +520,7 @@ TEST(Tokens, ARotatedTokenPresentedAfterTheGraceEndsTheSession) {
   auto r1 = server.session("alice", kPassword)["refresh_token"].get<std::string>();
   auto rotated = refresh_with(server, r1);
   ASSERT_EQ(rotated.status, 200);
-  server.app().clock().advance(31 * 1000);
+  server.app().clock().advance(std::int64_t{31} * 1000);
   EXPECT_EQ(refresh_with(server, r1).status, 401);
   EXPECT_EQ(refresh_with(server, rotated.json()["data"]["refresh_token"]).status, 401);
 }
@@ -583,7 +585,7 @@ TEST(Tokens, ExpiredForgedAndRevokedAccessTokensGet401) {
   EXPECT_EQ(server.client()->get(kHistory, server.client_headers()).status, 401) << "no token";
 
   // The access token's lifetime passes.
-  server.app().clock().advance(3601 * 1000);
+  server.app().clock().advance(std::int64_t{3601} * 1000);
   EXPECT_EQ(server.client()->get(kHistory, server.bearer(good)).status, 401);
 }
 

@@ -56,9 +56,10 @@ std::vector<std::uint8_t> png_pixels(const std::string& png, int& width) {
     return {};
   std::vector<std::uint8_t> rgb;
   for (int y = 0; y < width; ++y) {
-    EXPECT_EQ(raw[y * (width * 3 + 1)], 0) << "filter type of row " << y;
-    rgb.insert(rgb.end(), raw.begin() + y * (width * 3 + 1) + 1,
-               raw.begin() + (y + 1) * (width * 3 + 1));
+    const auto stride = static_cast<std::ptrdiff_t>(width) * 3 + 1;
+    const auto row = y * stride;
+    EXPECT_EQ(raw[row], 0) << "filter type of row " << y;
+    rgb.insert(rgb.end(), raw.begin() + row + 1, raw.begin() + row + stride);
   }
   return rgb;
 }
@@ -82,7 +83,7 @@ class MapApi : public ImportedServerTest {
     start();
   }
 
-  HttpResult get(const std::string& target, Headers headers = {}) {
+  HttpResult get(const std::string& target, const Headers& headers = {}) {
     return client_->get(target, headers);
   }
 
@@ -119,7 +120,7 @@ TEST_F(MapApi, StyleDocumentValidatesAndNamesTheFilledLayers) {
                           out),
               0)
         << out;
-    EXPECT_EQ(out.substr(0, out.find_last_not_of("\n") + 1), image) << props;
+    EXPECT_EQ(out.substr(0, out.find_last_not_of('\n') + 1), image) << props;
   }
 
   const std::string base = "http://127.0.0.1:" + std::to_string(server_->port());
@@ -325,7 +326,7 @@ TEST_F(MapApi, ElevationTilesFromAnImportedGrid) {
     const auto w = tiles::lonlat_to_world(lon, lat);
     const int px = static_cast<int>((w.x - box.min_x) / box.width() * 256);
     const int py = static_cast<int>((w.y - box.min_y) / box.height() * 256);
-    return elevation::terrarium_decode(&rgb[(py * 256 + px) * 3]);
+    return elevation::terrarium_decode(&rgb[static_cast<std::size_t>(py * 256 + px) * 3]);
   };
   EXPECT_NEAR(pixel(9.0, 47.0), 1234.5, 1.0 / 256);
   EXPECT_NEAR(pixel(30.0, 60.0), 0, 1.0 / 256);

@@ -77,7 +77,7 @@ DecodedStack decode(const std::string& pbf) {
 
 TEST(MapGlyphs, DistanceTransformIsExact) {
   const int w = 7, h = 5;
-  std::vector<double> grid(w * h, kFar);
+  std::vector<double> grid(static_cast<std::size_t>(w) * h, kFar);
   grid[2 * w + 1] = 0;  // one feature cell at (1, 2)
   squared_distance_transform(grid, w, h);
   for (int y = 0; y < h; ++y)
@@ -87,7 +87,7 @@ TEST(MapGlyphs, DistanceTransformIsExact) {
 
 TEST(MapGlyphs, DistanceFieldRisesInsideAndFallsOutside) {
   // A 10x10 square fully covered in a 20x20 bitmap.
-  std::vector<std::uint8_t> coverage(20 * 20, 0);
+  std::vector<std::uint8_t> coverage(std::size_t{20} * 20, 0);
   for (int y = 5; y < 15; ++y)
     for (int x = 5; x < 15; ++x) coverage[y * 20 + x] = 255;
   const auto sdf = signed_distance_field(coverage.data(), 20, 20, 20, SdfParams{3, 8, 0.25});
@@ -95,7 +95,7 @@ TEST(MapGlyphs, DistanceFieldRisesInsideAndFallsOutside) {
   auto at = [&](int x, int y) { return static_cast<int>(sdf[(y + 3) * 26 + (x + 3)]); };
   EXPECT_GT(at(10, 10), 192) << "inside";
   EXPECT_LT(at(0, 10), 192) << "outside";
-  EXPECT_NEAR(at(5, 10), 192 + 255 / 8 / 2, 16) << "half a pixel inside the edge";
+  EXPECT_NEAR(at(5, 10), 192 + 255.0 / 8 / 2, 16) << "half a pixel inside the edge";
   for (int x = 0; x < 10; ++x)
     EXPECT_LE(at(x, 10), at(x + 1, 10)) << "rises towards the centre at " << x;
   // Euclidean, not a box: the corner's diagonal neighbour is farther than its edge neighbour.

@@ -78,7 +78,7 @@ HttpResult HttpClient::request(const std::string& method, const std::string& tar
     beast::error_code ec;
     bhttp::write(impl_->socket, req, ec);
     bhttp::response_parser<bhttp::string_body> parser;
-    parser.body_limit(64 * 1024 * 1024);
+    parser.body_limit(std::uint64_t{64} * 1024 * 1024);
     parser.skip(method == "HEAD");  // an answer to HEAD has no body, whatever its length says
     if (!ec) bhttp::read(impl_->socket, impl_->buffer, parser, ec);
     if (ec) {
@@ -89,7 +89,7 @@ HttpResult HttpClient::request(const std::string& method, const std::string& tar
     }
     auto res = parser.release();
     HttpResult out;
-    out.status = res.result_int();
+    out.status = static_cast<int>(res.result_int());
     for (const auto& f : res) {
       std::string name(f.name_string());
       for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
