@@ -43,12 +43,12 @@ ApiError invalid_field(std::string_view field, std::string_view problem) {
                   json{{"field", std::string(field)}});
 }
 
-ApiError not_found(std::string message) {
-  return ApiError(404, std::move(message));
+ApiError not_found(const std::string& message) {
+  return ApiError(404, message);
 }
 
-ApiError unauthorized(std::string message) {
-  ApiError e(401, std::move(message));
+ApiError unauthorized(const std::string& message) {
+  ApiError e(401, message);
   e.headers.emplace_back("WWW-Authenticate", "Bearer");
   return e;
 }

@@ -48,7 +48,7 @@ struct PasswordCost {
   static constexpr std::size_t kMaxQueuedLimit = 100'000;
 
   unsigned long long opslimit = 3;
-  std::size_t memlimit_kib = 64 * 1024;
+  std::size_t memlimit_kib = std::size_t{64} * 1024;
   /// Most hashes computed at once: the threads of the hashing pool, which bound memory under
   /// a burst of sign-ins.
   std::size_t max_concurrent = 4;
