@@ -1,6 +1,7 @@
 #include "api/api.hpp"
 
 #include "api/messages.hpp"
+#include "core/strict_json.hpp"
 
 namespace crewdesk::api {
 namespace {
@@ -8,6 +9,8 @@ namespace {
 /// Deepest nesting accepted in a JSON body; the parser recurses, so unbounded nesting
 /// could exhaust the stack.
 constexpr int kMaxJsonDepth = 32;
+/// Longest member name quoted back in a refusal.
+constexpr std::size_t kQuotedNameChars = 64;
 
 bool nesting_within(std::string_view text, int max_depth) {
   int depth = 0;
@@ -40,12 +43,12 @@ ApiError invalid_field(std::string_view field, std::string_view problem) {
                   json{{"field", std::string(field)}});
 }
 
-ApiError not_found(std::string message) {
-  return ApiError(404, std::move(message));
+ApiError not_found(const std::string& message) {
+  return ApiError(404, message);
 }
 
-ApiError unauthorized(std::string message) {
-  ApiError e(401, std::move(message));
+ApiError unauthorized(const std::string& message) {
+  ApiError e(401, message);
   e.headers.emplace_back("WWW-Authenticate", "Bearer");
   return e;
 }
@@ -98,10 +101,15 @@ const json& ApiRequest::body() const {
   }
   if (!nesting_within(text, kMaxJsonDepth))
     throw ApiError(400, "request body is nested too deeply");
-  auto parsed = json::parse(text, nullptr, false);
-  if (parsed.is_discarded()) throw ApiError(400, "request body is not valid JSON");
-  if (!parsed.is_object()) throw ApiError(400, "request body must be a JSON object");
-  body_ = std::move(parsed);
+  auto parsed = parse_strict_json(text);
+  if (parsed.duplicate_member) {
+    auto name = parsed.duplicate_member->substr(0, kQuotedNameChars);
+    throw ApiError(400, "request body has a duplicate member " + json(name).dump(),
+                   json{{"field", name}});
+  }
+  if (!parsed.ok()) throw ApiError(400, "request body is not valid JSON");
+  if (!parsed.value.is_object()) throw ApiError(400, "request body must be a JSON object");
+  body_ = std::move(parsed.value);
   return *body_;
 }
 

@@ -32,8 +32,8 @@ using http::RunOn;
 /// An expected failure that ends one request with a status and an envelope message.
 class ApiError : public std::runtime_error {
  public:
-  ApiError(int status, std::string message, json data = nullptr)
-      : std::runtime_error(std::move(message)), status_(status), data_(std::move(data)) {}
+  ApiError(int status, const std::string& message, json data = nullptr)
+      : std::runtime_error(message), status_(status), data_(std::move(data)) {}
   int status() const { return status_; }
   const json& data() const { return data_; }
   /// Extra response headers (Retry-After, WWW-Authenticate).
@@ -47,9 +47,9 @@ class ApiError : public std::runtime_error {
 /// 400 for a body or query field; the message names the field and `data.field` holds it.
 ApiError invalid_field(std::string_view field, std::string_view problem);
 /// 404 with a message.
-ApiError not_found(std::string message);
+ApiError not_found(const std::string& message);
 /// 401 with `WWW-Authenticate: Bearer`, so that the client knows to sign in again.
-ApiError unauthorized(std::string message);
+ApiError unauthorized(const std::string& message);
 
 /// The token of an Authorization header value "Bearer <token>" (the scheme in any letter case),
 /// or nullopt when the value is not one.

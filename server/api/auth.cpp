@@ -19,6 +19,8 @@ namespace {
 constexpr std::size_t kMaxRecordField = 8192;
 constexpr std::size_t kMaxBearerToken = 4096;
 constexpr std::string_view kLoginFailed = "incorrect username or password";
+// The attempts being checked finish within a few hashes.
+constexpr std::int64_t kRetryAtOnceS = 1;
 
 std::string ascii_lower(std::string_view s) {
   std::string out(s);
@@ -72,6 +74,33 @@ const char* problem_name(auth::RecordProblem p) {
   return "unknown";
 }
 
+// 429 for an attempt the gate did not admit, saying which of the two reasons it was.
+[[noreturn]] void refuse_sign_in(const Call& call, const auth::SignInGate::Admission& admission,
+                                 std::int64_t now, std::int64_t window) {
+  const auto lang = call.request.language();
+  if (admission.refusal == auth::SignInGate::Refusal::at_once) {
+    log::info("sign_in_refused", {{"rid", call.request.request_id()}, {"reason", "at_once"}});
+    ApiError e(429, message(lang, Message::sign_in_at_once), json{{"retry_after", kRetryAtOnceS}});
+    e.headers.emplace_back("Retry-After", std::to_string(kRetryAtOnceS));
+    throw e;
+  }
+  const auto& counts = admission.recorded;
+  std::int64_t until = 0;
+  if (admission.account_address_limited)
+    until = std::max(until, counts.oldest_account_address_at + window);
+  if (admission.account_limited) until = std::max(until, counts.oldest_account_at + window);
+  if (admission.address_limited) until = std::max(until, counts.oldest_address_at + window);
+  const auto retry = std::max<std::int64_t>(1, until - now);
+  const char* limit = admission.account_address_limited ? "account_address"
+                      : admission.account_limited       ? "account"
+                                                        : "address";
+  log::info("sign_in_refused",
+            {{"rid", call.request.request_id()}, {"reason", "failure_limit"}, {"limit", limit}});
+  ApiError e(429, message(lang, Message::sign_in_rate_limited), json{{"retry_after", retry}});
+  e.headers.emplace_back("Retry-After", std::to_string(retry));
+  throw e;
+}
+
 ApiResponse login_pre_auth(Call& call) {
   const auto& body = call.request.body();
   auth::SealedRecord r;
@@ -93,17 +122,7 @@ ApiResponse login_pre_auth(Call& call) {
   auto admission = s.sign_ins.admit(account, address, [&] {
     return s.store.sessions().failures(account, address, now - window);
   });
-  if (!admission.pass) {
-    const auto& counts = admission.recorded;
-    std::int64_t until = 0;
-    if (admission.account_limited) until = std::max(until, counts.oldest_account_at + window);
-    if (admission.address_limited) until = std::max(until, counts.oldest_address_at + window);
-    auto retry = std::max<std::int64_t>(1, until - now);
-    ApiError e(429, message(call.request.language(), Message::sign_in_rate_limited),
-               json{{"retry_after", retry}});
-    e.headers.emplace_back("Retry-After", std::to_string(retry));
-    throw e;
-  }
+  if (!admission.pass) refuse_sign_in(call, admission, now, window);
 
   auto opened = auth::open_record(
       r, s.sealer, now_ms, std::chrono::duration_cast<std::chrono::milliseconds>(cfg.clock_skew));
@@ -204,7 +223,9 @@ ApiResponse oidc(Call& call) {
 }  // namespace
 
 void register_auth_routes(ApiRoutes& routes) {
-  routes.add(Verb::post, "/auth/login/pre-auth", Access::client, login_pre_auth);
+  routes.add(Verb::post, "/auth/login/pre-auth",
+             RouteOptions{.access = Access::client, .run_on = RunOn::password_hashing},
+             login_pre_auth);
   // These two take another token as bearer and read it themselves: refresh a refresh token,
   // sign-out a refresh token or an access token that may have expired.
   constexpr RouteOptions kOwnBearer{.access = Access::client, .bearer = Bearer::read_by_handler};

@@ -10,6 +10,7 @@
 
 #include "api/messages.hpp"
 #include "auth/jwt.hpp"
+#include "auth/password_queue.hpp"
 #include "auth/session_tokens.hpp"
 #include "core/log.hpp"
 #include "http/envelope.hpp"
@@ -24,6 +25,8 @@ namespace {
 constexpr std::string_view kClientKeyHeader = "x-beta-api-key";
 constexpr std::size_t kLoggedPathChars = 200;
 constexpr std::string_view kRetryAfterBusyS = "1";
+// A full hashing queue drains within a few hashes.
+constexpr std::string_view kRetryAfterHashingS = "2";
 
 std::string new_request_id() {
   static const std::uint32_t prefix = std::random_device{}();
@@ -96,6 +99,8 @@ struct Endpoint::Exchange {
   std::optional<http::Target> target;
   Routes::Match match;
   bool preflight = false;
+  /// The password hashing queue had no room: answered at once with 503.
+  bool hashing_full = false;
 };
 
 Endpoint::Endpoint(Services& services, Routes routes, const http::CorsPolicy& cors,
@@ -113,9 +118,19 @@ http::Work Endpoint::accept(http::Request&& request, const http::Peer& peer) {
     if (const auto* route = ex->match.value) {
       where = route->options.run_on;
       // Checking a token reads the store, which may block.
-      if (route->options.bearer == Bearer::access_token && bearer_of(ex->request))
+      if (where == RunOn::io_thread && route->options.bearer == Bearer::access_token &&
+          bearer_of(ex->request))
         where = RunOn::workers;
     }
+  }
+  if (where == RunOn::password_hashing) {
+    auto place = services_.password_queue.enter();
+    if (!place) {
+      ex->hashing_full = true;
+      return http::Work{RunOn::io_thread, [this, ex] { return run(*ex); }};
+    }
+    // The place is given back once the answer is computed.
+    return http::Work{where, [this, ex, place = std::move(place)] { return run(*ex); }};
   }
   return http::Work{where, [this, ex] { return run(*ex); }};
 }
@@ -142,6 +157,11 @@ ApiResponse Endpoint::respond(Exchange& ex) {
     if (ex.match.allowed.empty()) throw not_found("not found");
     ApiError e(405, "method " + std::string(req.method_string()) + " is not allowed here");
     e.headers.emplace_back("Allow", method_list(ex.match.allowed));
+    throw e;
+  }
+  if (ex.hashing_full) {
+    ApiError e(503, message(lang_of(req), Message::sign_in_queue_full));
+    e.headers.emplace_back("Retry-After", std::string(kRetryAfterHashingS));
     throw e;
   }
   const auto& route = *ex.match.value;

@@ -6,7 +6,7 @@
 namespace crewdesk::api {
 namespace {
 
-constexpr std::size_t kCount = static_cast<std::size_t>(Message::read_only) + 1;
+constexpr std::size_t kCount = static_cast<std::size_t>(Message::sign_in_queue_full) + 1;
 using Table = std::array<std::string_view, kCount>;
 
 constexpr Table kEn = {
@@ -28,6 +28,8 @@ constexpr Table kEn = {
     "no airport with id {{value}} in the navigation data",
     "the server's disk is full, so nothing can be saved right now",
     "this server is read-only; nothing can be saved here",
+    "too many sign-in attempts at once; try again in a moment",
+    "too many sign-ins are waiting to be checked; try again in a moment",
 };
 
 constexpr Table kZh = {
@@ -49,6 +51,8 @@ constexpr Table kZh = {
     "导航数据中没有编号为 {{value}} 的机场",
     "服务器磁盘已满，暂时无法保存任何内容",
     "此服务器为只读，无法在此保存任何内容",
+    "同时进行的登录尝试过多，请稍候再试",
+    "等待验证的登录请求过多，请稍候再试",
 };
 
 constexpr Table kJa = {
@@ -70,6 +74,8 @@ constexpr Table kJa = {
     "航法データに ID {{value}} の空港がありません",
     "サーバーのディスクがいっぱいのため、現在は何も保存できません",
     "このサーバーは読み取り専用のため、ここでは何も保存できません",
+    "同時に行われているサインインが多すぎます。少し待ってからもう一度お試しください",
+    "確認待ちのサインインが多すぎます。少し待ってからもう一度お試しください",
 };
 
 }  // namespace

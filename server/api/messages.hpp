@@ -29,6 +29,8 @@ enum class Message {
   airport_id_not_found,  // {{value}}: the record id asked for
   disk_full,
   read_only,
+  sign_in_at_once,     // attempts still being checked; not a failure limit
+  sign_in_queue_full,  // the password hashing queue is full
 };
 
 /// The text of `m` in `lang`, with "{{value}}" replaced by `value`.

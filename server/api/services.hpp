@@ -35,6 +35,7 @@ class RegisterPage;
 namespace crewdesk::auth {
 class TokenIssuer;
 class PasswordHasher;
+class PasswordQueue;
 class SignInGate;
 }  // namespace crewdesk::auth
 
@@ -69,6 +70,8 @@ struct Services {
   auth::PasswordHasher& passwords;
   /// Sign-in attempts in flight, held against the failure limits.
   auth::SignInGate& sign_ins;
+  /// Requests given to the password hashing pool, bounded.
+  auth::PasswordQueue& password_queue;
   const AirportLookup* airports = nullptr;
   const ChartLookup* charts = nullptr;
   /// Observations and forecasts (api/weather.cpp); null when not assembled.

@@ -91,7 +91,8 @@ ApiResponse favorites_post(Call& call) {
   if (action == "remove") return ok({{"removed", data.remove_favorite(user, item)}});
   auto name = optional_text(body, "name", kNameChars);
   auto f = data.add_favorite(user, item, name, call.services.clock.now_s(), kFavoritesMax);
-  if (!f) throw ApiError(409, message(call.request.language(), Message::favorite_limit, kFavoritesMax));
+  if (!f)
+    throw ApiError(409, message(call.request.language(), Message::favorite_limit, kFavoritesMax));
   return ok({{"favorite", favorite_json(*f)}});
 }
 

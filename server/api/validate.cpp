@@ -92,18 +92,20 @@ store::ItemRef require_item_id(const json& obj, std::string_view field, std::str
   const json* v = member(obj, field);
   if (!v) throw invalid_field(field, "is required");
   if (v->is_number_integer()) {
-    if (!v->is_number_unsigned() && v->get<std::int64_t>() < 0)
-      throw invalid_field(field, "must not be negative");
-    auto text = v->is_number_unsigned() ? std::to_string(v->get<std::uint64_t>())
-                                        : std::to_string(v->get<std::int64_t>());
-    return store::ItemRef{std::move(type), std::move(text), true};
+    // Record ids start at 1, so 0 names nothing, like a negative number.
+    if (!v->is_number_unsigned() || v->get<std::uint64_t>() == 0)
+      throw invalid_field(field, "must be a positive whole number or a text");
+    return store::ItemRef{std::move(type), std::to_string(v->get<std::uint64_t>()), true};
   }
   if (!v->is_string()) throw invalid_field(field, "must be a text or a whole number");
   auto text = check_text(*v, field, max_chars, true);
   auto first = text.find_first_not_of(' ');
   auto last = text.find_last_not_of(' ');
   if (first == std::string::npos) throw invalid_field(field, "must not be blank");
-  return store::ItemRef{std::move(type), text.substr(first, last - first + 1), false};
+  text = text.substr(first, last - first + 1);
+  if (text.find_first_not_of('0') == std::string::npos)
+    throw invalid_field(field, "must be a positive whole number or a text");
+  return store::ItemRef{std::move(type), std::move(text), false};
 }
 
 std::int64_t require_id(const json& obj, std::string_view field) {

@@ -11,6 +11,7 @@
 #include "atc/sector_catalogue.hpp"
 #include "auth/jwt.hpp"
 #include "auth/password.hpp"
+#include "auth/password_queue.hpp"
 #include "auth/sign_in_gate.hpp"
 #include "core/data_dir.hpp"
 #include "core/log.hpp"
@@ -38,6 +39,7 @@ std::vector<std::string> own_origins(const Settings& s, std::uint16_t port) {
   std::vector<std::string> hosts = {"127.0.0.1", "localhost"};
   if (s.listen.host != "0.0.0.0" && s.listen.host != "::") hosts.push_back(s.listen.host);
   std::vector<std::string> origins;
+  origins.reserve(hosts.size());
   for (const auto& host : hosts) origins.push_back(scheme + ListenAddress{host, port}.to_string());
   return origins;
 }
@@ -61,6 +63,7 @@ struct Application::Parts {
   std::unique_ptr<auth::TokenIssuer> tokens;
   std::unique_ptr<auth::PasswordHasher> passwords;
   std::unique_ptr<auth::SignInGate> sign_ins;
+  std::unique_ptr<auth::PasswordQueue> password_queue;
   std::unique_ptr<api::Services> services;
   std::unique_ptr<api::NavdataComponent> navdata;
   std::unique_ptr<store::SqliteWeatherReports> weather_reports;
@@ -93,18 +96,23 @@ Application::Application(Settings settings)
 
   auto& p = *parts_;
   p.sealer = std::make_unique<sealing::Sealer>(secrets_.sealing_key_b64, secrets_.sealing_iv_b64);
-  // Every worker may hold a connection; two more for the background work (the map's warm-up,
-  // the search indexes' watcher).
-  p.store =
-      store::open_data_store(settings_.data_dir, {settings_.threads + 2, settings_.read_only});
+  // Every worker and every hashing thread may hold a connection, so sign-ins never make a
+  // worker wait for one; two more for the background work (the map's warm-up, the search
+  // indexes' watcher).
+  const std::size_t connections = settings_.threads + settings_.auth.password.max_concurrent + 2;
+  p.store = store::open_data_store(settings_.data_dir, {connections, settings_.read_only});
   p.tokens = std::make_unique<auth::TokenIssuer>(secrets_.token_signing_key,
                                                  settings_.auth.access_token_ttl);
   p.passwords = std::make_unique<auth::PasswordHasher>(settings_.auth.password);
-  p.sign_ins = std::make_unique<auth::SignInGate>(settings_.auth.max_failures_per_account,
-                                                  settings_.auth.max_failures_per_address);
+  const auto& sign_in = settings_.auth;
+  p.sign_ins = std::make_unique<auth::SignInGate>(
+      auth::SignInLimits{sign_in.max_failures_per_account_address, sign_in.max_failures_per_account,
+                         sign_in.max_failures_per_address});
+  p.password_queue = std::make_unique<auth::PasswordQueue>(sign_in.password.max_concurrent,
+                                                           sign_in.password.max_queued);
   p.services = std::make_unique<api::Services>(
-      api::Services{settings_, secrets_.client_access_key, clock_, *p.store, *p.sealer,
-                    *p.tokens, *p.passwords, *p.sign_ins, nullptr, nullptr});
+      api::Services{settings_, secrets_.client_access_key, clock_, *p.store, *p.sealer, *p.tokens,
+                    *p.passwords, *p.sign_ins, *p.password_queue, nullptr, nullptr});
   auto& services = *p.services;
   p.navdata = std::make_unique<api::NavdataComponent>(p.store->pool());
   services.navdata = &p.navdata->services();
@@ -141,7 +149,7 @@ Application::Application(Settings settings)
   p.endpoint = std::make_unique<api::Endpoint>(services, build_routes(settings_), *p.cors,
                                                settings_.log_requests);
   if (!settings_.read_only)
-    p.navdata_leftovers = std::jthread([&pool = p.store->pool()](std::stop_token stop) {
+    p.navdata_leftovers = std::jthread([&pool = p.store->pool()](const std::stop_token& stop) {
       store::remove_navdata_leftovers(pool, stop);
     });
 }
@@ -158,6 +166,8 @@ store::SqliteStore& Application::store() {
 std::unique_ptr<http::HttpServer> Application::make_server() {
   http::ServerOptions o{settings_.listen,          settings_.limits,     settings_.tls_certificate,
                         settings_.tls_private_key, settings_.io_threads, settings_.threads};
+  // One hashing thread per hash allowed at once: a hash never waits inside the pool.
+  o.hashing_threads = static_cast<unsigned>(settings_.auth.password.max_concurrent);
   auto& endpoint = *parts_->endpoint;
   auto server = std::make_unique<http::HttpServer>(
       std::move(o),

@@ -32,7 +32,8 @@ std::string describe(PasswordProblem p);
 
 /// The outcome of create_account.
 struct CreateOutcome {
-  enum class Status { created, name_taken, bad_name, bad_password } status;
+  enum class Status { created, name_taken, bad_name, bad_password };
+  Status status = Status::created;
   std::int64_t user_id = 0;
   NameProblem name_problem = NameProblem::none;
   PasswordProblem password_problem = PasswordProblem::none;

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "auth/session_tokens.hpp"
+#include "core/strict_json.hpp"
 #include "crewdesk/sealing/sha256.h"
 
 namespace crewdesk::auth {
@@ -67,9 +68,10 @@ OpenedRecord open_record(const SealedRecord& r, const sealing::Sealer& sealer, s
   }
 
   auto cert_text = sealer.decrypt_data(r.certificate);
-  auto cert = cert_text.ok ? nlohmann::json::parse(cert_text.text, nullptr, false)
-                           : nlohmann::json(nlohmann::json::value_t::discarded);
-  if (!cert.is_object()) {
+  // A member named twice (two passwords, two key ids) is no certificate of one sign-in.
+  auto parsed = cert_text.ok ? parse_strict_json(cert_text.text) : StrictJson{};
+  const auto& cert = parsed.value;
+  if (!parsed.ok() || !cert.is_object()) {
     out.problem = RecordProblem::bad_certificate;
     return out;
   }

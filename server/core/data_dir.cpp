@@ -58,6 +58,19 @@ bool create_private_file(const fs::path& file) {
   return true;
 }
 
+Narrowing narrow_private_file(const fs::path& file, std::string* error) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return Narrowing::kept;  // missing, or nothing this server made
+  Narrowing out = Narrowing::kept;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) != 0) {
+    out = ::fchmod(fd, kFileMode) == 0 ? Narrowing::narrowed : Narrowing::refused;
+    if (out == Narrowing::refused && error) *error = std::strerror(errno);
+  }
+  ::close(fd);
+  return out;
+}
+
 void check_directory_writable(const fs::path& dir) {
   const fs::path probe = dir / (".write-check-" + std::to_string(::getpid()));
   const int fd =

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 
 namespace crewdesk {
 
@@ -23,6 +24,17 @@ bool create_private_directory(const std::filesystem::path& dir);
 /// existing file keeps its mode and answers false. SQLite gives the -wal and -shm files of a
 /// database the mode of the database file. Throws DataDirError.
 bool create_private_file(const std::filesystem::path& file);
+
+/// How narrowing an existing file's mode went.
+enum class Narrowing {
+  kept,      ///< missing, or already readable by its owner only
+  narrowed,  ///< was readable by group or others; now 0600
+  refused,   ///< was readable by group or others, and its mode could not be changed
+};
+
+/// Sets an existing `file` that group or others may read or write to mode 0600 (a symbolic
+/// link is not followed). `error` gets the reason when it is refused.
+Narrowing narrow_private_file(const std::filesystem::path& file, std::string* error = nullptr);
 
 /// Throws DataDirError naming `dir` and the reason when no file can be created in it
 /// (permissions, a read-only file system); tries it by creating and removing a file.

@@ -162,34 +162,40 @@ void apply(Settings& s, const json& doc, const fs::path& base) {
   });
   r.on("auth", [&](const json& v, const std::string& n) {
     ObjectReader a(v, n);
-    auto& A = s.auth;
+    auto& au = s.auth;
     a.on("access_token_ttl_s",
-         [&](const json& x, const std::string& m) { A.access_token_ttl = read_s(x, m); });
+         [&](const json& x, const std::string& m) { au.access_token_ttl = read_s(x, m); });
     a.on("refresh_token_ttl_s",
-         [&](const json& x, const std::string& m) { A.refresh_token_ttl = read_s(x, m); });
-    a.on("refresh_repeat_grace_s",
-         [&](const json& x, const std::string& m) {
-           A.refresh_repeat_grace = std::chrono::seconds(read_uint(x, m, 0, 3600));
-         });
-    a.on("clock_skew_s", [&](const json& x, const std::string& m) { A.clock_skew = read_s(x, m); });
+         [&](const json& x, const std::string& m) { au.refresh_token_ttl = read_s(x, m); });
+    a.on("refresh_repeat_grace_s", [&](const json& x, const std::string& m) {
+      au.refresh_repeat_grace = std::chrono::seconds(read_uint(x, m, 0, 3600));
+    });
+    a.on("clock_skew_s",
+         [&](const json& x, const std::string& m) { au.clock_skew = read_s(x, m); });
     a.on("failure_window_s",
-         [&](const json& x, const std::string& m) { A.failure_window = read_s(x, m); });
+         [&](const json& x, const std::string& m) { au.failure_window = read_s(x, m); });
+    a.on("max_failures_per_account_address", [&](const json& x, const std::string& m) {
+      au.max_failures_per_account_address = static_cast<unsigned>(read_uint(x, m, 1, 1'000'000));
+    });
     a.on("max_failures_per_account", [&](const json& x, const std::string& m) {
-      A.max_failures_per_account = static_cast<unsigned>(read_uint(x, m, 1, 1'000'000));
+      au.max_failures_per_account = static_cast<unsigned>(read_uint(x, m, 1, 1'000'000));
     });
     a.on("max_failures_per_address", [&](const json& x, const std::string& m) {
-      A.max_failures_per_address = static_cast<unsigned>(read_uint(x, m, 1, 1'000'000));
+      au.max_failures_per_address = static_cast<unsigned>(read_uint(x, m, 1, 1'000'000));
     });
     a.on("password", [&](const json& x, const std::string& m) {
       ObjectReader p(x, m);
       p.on("opslimit", [&](const json& y, const std::string& k) {
-        A.password.opslimit = read_uint(y, k, 1, 64);
+        au.password.opslimit = read_uint(y, k, 1, 64);
       });
       p.on("memlimit_kib", [&](const json& y, const std::string& k) {
-        A.password.memlimit_kib = read_uint(y, k, 8, 4ull << 20);
+        au.password.memlimit_kib = read_uint(y, k, 8, 4ull << 20);
       });
       p.on("max_concurrent", [&](const json& y, const std::string& k) {
-        A.password.max_concurrent = read_uint(y, k, 1, PasswordCost::kMaxConcurrentLimit);
+        au.password.max_concurrent = read_uint(y, k, 1, PasswordCost::kMaxConcurrentLimit);
+      });
+      p.on("max_queued", [&](const json& y, const std::string& k) {
+        au.password.max_queued = read_uint(y, k, 0, PasswordCost::kMaxQueuedLimit);
       });
       p.finish();
     });

@@ -44,11 +44,16 @@ struct HttpLimits {
 struct PasswordCost {
   /// The largest `max_concurrent` a settings file may ask for.
   static constexpr std::size_t kMaxConcurrentLimit = 1024;
+  /// The largest `max_queued` a settings file may ask for.
+  static constexpr std::size_t kMaxQueuedLimit = 100'000;
 
   unsigned long long opslimit = 3;
-  std::size_t memlimit_kib = 64 * 1024;
-  /// Most hashes computed at once; bounds memory under a burst of sign-ins.
+  std::size_t memlimit_kib = std::size_t{64} * 1024;
+  /// Most hashes computed at once: the threads of the hashing pool, which bound memory under
+  /// a burst of sign-ins.
   std::size_t max_concurrent = 4;
+  /// Sign-ins and registrations waiting for the hashing pool; more are answered 503.
+  std::size_t max_queued = 64;
 };
 
 /// Sign-in, token and rate-limit settings.
@@ -61,7 +66,12 @@ struct AuthSettings {
   /// How far the sealed record's time may differ from the server's clock.
   std::chrono::seconds clock_skew{300};
   std::chrono::seconds failure_window{900};
-  unsigned max_failures_per_account = 5;
+  /// Failed sign-ins within the window for one account from one address (stops guessing).
+  unsigned max_failures_per_account_address = 5;
+  /// For one account from every address: a backstop far above the pair's limit, so that
+  /// nobody can lock another person out with a few wrong passwords.
+  unsigned max_failures_per_account = 100;
+  /// From one address for every account (stops trying one password on many names).
   unsigned max_failures_per_address = 20;
   PasswordCost password;
 };

@@ -64,6 +64,7 @@ struct HttpServer::Impl {
   // Destroyed before the contexts: work still queued there holds sessions whose streams
   // belong to them.
   net::thread_pool workers;
+  net::thread_pool hashing;
 
   Impl(ServerOptions o, Handler h, ErrorResponder e)
       : options(std::move(o)),
@@ -72,7 +73,13 @@ struct HttpServer::Impl {
         io(make_io_contexts(options.io_threads)),
         acceptor(net::make_strand(io.front()->context)),
         accept_retry(io.front()->context),
-        workers(std::max(1u, options.worker_threads)) {}
+        workers(std::max(1u, options.worker_threads)),
+        hashing(std::max(1u, options.hashing_threads)) {}
+
+  /// The pool that runs work placed `where` (not the I/O thread).
+  net::thread_pool& pool(RunOn where) {
+    return where == RunOn::password_hashing ? hashing : workers;
+  }
 
   /// The context of the next connection, in turn.
   net::io_context& next_context() { return io[next_io++ % io.size()]->context; }
@@ -182,7 +189,8 @@ class Session {
     if (work.run_on == RunOn::io_thread) return on_answer(answer_of(work));
     // The next request is read only after this answer is written, so answers keep the order
     // of their requests on a pipelined connection.
-    net::post(server_.workers, [self = self().shared_from_this(), work = std::move(work)] {
+    auto& pool = server_.pool(work.run_on);
+    net::post(pool, [self = self().shared_from_this(), work = std::move(work)] {
       net::post(self->self().stream().get_executor(),
                 [self, res = self->answer_of(work)]() mutable { self->on_answer(std::move(res)); });
     });
@@ -392,8 +400,10 @@ void HttpServer::wait() {
   for (auto& t : impl_->threads)
     if (t.joinable() && t.get_id() != std::this_thread::get_id()) t.join();
   // Work already running finishes (its answer goes nowhere); queued work is dropped.
-  impl_->workers.stop();
-  impl_->workers.join();
+  for (auto* pool : {&impl_->workers, &impl_->hashing}) {
+    pool->stop();
+    pool->join();
+  }
 }
 
 void HttpServer::stop_on_signals() {

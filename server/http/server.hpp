@@ -28,12 +28,14 @@ struct Peer {
   bool tls = false;
 };
 
-/// Where the work for one request runs. A dedicated pool (e.g. for password hashing, so that
-/// a queue of sign-ins never delays other routes) is one more value here, one more thread
-/// count in ServerOptions and one more pool in server.cpp.
+/// Where the work for one request runs. A dedicated pool is one more value here, one more
+/// thread count in ServerOptions and one more pool in server.cpp.
 enum class RunOn {
   io_thread,  ///< at once on the connection's I/O thread: only answers from memory, never blocking
-  workers,    ///< the worker pool: anything that may block (storage, hashing, files, tile building)
+  workers,    ///< the worker pool: anything that may block (storage, files, tile building)
+  /// The small pool of password hashing (sign-in, registration), so that a queue of sign-ins
+  /// never delays other routes and no worker waits for a hashing slot.
+  password_hashing,
 };
 
 /// The work that answers one request, and where it runs.
@@ -63,6 +65,8 @@ struct ServerOptions {
   unsigned io_threads = 1;
   /// Threads of the worker pool.
   unsigned worker_threads = 1;
+  /// Threads of the password hashing pool.
+  unsigned hashing_threads = 1;
 };
 
 /// A listener running on its own I/O threads, with its worker pool.
@@ -76,7 +80,7 @@ class HttpServer {
 
   /// The bound port (useful when listening on port 0).
   std::uint16_t port() const;
-  /// Starts accepting, the I/O threads and the worker pool; returns at once.
+  /// Starts accepting, the I/O threads and the pools; returns at once.
   void start();
   /// Stops accepting, closes connections, lets running work finish and joins every thread.
   /// Idempotent.

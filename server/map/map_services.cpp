@@ -16,6 +16,8 @@ namespace {
 using nlohmann::json;
 
 constexpr std::size_t kElevationCacheBytes = std::size_t{32} << 20;
+// Glyph ranges in memory: the labels of a few languages in two weights, with room to spare.
+constexpr std::size_t kGlyphMemoryBytes = std::size_t{32} << 20;
 
 std::vector<std::string> installed(const std::vector<std::string>& wanted,
                                    const std::vector<std::string>& have) {
@@ -32,8 +34,10 @@ MapServices::MapServices(const Settings& settings, sqlite::Pool& pool, store::Na
       store_(std::make_unique<store::MapStore>(pool)),
       tiles_(std::make_unique<tiles::TileService>(
           navdata, *store_, tiles::TileServiceOptions{settings.map.tile_cache_bytes})),
-      glyphs_(std::make_unique<glyphs::GlyphService>(settings.map.font_dirs,
-                                                     settings.data_dir / "cache" / "glyphs")),
+      glyphs_(std::make_unique<glyphs::GlyphService>(
+          settings.map.font_dirs,
+          glyphs::GlyphCacheLimits{settings.data_dir / "cache" / "glyphs",
+                                   settings.map.glyph_cache_bytes, kGlyphMemoryBytes})),
       elevation_(std::make_unique<elevation::ElevationTiles>(elevation::grid_dir(settings.data_dir),
                                                              kElevationCacheBytes)) {
   warm_up_ = std::thread([this] {

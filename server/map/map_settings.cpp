@@ -38,6 +38,10 @@ void apply_map_settings(MapSettings& s, const json& doc) {
       if (!v.is_number_unsigned() || v.get<std::uint64_t>() > 65536)
         fail(key, "must be a whole number from 0 to 65536");
       s.tile_cache_bytes = static_cast<std::size_t>(v.get<std::uint64_t>()) << 20;
+    } else if (key == "glyph_cache_mb") {
+      if (!v.is_number_unsigned() || v.get<std::uint64_t>() > 65536)
+        fail(key, "must be a whole number from 0 to 65536");
+      s.glyph_cache_bytes = v.get<std::uint64_t>() << 20;
     } else if (key == "font_dirs") {
       if (!v.is_array()) fail(key, "must be a list of folders");
       s.font_dirs.clear();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
@@ -17,6 +18,8 @@ struct MapSettings {
   std::string public_url;
   /// Bytes of encoded tiles kept in memory.
   std::size_t tile_cache_bytes = 128u << 20;
+  /// Bytes of rendered glyph ranges kept on disk (the least recently used go first).
+  std::uint64_t glyph_cache_bytes = 128u << 20;
   /// Folders searched for fonts.
   std::vector<std::filesystem::path> font_dirs = {"/usr/share/fonts"};
   /// A Terrarium elevation tile service ({z}/{x}/{y} template) the style uses when no

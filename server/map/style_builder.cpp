@@ -5,33 +5,12 @@ namespace {
 
 using nlohmann::json;
 
-// Zoom where the aeronautical labels appear (text opacity steps from 0 to 1).
-constexpr int kLabelZoom = 5;
 constexpr int kAmmZoom = 12;
-
-json step_opacity() {
-  return json::array({"step", json::array({"zoom"}), 0, kLabelZoom, 1});
-}
 
 json exp_width(double base, std::initializer_list<std::pair<double, double>> stops) {
   json e = json::array({"interpolate", json::array({"exponential", base}), json::array({"zoom"})});
   for (const auto& [z, w] : stops) e.push_back(z), e.push_back(w);
   return e;
-}
-
-// Airway colours: RNAV and oceanic blue, low grey, high black (light theme).
-json airway_colour() {
-  return json::array({"case",
-                      json::array({"match", json::array({"get", "line-type"}),
-                                   json::array({"airway.oceanic", "airway.rnav"}), true, false}),
-                      "#3879F6",
-                      json::array({"==", json::array({"get", "flight_level"}), "airway.low"}),
-                      "#696969", "#000000"});
-}
-
-json airway_arrow_colour() {
-  return json::array({"match", json::array({"get", "line-type"}), "airway.oceanic", "#3879F6",
-                      "airway.low", "#696969", "#000000"});
 }
 
 struct Builder {
@@ -64,8 +43,7 @@ struct Builder {
   }
 
   void point_symbol(const std::string& id, const std::string& source_layer, json filter,
-                    double icon_size, double text_size, const std::string& text,
-                    const std::string& halo, double halo_width, int min_zoom) {
+                    double icon_size, double text_size, int min_zoom) {
     json l = vector_layer(id, "symbol", "navdata", source_layer, min_zoom);
     if (!filter.is_null()) l["filter"] = std::move(filter);
     json layout = text_layout(json::array({"get", "ident"}), text_size);
@@ -75,150 +53,80 @@ struct Builder {
     layout["text-anchor"] = "top";
     layout["text-optional"] = true;
     l["layout"] = std::move(layout);
-    l["paint"] = {{"text-color", text},
-                  {"text-halo-color", halo},
-                  {"text-halo-width", halo_width},
-                  {"text-opacity", step_opacity()}};
     add(std::move(l));
   }
 
   void base() {
-    add({{"id", "background"},
-         {"type", "background"},
-         {"paint", {{"background-color", "#f8f4f0"}}}});
+    add({{"id", "background"}, {"type", "background"}});
     if (!in.imagery_tiles_url.empty())
       add({{"id", "satellite-imagery"},
            {"type", "raster"},
            {"source", "satellite-imagery"},
-           {"layout", {{"visibility", "none"}}},
-           {"paint", {{"raster-opacity", 1}}}});
+           {"layout", {{"visibility", "none"}}}});
     if (in.dem) {
-      json relief = json::array({"step", json::array({"elevation"}), "#87ad86"});
-      const std::pair<double, const char*> bands[] = {
-          {0, "#80b280"},    {300, "#b4cd98"},  {600, "#e0d7b6"},  {1000, "#e0c884"},
-          {1500, "#caad73"}, {2200, "#b98d5e"}, {3000, "#a66a44"}, {4000, "#985d47"},
-          {5200, "#c3a29e"}, {6200, "#f0ece1"}, {7600, "#ffffff"}};
-      for (const auto& [limit, colour] : bands)
-        relief.push_back(limit + 0.1), relief.push_back(colour);
-      add({{"id", "dem-color-relief"},
-           {"type", "color-relief"},
-           {"source", "dem"},
-           {"paint", {{"color-relief-color", relief}, {"color-relief-opacity", 0.72}}}});
-      add({{"id", "dem-hillshade"},
-           {"type", "hillshade"},
-           {"source", "dem"},
-           {"paint",
-            {{"hillshade-exaggeration", 0.65},
-             {"hillshade-illumination-anchor", "map"},
-             {"hillshade-shadow-color", "rgba(95, 80, 62, 0.48)"},
-             {"hillshade-highlight-color", "rgba(255, 246, 228, 0.45)"},
-             {"hillshade-accent-color", "rgba(175, 148, 120, 0.4)"}}}});
+      add({{"id", "dem-color-relief"}, {"type", "color-relief"}, {"source", "dem"}});
+      add({{"id", "dem-hillshade"}, {"type", "hillshade"}, {"source", "dem"}});
     }
     if (has("basemap", "waterway")) {
       json l = vector_layer("waterway_river", "line", "basemap", "waterway");
       l["filter"] = json::array({"==", json::array({"get", "class"}), "river"});
       l["layout"] = {{"line-cap", "round"}};
-      l["paint"] = {{"line-color", "#a0c8f0"},
-                    {"line-width", exp_width(1.2, {{4, 0.4}, {10, 1.2}, {20, 6}})}};
       add(std::move(l));
     }
     if (has("basemap", "water")) {
-      json l = vector_layer("water", "fill", "basemap", "water");
-      // The anti-aliasing outline takes the land colour so that the edges where two land
-      // pieces meet inside a tile do not show as water-coloured seams.
-      l["paint"] = {{"fill-color", "rgb(158,189,255)"}, {"fill-outline-color", "#f8f4f0"}};
-      add(std::move(l));
+      add(vector_layer("water", "fill", "basemap", "water"));
     }
     if (has("basemap", "boundary")) {
       json b3 = vector_layer("boundary_3", "line", "basemap", "boundary", 3);
       b3["filter"] = json::array({"==", json::array({"get", "admin_level"}), 4});
       b3["layout"] = {{"line-join", "round"}};
-      b3["paint"] = {{"line-color", "#9e9cab"},
-                     {"line-dasharray", json::array({5, 1})},
-                     {"line-width", exp_width(1.4, {{3, 0.4}, {6, 0.8}, {12, 2}})}};
       add(std::move(b3));
       json b2 = vector_layer("boundary_2", "line", "basemap", "boundary");
       b2["filter"] = json::array({"==", json::array({"get", "admin_level"}), 2});
       b2["layout"] = {{"line-join", "round"}, {"line-cap", "round"}};
-      b2["paint"] = {{"line-color", "hsl(248, 7%, 66%)"},
-                     {"line-width", exp_width(1.2, {{0, 0.6}, {4, 1.4}, {5, 2}, {12, 8}})}};
       add(std::move(b2));
     }
   }
 
   void aeroways() {
     if (has("airport", "pavement")) {
-      json l = vector_layer("aeroway_fill", "fill", "airport", "pavement", 11);
-      l["paint"] = {{"fill-color", "rgba(229, 228, 224, 1)"}, {"fill-opacity", 0.7}};
-      add(std::move(l));
+      add(vector_layer("aeroway_fill", "fill", "airport", "pavement", 11));
     }
     if (has("airport", "runways")) {
-      json l = vector_layer("aeroway_runway", "line", "airport", "runways", 8);
-      l["paint"] = {{"line-color", "#f0ede9"},
-                    {"line-width", exp_width(1.2, {{8, 1}, {11, 3}, {20, 16}})}};
-      add(std::move(l));
+      add(vector_layer("aeroway_runway", "line", "airport", "runways", 8));
     }
     if (has("airport", "taxiways")) {
-      json l = vector_layer("aeroway_taxiway", "line", "airport", "taxiways", 12);
-      l["paint"] = {{"line-color", "#f0ede9"},
-                    {"line-width", exp_width(1.2, {{12, 0.5}, {20, 6}})}};
-      add(std::move(l));
+      add(vector_layer("aeroway_taxiway", "line", "airport", "taxiways", 12));
     }
   }
 
   void amm() {
     if (has("airport", "boundary")) {
-      json f = vector_layer("amm-airport", "fill", "airport", "boundary", kAmmZoom);
-      f["paint"] = {{"fill-color", "#F2FAFF"}};
-      add(std::move(f));
-      json o = vector_layer("amm-airport-outline", "line", "airport", "boundary", kAmmZoom);
-      o["paint"] = {{"line-color", "#9BB9CE"}, {"line-width", 1}};
-      add(std::move(o));
+      add(vector_layer("amm-airport", "fill", "airport", "boundary", kAmmZoom));
+      add(vector_layer("amm-airport-outline", "line", "airport", "boundary", kAmmZoom));
     }
     if (has("airport", "pavement")) {
       json a = vector_layer("amm-apron", "fill", "airport", "pavement", kAmmZoom);
       a["filter"] = json::array({"==", json::array({"get", "class"}), "apron"});
-      a["paint"] = {{"fill-color", "#CEE3EF"}};
       add(std::move(a));
       json t = vector_layer("amm-taxiway", "fill", "airport", "pavement", kAmmZoom);
       t["filter"] = json::array({"==", json::array({"get", "class"}), "taxiway"});
-      t["paint"] = {{"fill-color", "#B7CCDA"}};
       add(std::move(t));
     }
     if (has("airport", "stand_areas")) {
-      json l = vector_layer("amm-parking-position", "fill", "airport", "stand_areas", 14);
-      l["paint"] = {{"fill-color", "#CEE3EF"}, {"fill-outline-color", "#9BB9CE"}};
-      add(std::move(l));
+      add(vector_layer("amm-parking-position", "fill", "airport", "stand_areas", 14));
     }
     if (has("airport", "runway_areas")) {
-      json l = vector_layer("amm-runway", "fill", "airport", "runway_areas", 11);
-      l["paint"] = {{"fill-color", "#5B6770"}};
-      add(std::move(l));
+      add(vector_layer("amm-runway", "fill", "airport", "runway_areas", 11));
     }
     if (has("airport", "runways")) {
-      json l = vector_layer("amm-runway-centerline", "line", "airport", "runways", 13);
-      l["paint"] = {
-          {"line-color", "#FFFFFF"}, {"line-width", 1}, {"line-dasharray", json::array({6, 4})}};
-      add(std::move(l));
+      add(vector_layer("amm-runway-centerline", "line", "airport", "runways", 13));
     }
     if (has("airport", "taxiways")) {
-      json l = vector_layer("amm-taxiway-line", "line", "airport", "taxiways", 13);
-      l["paint"] = {{"line-color", "#E0A800"},
-                    {"line-width", exp_width(1.5, {{13, 0.6}, {18, 2}})}};
-      add(std::move(l));
+      add(vector_layer("amm-taxiway-line", "line", "airport", "taxiways", 13));
     }
     if (has("airport", "markings")) {
-      json l = vector_layer("amm-park-line", "line", "airport", "markings", 14);
-      // Yellow paint (apt.dat types 1-14 and their black-bordered 51-64), the rest white.
-      l["paint"] = {
-          {"line-color",
-           json::array(
-               {"case",
-                json::array({"any", json::array({"<", json::array({"get", "line_type"}), 20}),
-                             json::array({">=", json::array({"get", "line_type"}), 51})}),
-                "#E0A800", "#FFFFFF"})},
-          {"line-width", exp_width(1.5, {{14, 0.5}, {18, 1.5}})}};
-      add(std::move(l));
+      add(vector_layer("amm-park-line", "line", "airport", "markings", 14));
     }
     if (has("airport", "taxiways")) {
       json l = vector_layer("amm-taxiway-label", "symbol", "airport", "taxiways", 14);
@@ -227,8 +135,6 @@ struct Builder {
       layout["symbol-placement"] = "line";
       layout["symbol-spacing"] = 200;
       l["layout"] = std::move(layout);
-      l["paint"] = {
-          {"text-color", "#000"}, {"text-halo-color", "#E0A800"}, {"text-halo-width", 1.5}};
       add(std::move(l));
     }
     if (has("airport", "stands")) {
@@ -237,7 +143,6 @@ struct Builder {
         json l = vector_layer(id, "symbol", "airport", "stands", 15);
         l["filter"] = json::array({"==", json::array({"get", "gate"}), gate});
         l["layout"] = text_layout(json::array({"get", "name"}), 10);
-        l["paint"] = {{"text-color", "#000"}, {"text-halo-color", "#fff"}, {"text-halo-width", 1}};
         add(std::move(l));
       }
     }
@@ -245,13 +150,7 @@ struct Builder {
 
   void aero() {
     if (has("navdata", "airways")) {
-      json l = vector_layer("efb-airways", "line", "navdata", "airways");
-      l["paint"] = {
-          {"line-color", airway_colour()},
-          {"line-width",
-           {{"base", 1}, {"stops", json::array({json::array({6, 1}), json::array({10, 2.6})})}}},
-          {"line-opacity", 0.85}};
-      add(std::move(l));
+      add(vector_layer("efb-airways", "line", "navdata", "airways"));
       json label = vector_layer("efb-airways-label", "symbol", "navdata", "airways", 7);
       json layout = text_layout(json::array({"get", "ident"}), 10, true);
       layout["symbol-placement"] = "line-center";
@@ -261,7 +160,6 @@ struct Builder {
       layout["icon-rotation-alignment"] = "viewport";
       layout["text-rotation-alignment"] = "viewport";
       label["layout"] = std::move(layout);
-      label["paint"] = {{"text-color", "#f7f3e8"}, {"icon-color", airway_colour()}};
       add(std::move(label));
       // The interface replaces the airway layers' filters with its band filter, so the arrow
       // layer cannot rely on one to skip two-way segments: their image is none.
@@ -275,7 +173,6 @@ struct Builder {
                          {"icon-rotate", 90},
                          {"icon-size", 0.5},
                          {"icon-offset", json::array({0, -24})}};
-      arrow["paint"] = {{"icon-color", airway_arrow_colour()}};
       add(std::move(arrow));
     }
     if (has("navdata", "vors")) {
@@ -286,34 +183,29 @@ struct Builder {
                         {"icon-rotation-alignment", "map"},
                         {"icon-allow-overlap", true},
                         {"icon-ignore-placement", true}};
-      rose["paint"] = {{"icon-opacity", 0.6}};
       add(std::move(rose));
     }
     if (has("navdata", "ndbs")) {
       point_symbol("efb-terminal-ndbs", "ndbs",
-                   json::array({"==", json::array({"get", "terminal"}), true}), 0.35, 10, "#2f5a3e",
-                   "#f7f3e8", 0.4, 8);
+                   json::array({"==", json::array({"get", "terminal"}), true}), 0.35, 10, 8);
       point_symbol("efb-enroute-ndbs", "ndbs",
-                   json::array({"==", json::array({"get", "terminal"}), false}), 0.35, 10,
-                   "#2f5a3e", "#f7f3e8", 0.4, -1);
+                   json::array({"==", json::array({"get", "terminal"}), false}), 0.35, 10, -1);
     }
     if (has("navdata", "waypoints")) {
       point_symbol("efb-enroute-waypoints", "waypoints",
                    json::array({"all", json::array({"==", json::array({"get", "terminal"}), false}),
                                 json::array({"==", json::array({"get", "coordlike"}), false})}),
-                   0.2, 9, "#000000", "#f7f3e8", 1.1, -1);
+                   0.2, 9, -1);
       point_symbol("efb-enroute-waypoints-coordlike", "waypoints",
                    json::array({"all", json::array({"==", json::array({"get", "terminal"}), false}),
                                 json::array({"==", json::array({"get", "coordlike"}), true})}),
-                   0.2, 9, "#000000", "#f7f3e8", 1.1, -1);
+                   0.2, 9, -1);
       point_symbol("efb-terminal-waypoints", "waypoints",
-                   json::array({"==", json::array({"get", "terminal"}), true}), 0.2, 9, "#000000",
-                   "#f7f3e8", 1.1, 9);
+                   json::array({"==", json::array({"get", "terminal"}), true}), 0.2, 9, 9);
     }
-    if (has("navdata", "vors"))
-      point_symbol("efb-vors", "vors", nullptr, 0.3, 11, "#1f3b5b", "#f7f3e8", 1.4, -1);
+    if (has("navdata", "vors")) point_symbol("efb-vors", "vors", nullptr, 0.3, 11, -1);
     if (has("navdata", "airports")) {
-      point_symbol("efb-airports", "airports", nullptr, 0.3, 11, "#2f6b4f", "#f7f3e8", 2, -1);
+      point_symbol("efb-airports", "airports", nullptr, 0.3, 11, -1);
       auto& l = layers.back();
       l["layout"]["symbol-sort-key"] = json::array({"get", "min_zoom"});
       l["layout"]["text-font"] = in.bold_fonts;

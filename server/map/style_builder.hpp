@@ -1,6 +1,6 @@
 // The MapLibre style document (version 8) of the enroute map: sources on this server, the
 // glyph URL, and the layers (with their ids as the interface addresses them) that the data
-// can fill, painted with the light theme.
+// can fill. The layers carry no paint: the interface paints them from its theme tables.
 #pragma once
 
 #include <map>

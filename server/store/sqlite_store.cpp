@@ -89,6 +89,16 @@ class SqliteSessions : public SessionStore {
     FailureCounts out;
     {
       auto s = c->prepare(
+          "SELECT count(*), coalesce(min(at), 0) FROM login_failures WHERE account = ?1 AND "
+          "address = ?2 AND at >= ?3");
+      s.bind_all(account, address, since);
+      if (s.step()) {
+        out.account_address = static_cast<unsigned>(s.int64(0));
+        out.oldest_account_address_at = s.int64(1);
+      }
+    }
+    {
+      auto s = c->prepare(
           "SELECT count(*), coalesce(min(at), 0) FROM login_failures WHERE account = ?1 AND at >= "
           "?2");
       s.bind_all(account, since);
@@ -142,7 +152,11 @@ class SqliteSessions : public SessionStore {
         c->prepare("UPDATE users SET password_hash = ?1 WHERE id = ?2")
             .bind_all(*a.rehashed_password, a.user_id)
             .run();
-      c->prepare("DELETE FROM login_failures WHERE account = ?1").bind(1, a.account).run();
+      // Only this address's guesses are forgiven: failures of the account from elsewhere
+      // still count toward its backstop.
+      c->prepare("DELETE FROM login_failures WHERE account = ?1 AND address = ?2")
+          .bind_all(a.account, a.address)
+          .run();
       result = LoginResult::issued;
     } else {
       c->prepare("INSERT INTO login_failures (account, address, at) VALUES (?1, ?2, ?3)")
@@ -671,6 +685,36 @@ std::filesystem::path database_file(const std::filesystem::path& data_dir) {
   return data_dir / "crewdesk.db";
 }
 
+namespace {
+
+// Earlier versions left databases readable by everyone; they hold password hashes. The
+// directory keeps the mode its owner gave it.
+void narrow_database_files(const std::filesystem::path& file) {
+  nlohmann::json narrowed = nlohmann::json::array(), refused = nlohmann::json::object();
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    const auto path = file.string() + suffix;
+    std::string error;
+    switch (narrow_private_file(path, &error)) {
+      case Narrowing::narrowed:
+        narrowed.push_back(path);
+        break;
+      case Narrowing::refused:
+        refused[path] = error;
+        break;
+      case Narrowing::kept:
+        break;
+    }
+  }
+  if (!narrowed.empty())
+    log::warn("database_mode_narrowed",
+              {{"files", narrowed}, {"mode", "0600"}, {"reason", "it was readable by others"}});
+  if (!refused.empty())
+    log::warn("database_mode_not_narrowed",
+              {{"files", refused}, {"reason", "it is readable by others"}});
+}
+
+}  // namespace
+
 std::unique_ptr<SqliteStore> open_data_store(const std::filesystem::path& data_dir,
                                              const StoreOptions& options) {
   const auto file = database_file(data_dir);
@@ -683,6 +727,7 @@ std::unique_ptr<SqliteStore> open_data_store(const std::filesystem::path& data_d
   } catch (const DataDirError& e) {
     throw DataDirError(e.what() + std::string(kHint));
   }
+  narrow_database_files(file);
   auto store = std::make_unique<SqliteStore>(file, options);
   std::string reason;
   const auto failed = store->probe_write(Clock().now_ms(), &reason);

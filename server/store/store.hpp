@@ -36,9 +36,11 @@ class AccountStore {
 
 /// Recent failed sign-ins, for the rate limit.
 struct FailureCounts {
-  unsigned account = 0;
-  unsigned address = 0;
-  std::int64_t oldest_account_at = 0;  // seconds; 0 when none
+  unsigned account_address = 0;                // of the account from the address
+  unsigned account = 0;                        // of the account from every address
+  unsigned address = 0;                        // from the address for every account
+  std::int64_t oldest_account_address_at = 0;  // seconds; 0 when none
+  std::int64_t oldest_account_at = 0;
   std::int64_t oldest_address_at = 0;
 };
 

@@ -14,7 +14,6 @@ namespace bhttp = boost::beast::http;
 namespace {
 
 constexpr std::string_view kFormKeyLabel = "crewdesk register form v1";
-constexpr std::size_t kMaxTrackedAddresses = 10'000;
 // The window in which kRegistrationsPerHour counts.
 constexpr std::int64_t kAttemptWindowS = 3600;
 // A form token may come from a process whose clock runs this far ahead.
@@ -100,7 +99,9 @@ button{margin-top:20px;width:100%;padding:10px;border:0;border-radius:8px;backgr
 }  // namespace
 
 RegisterPage::RegisterPage(api::Services& services, const Secrets& secrets)
-    : services_(services), form_key_(crypto_auth_hmacsha256_BYTES) {
+    : services_(services),
+      form_key_(crypto_auth_hmacsha256_BYTES),
+      attempts_(kRegistrationsPerHour, kAttemptWindowS, kMaxTrackedAddresses) {
   // A key of its own, derived from the token signing key so that every process of one
   // installation accepts the others' forms.
   crypto_auth_hmacsha256_state st;
@@ -141,16 +142,6 @@ bool RegisterPage::token_valid(std::string_view token, std::int64_t now) const {
   return issued <= now + kFormClockSkewS && now - issued <= kTokenLifetime.count();
 }
 
-bool RegisterPage::allow_attempt(const std::string& address, std::int64_t now) {
-  std::lock_guard lock(mutex_);
-  if (attempts_.size() > kMaxTrackedAddresses) attempts_.clear();
-  auto& times = attempts_[address];
-  while (!times.empty() && times.front() <= now - kAttemptWindowS) times.pop_front();
-  if (times.size() >= kRegistrationsPerHour) return false;
-  times.push_back(now);
-  return true;
-}
-
 http::Response RegisterPage::handle(const http::Request& req, const http::QueryParams& query,
                                     const http::Peer& peer) {
   auto now = services_.clock.now_s();
@@ -180,7 +171,7 @@ http::Response RegisterPage::handle(const http::Request& req, const http::QueryP
       status = bhttp::status::forbidden, error = Text::error_token;
     } else if (password != confirm) {
       status = bhttp::status::bad_request, error = Text::error_mismatch;
-    } else if (!allow_attempt(peer.address, now)) {
+    } else if (!attempts_.allow(peer.address, now)) {
       status = bhttp::status::too_many_requests, error = Text::error_rate;
     } else {
       auto out = auth::create_account(services_.store.accounts(), services_.passwords, username,
@@ -291,7 +282,10 @@ api::ApiResponse not_offered(api::Call&) {
 void register_registration_routes(api::Routes& routes) {
   constexpr http::RouteOptions kPage{.access = http::Access::open};
   routes.add(api::Verb::get, "/register", kPage, registration_page);
-  routes.add(api::Verb::post, "/register", kPage, registration_page);
+  // A registration hashes the new password.
+  constexpr http::RouteOptions kForm{.access = http::Access::open,
+                                     .run_on = http::RunOn::password_hashing};
+  routes.add(api::Verb::post, "/register", kForm, registration_page);
   routes.add_any_method("/register/{*rest}", kPage, not_offered);
 }
 

@@ -4,9 +4,6 @@
 #pragma once
 
 #include <chrono>
-#include <deque>
-#include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,6 +11,7 @@
 #include "core/secrets.hpp"
 #include "http/server.hpp"
 #include "http/url.hpp"
+#include "web/register_limit.hpp"
 
 namespace crewdesk::web {
 
@@ -29,16 +27,16 @@ class RegisterPage {
   static constexpr std::chrono::seconds kTokenLifetime{3600};
   /// Registrations accepted per client address per hour.
   static constexpr std::size_t kRegistrationsPerHour = 10;
+  /// Client addresses the limit keeps count of (the oldest are forgotten first).
+  static constexpr std::size_t kMaxTrackedAddresses = 10'000;
 
  private:
   std::string make_token(std::int64_t now) const;
   bool token_valid(std::string_view token, std::int64_t now) const;
-  bool allow_attempt(const std::string& address, std::int64_t now);
 
   api::Services& services_;
   std::vector<unsigned char> form_key_;
-  std::mutex mutex_;
-  std::map<std::string, std::deque<std::int64_t>> attempts_;
+  RegistrationLimit attempts_;
 };
 
 }  // namespace crewdesk::web

@@ -1,11 +1,13 @@
 // Sign-in with the sealed record, tokens, refresh rotation, sign-out and the rate limit.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <thread>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "auth/jwt.hpp"
+#include "auth/password_queue.hpp"
+#include "auth/sign_in_gate.hpp"
 #include "crewdesk/sealing/base64.h"
 #include "crewdesk/sealing/sha256.h"
 #include "support/test_server.hpp"
@@ -21,6 +23,7 @@ constexpr const char* kHistory = "/crewdesk-api/user/history";
 constexpr const char* kPassword = " correct horse 7 ";  // spaces are part of the password
 
 void allow_many_failures(Settings& s) {
+  s.auth.max_failures_per_account_address = 1000;
   s.auth.max_failures_per_account = 1000;
   s.auth.max_failures_per_address = 1000;
 }
@@ -97,13 +100,13 @@ TEST(SignIn, EveryFailureGetsTheSameAnswer) {
       {"stale offset",
        [&] {
          auto p = parts();
-         p.time_ms -= 6 * 60 * 1000;
+         p.time_ms -= std::int64_t{6} * 60 * 1000;
          return seal_record(sealer, p);
        }},
       {"offset from the future",
        [&] {
          auto p = parts();
-         p.time_ms += 6 * 60 * 1000;
+         p.time_ms += std::int64_t{6} * 60 * 1000;
          return seal_record(sealer, p);
        }},
       {"bad padding in key",
@@ -193,6 +196,15 @@ TEST(SignIn, EveryFailureGetsTheSameAnswer) {
          b["sign"] = crewdesk::sealing::sha256_hex("other");
          return b;
        }},
+      {"certificate naming the password twice",
+       [&] {
+         auto p = parts();
+         auto b = seal_record(sealer, p);
+         auto text = certificate_json(p.time_ms, p.password, b["key"], p.key_pair_id, p.random);
+         text.insert(1, R"("au":"another password",)");
+         b["certificate"] = sealer.encrypt_data(text);
+         return b;
+       }},
       {"certificate not JSON",
        [&] {
          auto b = seal_record(sealer, parts());
@@ -245,30 +257,65 @@ TEST(SignIn, MissingOrMistypedFieldsAreNamed) {
   }
 }
 
-TEST(SignIn, FailuresAreRateLimitedPerAccountAndPerAddress) {
+TEST(SignIn, FailuresCountPerAccountAndAddressWithBackstops) {
   TestServer server([](Settings& s) {
-    s.auth.max_failures_per_account = 3;
-    s.auth.max_failures_per_address = 5;
+    s.auth.max_failures_per_account_address = 2;
+    s.auth.max_failures_per_account = 4;
+    s.auth.max_failures_per_address = 3;
   });
   server.create_user("alice", kPassword);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(server.sign_in("alice", "wrong password").status, 401);
-  auto limited = server.sign_in("alice", kPassword);
-  EXPECT_EQ(limited.status, 429);
-  EXPECT_EQ(limited.json()["code"], 429);
-  EXPECT_GT(std::stoi(limited.header("retry-after")), 0);
-
-  // Two more failures on other names reach the address limit of 5.
-  EXPECT_EQ(server.sign_in("bob", "wrong password").status, 401);
-  EXPECT_EQ(server.sign_in("carol", "wrong password").status, 401);
-  EXPECT_EQ(server.sign_in("dave", "wrong password").status, 429);
-
+  server.create_user("bob", kPassword);
+  const std::string a = "127.0.0.2", b = "127.0.0.3", c = "127.0.0.4", d = "127.0.0.5";
+  struct Step {
+    const char* name;
+    const char* password;
+    std::string from;
+    int status;
+  };
+  const std::vector<Step> steps = {
+      {"alice", "wrong password", a, 401},
+      {"alice", "wrong password", a, 401},
+      // The pair is at its limit, even with the right password...
+      {"alice", kPassword, a, 429},
+      // ...but another address still signs in, and its success forgives only its own pair.
+      {"alice", kPassword, b, 200},
+      {"alice", kPassword, a, 429},
+      // Two failures from a third address reach the account's backstop of 4.
+      {"alice", "wrong password", c, 401},
+      {"alice", "wrong password", c, 401},
+      {"alice", kPassword, d, 429},
+      // One address trying names: its third failure reaches the address limit.
+      {"bob", "wrong password", d, 401},
+      {"carol", "wrong password", d, 401},
+      {"dave", "wrong password", d, 401},
+      {"bob", kPassword, d, 429},
+      {"bob", kPassword, b, 200},
+  };
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const auto& st = steps[i];
+    auto res = server.sign_in(st.name, st.password, st.from);
+    EXPECT_EQ(res.status, st.status) << "step " << i << ": " << res.body;
+    if (st.status == 429) {
+      EXPECT_EQ(res.json()["message"], "too many failed sign-in attempts; try again later");
+      EXPECT_GT(std::stoi(res.header("retry-after")), 0);
+    }
+  }
   // The window passes.
-  server.app().clock().advance(16 * 60 * 1000);
-  EXPECT_EQ(server.sign_in("alice", kPassword).status, 200);
+  server.app().clock().advance(std::int64_t{16} * 60 * 1000);
+  EXPECT_EQ(server.sign_in("alice", kPassword, a).status, 200);
+}
+
+TEST(SignIn, FiveWrongPasswordsFromOneAddressDoNotLockTheAccountForAnother) {
+  TestServer server;  // the default limits
+  server.create_user("alice", kPassword);
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(server.sign_in("alice", "wrong password", "127.0.0.2").status, 401);
+  EXPECT_EQ(server.sign_in("alice", kPassword, "127.0.0.2").status, 429);
+  EXPECT_EQ(server.sign_in("alice", kPassword, "127.0.0.3").status, 200);
 }
 
 TEST(SignIn, TheRateLimitSpeaksTheClientsLanguage) {
-  TestServer server([](Settings& s) { s.auth.max_failures_per_account = 1; });
+  TestServer server([](Settings& s) { s.auth.max_failures_per_account_address = 1; });
   server.create_user("alice", kPassword);
   EXPECT_EQ(server.sign_in("alice", "wrong password").status, 401);
   const std::vector<std::pair<std::string, std::string>> cases = {
@@ -281,39 +328,135 @@ TEST(SignIn, TheRateLimitSpeaksTheClientsLanguage) {
       {"", "too many failed sign-in attempts; try again later"},
   };
   for (const auto& [accept, text] : cases) {
-    auto body = seal_record(server.sealer(), create_record_parts("alice", kPassword,
-                                                                  server.app().clock().now_ms()));
-    auto res = server.client()->post(
-        kLogin, body,
-        accept.empty() ? server.client_headers() : server.client_headers({{"Accept-Language", accept}}));
+    auto body = seal_record(server.sealer(),
+                            create_record_parts("alice", kPassword, server.app().clock().now_ms()));
+    auto res = server.client()->post(kLogin, body,
+                                     accept.empty()
+                                         ? server.client_headers()
+                                         : server.client_headers({{"Accept-Language", accept}}));
     EXPECT_EQ(res.status, 429) << accept;
     EXPECT_EQ(res.json()["message"], text) << accept;
   }
 }
 
+/// `bodies` posted all at once, each on its own connection; their statuses in order.
+std::vector<int> post_at_once(TestServer& server, const std::vector<json>& bodies,
+                              const Headers& headers) {
+  std::vector<int> statuses(bodies.size());
+  std::vector<std::thread> attempts;
+  for (std::size_t i = 0; i < bodies.size(); ++i)
+    attempts.emplace_back(
+        [&, i] { statuses[i] = server.client()->post(kLogin, bodies[i], headers).status; });
+  for (auto& t : attempts) t.join();
+  return statuses;
+}
+
+std::vector<json> records(TestServer& server, const std::string& password, int n) {
+  std::vector<json> bodies;
+  bodies.reserve(n);
+  for (int i = 0; i < n; ++i)
+    bodies.push_back(seal_record(
+        server.sealer(), create_record_parts("alice", password, server.app().clock().now_ms())));
+  return bodies;
+}
+
 TEST(SignIn, ABurstOfSimultaneousFailuresCannotPassTheLimit) {
   constexpr int kBurst = 8;
   TestServer server([](Settings& s) {
-    s.threads = kBurst;
     s.auth.password.max_concurrent = kBurst;
-    s.auth.max_failures_per_account = 2;
+    s.auth.max_failures_per_account_address = 2;
   });
   server.create_user("alice", kPassword);
-  std::vector<nlohmann::json> bodies;
-  for (int i = 0; i < kBurst; ++i)
-    bodies.push_back(seal_record(
-        server.sealer(),
-        create_record_parts("alice", "wrong password", server.app().clock().now_ms())));
-
-  std::vector<int> statuses(kBurst);
-  std::vector<std::thread> attempts;
-  for (int i = 0; i < kBurst; ++i)
-    attempts.emplace_back([&, i] { statuses[i] = post_login(server, bodies[i]).status; });
-  for (auto& t : attempts) t.join();
-
+  const auto statuses =
+      post_at_once(server, records(server, "wrong password", kBurst), server.client_headers());
   EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 401), 2);
   EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 429), kBurst - 2);
   EXPECT_EQ(server.sign_in("alice", kPassword).status, 429);
+}
+
+TEST(SignIn, ManySimultaneousCorrectSignInsAllSucceed) {
+  constexpr int kSignIns = 60;
+  // More hashes at once than the pair's limit of failures: attempts wait for their turn.
+  TestServer server([](Settings& s) { s.auth.password.max_concurrent = 8; });
+  server.create_user("alice", kPassword);
+  const auto statuses =
+      post_at_once(server, records(server, kPassword, kSignIns), server.client_headers());
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 200), kSignIns);
+}
+
+TEST(SignInGate, AnAttemptHeldOnlyByAttemptsInFlightIsNotCalledAFailure) {
+  auth::SignInGate gate(auth::SignInLimits{1, 100, 20}, std::chrono::milliseconds(0));
+  const auto none = [] { return store::FailureCounts{}; };
+  auto first = gate.admit("alice", "127.0.0.2", none);
+  ASSERT_TRUE(first.pass);
+  const auto second = gate.admit("alice", "127.0.0.2", none);
+  EXPECT_FALSE(second.pass);
+  EXPECT_EQ(second.refusal, auth::SignInGate::Refusal::at_once);
+  EXPECT_TRUE(gate.admit("alice", "127.0.0.3", none).pass) << "another pair is not held";
+  first.pass.reset();
+  EXPECT_TRUE(gate.admit("alice", "127.0.0.2", none).pass);
+  const auto recorded = gate.admit("alice", "127.0.0.2", [] {
+    store::FailureCounts c;
+    c.account_address = 1;
+    return c;
+  });
+  EXPECT_EQ(recorded.refusal, auth::SignInGate::Refusal::failures);
+}
+
+TEST(PasswordHashing, AQueueOfSignInsDelaysNeitherHealthNorOtherRoutes) {
+  constexpr int kQueued = 12;
+  TestServer server([](Settings& s) {
+    // Real hashes, one at a time: the queue takes a while to drain.
+    s.auth.password = PasswordCost{3, std::size_t{64} * 1024, 1, 64};
+    s.threads = 2;
+    s.auth.max_failures_per_account_address = 1000;
+    s.auth.max_failures_per_address = 1000;
+  });
+  server.create_user("alice", kPassword);
+  const std::string token = server.session("alice", kPassword)["access_token"];
+  const auto bodies = records(server, "wrong password", kQueued);
+  std::thread flood([&] { post_at_once(server, bodies, server.client_headers()); });
+  auto& queue = server.app().services().password_queue;
+  // Waits on the queue's state (a hang guard bounds the wait), not on time.
+  constexpr std::size_t kWaiting = kQueued / 2;
+  for (int i = 0; i < 60'000 && queue.held() < kWaiting; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_GE(queue.held(), kWaiting) << "the sign-ins are queued";
+
+  EXPECT_EQ(server.client()->get("/crewdesk-api/health").status, 200);
+  EXPECT_EQ(server.client()->get(kHistory, server.bearer(token)).status, 200);
+  EXPECT_GT(queue.held(), 0u) << "both were answered while sign-ins still waited";
+  flood.join();
+  EXPECT_EQ(queue.held(), 0u);
+}
+
+TEST(PasswordHashing, AFullQueueIsRefusedAtOnceWithRetryAfter) {
+  constexpr int kAttempts = 10;
+  TestServer server([](Settings& s) {
+    s.auth.password = PasswordCost{3, std::size_t{64} * 1024, 1, 1};
+    s.auth.max_failures_per_account_address = 1000;
+  });
+  server.create_user("alice", kPassword);
+  std::vector<HttpResult> answers(kAttempts);
+  const auto bodies = records(server, kPassword, kAttempts);
+  std::vector<std::thread> attempts;
+  attempts.reserve(kAttempts);
+  for (int i = 0; i < kAttempts; ++i)
+    attempts.emplace_back([&, i] {
+      answers[i] = server.client()->post(kLogin, bodies[i],
+                                         server.client_headers({{"Accept-Language", "ja"}}));
+    });
+  for (auto& t : attempts) t.join();
+  int refused = 0;
+  for (const auto& a : answers) {
+    if (a.status == 200) continue;
+    ++refused;
+    EXPECT_EQ(a.status, 503) << a.body;
+    EXPECT_EQ(a.header("retry-after"), "2");
+    EXPECT_EQ(a.json()["message"],
+              "確認待ちのサインインが多すぎます。少し待ってからもう一度お試しください");
+  }
+  EXPECT_GT(refused, 0) << "one hashing and one waiting: the rest are refused";
 }
 
 TEST(Tokens, RefreshRotatesAndReuseEndsTheFamily) {
@@ -377,7 +520,7 @@ TEST(Tokens, ARotatedTokenPresentedAfterTheGraceEndsTheSession) {
   auto r1 = server.session("alice", kPassword)["refresh_token"].get<std::string>();
   auto rotated = refresh_with(server, r1);
   ASSERT_EQ(rotated.status, 200);
-  server.app().clock().advance(31 * 1000);
+  server.app().clock().advance(std::int64_t{31} * 1000);
   EXPECT_EQ(refresh_with(server, r1).status, 401);
   EXPECT_EQ(refresh_with(server, rotated.json()["data"]["refresh_token"]).status, 401);
 }
@@ -442,7 +585,7 @@ TEST(Tokens, ExpiredForgedAndRevokedAccessTokensGet401) {
   EXPECT_EQ(server.client()->get(kHistory, server.client_headers()).status, 401) << "no token";
 
   // The access token's lifetime passes.
-  server.app().clock().advance(3601 * 1000);
+  server.app().clock().advance(std::int64_t{3601} * 1000);
   EXPECT_EQ(server.client()->get(kHistory, server.bearer(good)).status, 401);
 }
 

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/log.hpp"
+#include "store/sqlite_store.hpp"
 #include "support/commands.hpp"
 #include "support/test_server.hpp"
 
@@ -169,6 +171,30 @@ TEST(Serve, CreatesAPrivateDataDirectoryAndDatabaseWhateverTheUmask) {
   EXPECT_EQ(mode_of(data), 0700u);
   for (const char* file : {"crewdesk.db", "crewdesk.db-wal", "crewdesk.db-shm"})
     EXPECT_EQ(mode_of(data / file), 0600u) << file;
+}
+
+TEST(DataStore, NarrowsADatabaseThatEarlierVersionsLeftReadableByOthers) {
+  TempDir dir;
+  const fs::path data = dir.path() / "data";
+  std::vector<std::string> lines;
+  log::set_sink([&](std::string_view line) { lines.emplace_back(line); });
+  const auto narrowed_lines = [&] {
+    return std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+      return l.find("\"database_mode_narrowed\"") != std::string::npos;
+    });
+  };
+  // The first store keeps the -wal and -shm files in place while the second opens.
+  const auto first = store::open_data_store(data, {});
+  ::chmod(data.c_str(), 0755);
+  const char* files[] = {"crewdesk.db", "crewdesk.db-wal", "crewdesk.db-shm"};
+  for (const char* file : files) ASSERT_EQ(::chmod((data / file).c_str(), 0644), 0) << file;
+  const auto second = store::open_data_store(data, {});
+  for (const char* file : files) EXPECT_EQ(mode_of(data / file), 0600u) << file;
+  EXPECT_EQ(mode_of(data), 0755u) << "the directory keeps its owner's mode";
+  EXPECT_EQ(narrowed_lines(), 1);
+  const auto third = store::open_data_store(data, {});
+  EXPECT_EQ(narrowed_lines(), 1) << "nothing more to say";
+  log::set_sink({});
 }
 
 TEST(CommandLine, BaseMapIfMissingConvertsOnlyWhatIsNotThere) {

@@ -7,6 +7,7 @@
 
 #include "http/gzip.hpp"
 #include "support/test_server.hpp"
+#include "web/register_limit.hpp"
 
 namespace crewdesk::testing {
 namespace {
@@ -110,7 +111,10 @@ TEST(Envelope, MessagesForPeopleFollowTheClientsLanguage) {
       {"zh-CN", {}, "/crewdesk-api/no/such", 404, "未知的操作：/no/such"},
       {"ja-JP", {}, "/crewdesk-api/no/such", 404, "不明な操作です：/no/such"},
       {"en-US", {}, "/crewdesk-api/no/such", 404, "unknown operation: /no/such"},
-      {"ja", {{"x-beta-api-key", "wrong"}}, "/crewdesk-api/user/history", 403,
+      {"ja",
+       {{"x-beta-api-key", "wrong"}},
+       "/crewdesk-api/user/history",
+       403,
        "クライアントアクセスキー（x-beta-api-key）が正しくありません"},
       {"zh", {}, "/crewdesk-api/auth/guest", 403, "此服务器未开放访客登录"},
   };
@@ -352,6 +356,21 @@ TEST(Register, CreatesAnAccountOnlyFromItsOwnForm) {
   auto again = server.client()->request(
       "POST", "/register", form_body("Carol", "password123", "password123", token), form);
   EXPECT_EQ(again.status, 409);
+}
+
+TEST(Register, AFloodOfOtherAddressesDoesNotResetAnAddressAtItsLimit) {
+  constexpr std::size_t kBound = 50;
+  constexpr std::int64_t kHour = 3600, kStart = 1'000'000;
+  web::RegistrationLimit limit(3, kHour, kBound);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(limit.allow("192.0.2.1", kStart));
+  EXPECT_FALSE(limit.allow("192.0.2.1", kStart));
+  limit.allow("192.0.2.2", kStart);  // below its limit, and seen long ago
+  for (std::size_t i = 0; i < 4 * kBound; ++i)
+    EXPECT_TRUE(limit.allow("198.51.100." + std::to_string(i), kStart + 1));
+  EXPECT_LE(limit.tracked(), kBound);
+  EXPECT_FALSE(limit.allow("192.0.2.1", kStart + 2)) << "still at its limit";
+  // Its window passes.
+  EXPECT_TRUE(limit.allow("192.0.2.1", kStart + kHour + 1));
 }
 
 TEST(Register, CanBeSwitchedOff) {

@@ -56,9 +56,10 @@ std::vector<std::uint8_t> png_pixels(const std::string& png, int& width) {
     return {};
   std::vector<std::uint8_t> rgb;
   for (int y = 0; y < width; ++y) {
-    EXPECT_EQ(raw[y * (width * 3 + 1)], 0) << "filter type of row " << y;
-    rgb.insert(rgb.end(), raw.begin() + y * (width * 3 + 1) + 1,
-               raw.begin() + (y + 1) * (width * 3 + 1));
+    const auto stride = static_cast<std::ptrdiff_t>(width) * 3 + 1;
+    const auto row = y * stride;
+    EXPECT_EQ(raw[row], 0) << "filter type of row " << y;
+    rgb.insert(rgb.end(), raw.begin() + row + 1, raw.begin() + row + stride);
   }
   return rgb;
 }
@@ -82,7 +83,7 @@ class MapApi : public ImportedServerTest {
     start();
   }
 
-  HttpResult get(const std::string& target, Headers headers = {}) {
+  HttpResult get(const std::string& target, const Headers& headers = {}) {
     return client_->get(target, headers);
   }
 
@@ -119,7 +120,7 @@ TEST_F(MapApi, StyleDocumentValidatesAndNamesTheFilledLayers) {
                           out),
               0)
         << out;
-    EXPECT_EQ(out.substr(0, out.find_last_not_of("\n") + 1), image) << props;
+    EXPECT_EQ(out.substr(0, out.find_last_not_of('\n') + 1), image) << props;
   }
 
   const std::string base = "http://127.0.0.1:" + std::to_string(server_->port());
@@ -167,12 +168,9 @@ TEST_F(MapApi, StyleDocumentValidatesAndNamesTheFilledLayers) {
     if (l["id"] == "efb-airports") {
       EXPECT_EQ(l["layout"]["icon-image"], json::array({"get", "icon-type"}));
     }
-    if (l["id"] == "background") {
-      EXPECT_EQ(l["paint"]["background-color"], "#f8f4f0");
-    }
-    if (l["id"] == "efb-airways") {
-      EXPECT_EQ(l["paint"]["line-opacity"], 0.85);
-    }
+    // The interface paints every layer from its theme tables; paint sent here would be a
+    // second palette that nothing shows.
+    EXPECT_FALSE(l.contains("paint")) << l["id"];
   }
   EXPECT_NE(s["metadata"]["crewdesk:attribution"].dump().find("Natural Earth"), std::string::npos);
   EXPECT_NE(s["metadata"]["crewdesk:attribution"].dump().find("X-Plane format data"),
@@ -285,6 +283,15 @@ TEST_F(MapApi, GlyphRanges) {
   EXPECT_FALSE(ok.body.empty());
   EXPECT_EQ(get("/glyphs/DejaVu%20Sans%20Book/1-256.pbf").status, 400);
   EXPECT_EQ(get("/glyphs/Missing%20Font/0-255.pbf").status, 404);
+  EXPECT_EQ(get("/glyphs/DejaVu%20Sans%20Book,,/0-255.pbf").status, 400);
+  // A repeated face is the same stack: the same range, and no second file in the cache.
+  const auto repeated = get("/glyphs/DejaVu%20Sans%20Book,DejaVu%20Sans%20Book/0-255.pbf");
+  EXPECT_EQ(repeated.status, 200);
+  EXPECT_EQ(repeated.header("etag"), ok.header("etag"));
+  const auto cache = data_ / "cache" / "glyphs";
+  std::size_t files = 0;
+  for (const auto& f : std::filesystem::directory_iterator(cache)) files += f.is_regular_file();
+  EXPECT_EQ(files, 1u);
 }
 
 TEST_F(MapApi, ElevationTilesFromAnImportedGrid) {
@@ -319,7 +326,7 @@ TEST_F(MapApi, ElevationTilesFromAnImportedGrid) {
     const auto w = tiles::lonlat_to_world(lon, lat);
     const int px = static_cast<int>((w.x - box.min_x) / box.width() * 256);
     const int py = static_cast<int>((w.y - box.min_y) / box.height() * 256);
-    return elevation::terrarium_decode(&rgb[(py * 256 + px) * 3]);
+    return elevation::terrarium_decode(&rgb[static_cast<std::size_t>(py * 256 + px) * 3]);
   };
   EXPECT_NEAR(pixel(9.0, 47.0), 1234.5, 1.0 / 256);
   EXPECT_NEAR(pixel(30.0, 60.0), 0, 1.0 / 256);

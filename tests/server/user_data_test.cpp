@@ -82,6 +82,9 @@ TEST(History, InvalidBodiesNameTheField) {
       {"/user/history/add", {{"item_type", "airport"}, {"item_id", json::object()}}, "item_id"},
       {"/user/history/add", {{"item_type", "airport"}, {"item_id", ""}}, "item_id"},
       {"/user/history/add", {{"item_type", "airport"}, {"item_id", -5}}, "item_id"},
+      {"/user/history/add", {{"item_type", "airport"}, {"item_id", 0}}, "item_id"},
+      {"/user/history/add", {{"item_type", "airport"}, {"item_id", "000"}}, "item_id"},
+      {"/user/favorites", {{"action", "add"}, {"item_type", "navaid"}, {"item_id", 0}}, "item_id"},
       {"/user/history/add",
        {{"item_type", "airport"}, {"item_id", std::string(65, 'K')}},
        "item_id"},
@@ -101,6 +104,42 @@ TEST(History, InvalidBodiesNameTheField) {
     EXPECT_NE(envelope["message"].get<std::string>().find(c.field), std::string::npos)
         << c.body.dump();
   }
+}
+
+TEST(UserData, BodiesNamingAMemberTwiceAreRefused) {
+  TwoUsers t;
+  struct Case {
+    const char* path;
+    const char* body;
+    const char* field;
+  };
+  // Taking either value would act on a request the sender may not have meant.
+  const Case cases[] = {
+      {"/user/history/add", R"({"item_type":"airport","item_id":"EDDF","item_id":"KJFK"})",
+       "item_id"},
+      {"/user/notes", R"({"action":"add","text":"a","action":"delete"})", "action"},
+      {"/user/favorites",
+       R"({"action":"add","item_type":"airport","item_id":"RJTT",)"
+       R"("name":{"x":1,"x":2}})",
+       "x"},
+      {"/user/history/add", R"({"":1,"":2})", ""},
+  };
+  for (const auto& c : cases) {
+    auto res = t.server.client()->request("POST", std::string("/crewdesk-api") + c.path, c.body,
+                                          t.server.bearer(t.alice));
+    EXPECT_EQ(res.status, 400) << c.body;
+    EXPECT_EQ(res.json()["data"]["field"], c.field) << c.body;
+    EXPECT_NE(res.json()["message"].get<std::string>().find("duplicate member"), std::string::npos)
+        << c.body;
+  }
+  EXPECT_TRUE(t.data(t.get(t.alice, "/user/history"))["history"].empty()) << "nothing was added";
+  // The same names in different objects are no duplicates.
+  EXPECT_EQ(t.server.client()
+                ->request("POST", "/crewdesk-api/user/notes",
+                          R"({"action":"add","text":"a","extra":{"action":1,"text":2}})",
+                          t.server.bearer(t.alice))
+                .status,
+            200);
 }
 
 TEST(Pinboard, AcceptsBothActionVocabularies) {

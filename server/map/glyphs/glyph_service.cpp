@@ -3,13 +3,13 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <protozero/pbf_writer.hpp>
-#include <sstream>
 
 #include "map/glyphs/distance_field.hpp"
+#include "map/glyphs/glyph_disk_cache.hpp"
 
 namespace crewdesk::glyphs {
 namespace {
@@ -67,17 +67,20 @@ std::string cache_name(const std::string& stack, std::uint32_t start) {
 }  // namespace
 
 struct GlyphService::Impl {
+  using Lru = std::list<std::pair<std::string, std::shared_ptr<const std::string>>>;
+
   std::vector<std::filesystem::path> folders;
-  std::filesystem::path cache_dir;
-  std::size_t memory_entries;
+  std::size_t memory_bytes_limit = 0;
   std::once_flag catalog_once;
   std::unique_ptr<FontCatalog> catalog;
-  std::mutex ft_mutex;  // FreeType faces are not shared between threads
+  std::unique_ptr<GlyphDiskCache> disk;  // null without a cache folder
+  std::mutex ft_mutex;                   // FreeType faces are not shared between threads
   FT_Library lib = nullptr;
   std::map<std::string, FT_Face> open_faces;
   std::mutex cache_mutex;
-  std::list<std::pair<std::string, std::shared_ptr<const std::string>>> lru;
-  std::map<std::string, decltype(lru)::iterator> index;
+  Lru lru;  // most recently used first
+  std::map<std::string, Lru::iterator, std::less<>> index;
+  std::size_t memory_bytes = 0;
 
   const FontCatalog& fonts() {
     std::call_once(catalog_once, [this] { catalog = std::make_unique<FontCatalog>(folders); });
@@ -103,7 +106,8 @@ struct GlyphService::Impl {
     const FT_Bitmap& bm = slot->bitmap;
     Glyph g;
     g.id = cp;
-    g.advance = static_cast<std::uint32_t>(std::max<long>(0, std::lround(slot->advance.x / 64.0)));
+    g.advance = static_cast<std::uint32_t>(
+        std::max<long>(0, std::lround(static_cast<double>(slot->advance.x) / 64.0)));
     g.left = slot->bitmap_left;
     g.top = slot->bitmap_top - kTopAdjustment;
     if (bm.width > 0 && bm.rows > 0 && bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
@@ -115,14 +119,53 @@ struct GlyphService::Impl {
     }
     return g;
   }
+
+  std::shared_ptr<const std::string> render(const CanonicalStack& stack, std::uint32_t start) {
+    std::vector<Glyph> glyphs;
+    {
+      std::lock_guard lock(ft_mutex);
+      std::vector<FT_Face> faces;
+      for (const auto& n : stack.faces)
+        if (FT_Face f = face(n)) faces.push_back(f);
+      for (std::uint32_t cp = start; cp < start + kRangeSize; ++cp)
+        for (FT_Face f : faces)
+          if (auto g = render_locked(f, cp)) {
+            glyphs.push_back(std::move(*g));
+            break;
+          }
+    }
+    return std::make_shared<const std::string>(encode_glyph_pbf(stack.name, start, glyphs));
+  }
+
+  std::shared_ptr<const std::string> remembered(const std::string& key) {
+    std::lock_guard lock(cache_mutex);
+    auto it = index.find(key);
+    if (it == index.end()) return nullptr;
+    lru.splice(lru.begin(), lru, it->second);
+    return it->second->second;
+  }
+
+  void remember(const std::string& key, const std::shared_ptr<const std::string>& pbf) {
+    if (pbf->size() > memory_bytes_limit) return;
+    std::lock_guard lock(cache_mutex);
+    if (index.contains(key)) return;
+    lru.emplace_front(key, pbf);
+    index.emplace(key, lru.begin());
+    memory_bytes += pbf->size();
+    while (memory_bytes > memory_bytes_limit) {
+      memory_bytes -= lru.back().second->size();
+      index.erase(lru.back().first);
+      lru.pop_back();
+    }
+  }
 };
 
-GlyphService::GlyphService(std::vector<std::filesystem::path> font_folders,
-                           std::filesystem::path cache_dir, std::size_t memory_entries)
+GlyphService::GlyphService(std::vector<std::filesystem::path> font_folders, GlyphCacheLimits cache)
     : impl_(std::make_unique<Impl>()) {
   impl_->folders = std::move(font_folders);
-  impl_->cache_dir = std::move(cache_dir);
-  impl_->memory_entries = memory_entries;
+  impl_->memory_bytes_limit = cache.memory_bytes;
+  if (!cache.dir.empty())
+    impl_->disk = std::make_unique<GlyphDiskCache>(std::move(cache.dir), cache.disk_bytes);
   FT_Init_FreeType(&impl_->lib);
 }
 
@@ -137,6 +180,48 @@ std::vector<std::string> GlyphService::font_names() {
   return out;
 }
 
+CanonicalStack GlyphService::canonical_stack(std::string_view text) {
+  CanonicalStack out;
+  const auto malformed = [&] {
+    out.problem = RangeProblem::bad_stack;
+    out.message = "a font stack names 1 to 8 installed fonts separated by commas";
+    out.faces.clear();
+    out.name.clear();
+    return out;
+  };
+  if (text.size() > kMaxStackChars) return malformed();
+  const auto names = split_stack(text);
+  for (const auto& n : names) {
+    if (n.empty()) return malformed();
+    // A face named again adds nothing: every glyph it has came from its first place already.
+    if (std::find(out.faces.begin(), out.faces.end(), n) != out.faces.end()) continue;
+    if (!impl_->fonts().find(n)) {
+      out.problem = RangeProblem::unknown_font;
+      out.message = "font not installed: " + n;
+      out.faces.clear();
+      return out;
+    }
+    out.faces.push_back(n);
+    if (out.faces.size() > kMaxStackFonts) return malformed();
+  }
+  for (const auto& n : out.faces) out.name += (out.name.empty() ? "" : ",") + n;
+  return out;
+}
+
+GlyphCacheUse GlyphService::cache_use() {
+  GlyphCacheUse out;
+  {
+    std::lock_guard lock(impl_->cache_mutex);
+    out.memory_ranges = impl_->lru.size();
+    out.memory_bytes = impl_->memory_bytes;
+  }
+  if (impl_->disk) {
+    out.disk_files = impl_->disk->files();
+    out.disk_bytes = impl_->disk->bytes();
+  }
+  return out;
+}
+
 RangeAnswer GlyphService::range(std::string_view stack_text, std::string_view range_text) {
   std::uint32_t start = 0;
   if (!parse_range(range_text, start))
@@ -144,76 +229,19 @@ RangeAnswer GlyphService::range(std::string_view stack_text, std::string_view ra
         RangeProblem::bad_range,
         "a glyph range is START-END with START a multiple of 256 up to 65280 and END = START + 255",
         nullptr};
-  const auto names = split_stack(stack_text);
-  if (names.empty() || names.size() > kMaxStackFonts)
-    return {RangeProblem::bad_stack, "a font stack names 1 to 8 fonts separated by commas",
-            nullptr};
-  for (const auto& n : names) {
-    if (n.empty())
-      return {RangeProblem::bad_stack, "a font stack names 1 to 8 fonts separated by commas",
-              nullptr};
-    if (!impl_->fonts().find(n))
-      return {RangeProblem::unknown_font, "font not installed: " + n, nullptr};
-  }
-  std::string stack;
-  for (const auto& n : names) stack += (stack.empty() ? "" : ",") + n;
-  const std::string key = stack + "/" + std::to_string(start);
-  {
-    std::lock_guard lock(impl_->cache_mutex);
-    if (auto it = impl_->index.find(key); it != impl_->index.end()) {
-      impl_->lru.splice(impl_->lru.begin(), impl_->lru, it->second);
-      return {RangeProblem::none, "", it->second->second};
-    }
-  }
+  auto stack = canonical_stack(stack_text);
+  if (stack.problem != RangeProblem::none)
+    return {stack.problem, std::move(stack.message), nullptr};
+  const std::string key = stack.name + "/" + std::to_string(start);
+  if (auto pbf = impl_->remembered(key)) return {RangeProblem::none, "", std::move(pbf)};
+  const auto file = cache_name(stack.name, start);
   std::shared_ptr<const std::string> pbf;
-  const auto file = impl_->cache_dir.empty() ? std::filesystem::path()
-                                             : impl_->cache_dir / cache_name(stack, start);
-  if (!file.empty()) {
-    std::ifstream in(file, std::ios::binary);
-    if (in) {
-      std::stringstream ss;
-      ss << in.rdbuf();
-      pbf = std::make_shared<const std::string>(ss.str());
-    }
-  }
+  if (impl_->disk) pbf = impl_->disk->read(file);
   if (!pbf) {
-    std::vector<Glyph> glyphs;
-    {
-      std::lock_guard lock(impl_->ft_mutex);
-      std::vector<FT_Face> faces;
-      for (const auto& n : names)
-        if (FT_Face f = impl_->face(n)) faces.push_back(f);
-      for (std::uint32_t cp = start; cp < start + kRangeSize; ++cp)
-        for (FT_Face f : faces)
-          if (auto g = impl_->render_locked(f, cp)) {
-            glyphs.push_back(std::move(*g));
-            break;
-          }
-    }
-    pbf = std::make_shared<const std::string>(encode_glyph_pbf(stack, start, glyphs));
-    if (!file.empty()) {
-      std::error_code ec;
-      std::filesystem::create_directories(impl_->cache_dir, ec);
-      // Written aside and renamed, so a reader never sees half a file.
-      const auto tmp =
-          file.string() + ".tmp" + std::to_string(reinterpret_cast<std::uintptr_t>(pbf.get()));
-      std::ofstream out(tmp, std::ios::binary);
-      out.write(pbf->data(), static_cast<std::streamsize>(pbf->size()));
-      out.close();
-      // A short write (a full disk) must not leave a cut range that later answers would read.
-      if (out) std::filesystem::rename(tmp, file, ec);
-      if (!out || ec) std::filesystem::remove(tmp, ec);
-    }
+    pbf = impl_->render(stack, start);
+    if (impl_->disk) impl_->disk->write(file, *pbf);
   }
-  std::lock_guard lock(impl_->cache_mutex);
-  if (impl_->index.find(key) == impl_->index.end()) {
-    impl_->lru.emplace_front(key, pbf);
-    impl_->index[key] = impl_->lru.begin();
-    while (impl_->lru.size() > impl_->memory_entries) {
-      impl_->index.erase(impl_->lru.back().first);
-      impl_->lru.pop_back();
-    }
-  }
+  impl_->remember(key, pbf);
   return {RangeProblem::none, "", pbf};
 }
 

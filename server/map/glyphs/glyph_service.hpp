@@ -27,6 +27,8 @@ inline constexpr std::uint32_t kRangeSize = 256;
 inline constexpr std::uint32_t kLastRangeStart = 65280;
 /// Most fonts in one stack.
 inline constexpr std::size_t kMaxStackFonts = 8;
+/// Longest font stack text, repeats and spaces included.
+inline constexpr std::size_t kMaxStackChars = 1024;
 
 /// One rendered glyph.
 struct Glyph {
@@ -48,13 +50,46 @@ struct RangeAnswer {
   std::shared_ptr<const std::string> pbf;
 };
 
+/// Where rendered ranges are kept, and how much of them.
+struct GlyphCacheLimits {
+  /// Folder that keeps rendered ranges across restarts; empty = none.
+  std::filesystem::path dir;
+  /// Most bytes of range files in `dir`; the least recently used go first.
+  std::uint64_t disk_bytes = 128u << 20;
+  /// Most bytes of ranges kept in memory.
+  std::size_t memory_bytes = 32u << 20;
+};
+
+/// How much the caches hold now.
+struct GlyphCacheUse {
+  std::size_t memory_ranges = 0, memory_bytes = 0;
+  std::size_t disk_files = 0;
+  std::uint64_t disk_bytes = 0;
+};
+
+/// A font stack as the caches know it: the installed faces it names, each once, in the order
+/// first given (the order decides which face a glyph comes from).
+struct CanonicalStack {
+  RangeProblem problem = RangeProblem::none;
+  std::string message;
+  std::vector<std::string> faces;
+  /// The faces joined by commas: the stack's one name in the caches and the answers.
+  std::string name;
+};
+
 /// Renders and caches glyph ranges.
 class GlyphService {
  public:
-  /// `cache_dir` (may be empty) keeps rendered ranges across restarts.
-  GlyphService(std::vector<std::filesystem::path> font_folders, std::filesystem::path cache_dir,
-               std::size_t memory_entries = 512);
+  /// Searches `font_folders` for faces; keeps ranges as `cache` says.
+  GlyphService(std::vector<std::filesystem::path> font_folders, GlyphCacheLimits cache = {});
   ~GlyphService();
+  GlyphService(const GlyphService&) = delete;
+  GlyphService& operator=(const GlyphService&) = delete;
+
+  /// The canonical form of the stack text `stack` (problem set when it is not a real stack).
+  CanonicalStack canonical_stack(std::string_view stack);
+  /// What the caches hold now.
+  GlyphCacheUse cache_use();
 
   /// The range "start-end" of `stack` (start a multiple of 256, end = start + 255).
   RangeAnswer range(std::string_view stack, std::string_view range_text);

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
-#include <zlib.h>
 #include <sys/time.h>
+#include <zlib.h>
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -45,6 +45,9 @@ std::string HttpResult::header(const std::string& lower_name) const {
 }
 
 HttpClient::HttpClient(std::uint16_t port) : port_(port), impl_(new Impl) {}
+
+HttpClient::HttpClient(std::uint16_t port, std::string source)
+    : port_(port), source_(std::move(source)), impl_(new Impl) {}
 HttpClient::~HttpClient() {
   delete impl_;
 }
@@ -54,6 +57,10 @@ HttpResult HttpClient::request(const std::string& method, const std::string& tar
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (!impl_->connected) {
       impl_->socket = tcp::socket(impl_->ioc);
+      if (!source_.empty()) {
+        impl_->socket.open(tcp::v4());
+        impl_->socket.bind(tcp::endpoint(net::ip::make_address(source_), 0));
+      }
       impl_->socket.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port_));
       set_timeouts(impl_->socket);
       impl_->buffer.clear();
@@ -71,7 +78,7 @@ HttpResult HttpClient::request(const std::string& method, const std::string& tar
     beast::error_code ec;
     bhttp::write(impl_->socket, req, ec);
     bhttp::response_parser<bhttp::string_body> parser;
-    parser.body_limit(64 * 1024 * 1024);
+    parser.body_limit(std::uint64_t{64} * 1024 * 1024);
     parser.skip(method == "HEAD");  // an answer to HEAD has no body, whatever its length says
     if (!ec) bhttp::read(impl_->socket, impl_->buffer, parser, ec);
     if (ec) {
@@ -82,7 +89,7 @@ HttpResult HttpClient::request(const std::string& method, const std::string& tar
     }
     auto res = parser.release();
     HttpResult out;
-    out.status = res.result_int();
+    out.status = static_cast<int>(res.result_int());
     for (const auto& f : res) {
       std::string name(f.name_string());
       for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

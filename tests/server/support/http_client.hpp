@@ -29,6 +29,9 @@ struct HttpResult {
 class HttpClient {
  public:
   explicit HttpClient(std::uint16_t port);
+  /// A connection from the loopback address `source` (127.0.0.2, ...), so that the server sees
+  /// another client address.
+  HttpClient(std::uint16_t port, std::string source);
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
@@ -48,6 +51,7 @@ class HttpClient {
  private:
   struct Impl;
   std::uint16_t port_;
+  std::string source_;
   Impl* impl_ = nullptr;
 };
 

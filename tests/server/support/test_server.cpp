@@ -111,9 +111,11 @@ std::int64_t TestServer::create_user(const std::string& name, const std::string&
   return out.user_id;
 }
 
-HttpResult TestServer::sign_in(const std::string& name, const std::string& password) {
+HttpResult TestServer::sign_in(const std::string& name, const std::string& password,
+                               const std::string& from) {
   auto body = seal_record(*sealer_, create_record_parts(name, password, app_->clock().now_ms()));
-  return client()->post("/crewdesk-api/auth/login/pre-auth", body, client_headers());
+  auto c = from.empty() ? client() : std::make_unique<HttpClient>(port_, from);
+  return c->post("/crewdesk-api/auth/login/pre-auth", body, client_headers());
 }
 
 nlohmann::json TestServer::session(const std::string& name, const std::string& password) {

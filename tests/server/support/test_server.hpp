@@ -71,8 +71,10 @@ class TestServer {
 
   /// Creates an account directly in the store.
   std::int64_t create_user(const std::string& name, const std::string& password);
-  /// Signs in through the API and returns the answer (the whole envelope).
-  HttpResult sign_in(const std::string& name, const std::string& password);
+  /// Signs in through the API and returns the answer (the whole envelope); from the loopback
+  /// address `from` when given.
+  HttpResult sign_in(const std::string& name, const std::string& password,
+                     const std::string& from = {});
   /// Signs in and returns `data` (fails the test when sign-in fails).
   nlohmann::json session(const std::string& name, const std::string& password);
 
