@@ -6,7 +6,7 @@
 namespace crewdesk::api {
 namespace {
 
-constexpr std::size_t kCount = static_cast<std::size_t>(Message::read_only) + 1;
+constexpr std::size_t kCount = static_cast<std::size_t>(Message::misdirected_host) + 1;
 using Table = std::array<std::string_view, kCount>;
 
 constexpr Table kEn = {
@@ -28,6 +28,7 @@ constexpr Table kEn = {
     "no airport with id {{value}} in the navigation data",
     "the server's disk is full, so nothing can be saved right now",
     "this server is read-only; nothing can be saved here",
+    "this server does not answer to the host name the request was sent to",
 };
 
 constexpr Table kZh = {
@@ -49,6 +50,7 @@ constexpr Table kZh = {
     "导航数据中没有编号为 {{value}} 的机场",
     "服务器磁盘已满，暂时无法保存任何内容",
     "此服务器为只读，无法在此保存任何内容",
+    "此服务器不响应该请求所使用的主机名",
 };
 
 constexpr Table kJa = {
@@ -70,6 +72,7 @@ constexpr Table kJa = {
     "航法データに ID {{value}} の空港がありません",
     "サーバーのディスクがいっぱいのため、現在は何も保存できません",
     "このサーバーは読み取り専用のため、ここでは何も保存できません",
+    "このサーバーは、リクエストの送信先のホスト名には応答しません",
 };
 
 }  // namespace

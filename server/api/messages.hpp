@@ -29,6 +29,7 @@ enum class Message {
   airport_id_not_found,  // {{value}}: the record id asked for
   disk_full,
   read_only,
+  misdirected_host,
 };
 
 /// The text of `m` in `lang`, with "{{value}}" replaced by `value`.

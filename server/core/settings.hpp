@@ -37,7 +37,12 @@ struct HttpLimits {
   std::chrono::milliseconds write_timeout{30'000};
   std::chrono::milliseconds tls_handshake_timeout{10'000};
   std::size_t max_connections = 2048;
+  /// Connections one client address (an IPv6 /64) may hold at once.
+  std::size_t max_connections_per_address = 512;
   std::size_t max_requests_per_connection = 10'000;
+  /// Memory all answers being written may hold at once (their text, file buffers); above it,
+  /// connections read no new request until it drains.
+  std::size_t answer_bytes_in_flight = 128 * 1024 * 1024;
 };
 
 /// Password hashing cost (Argon2id through libsodium).
@@ -86,6 +91,9 @@ struct Settings {
   std::filesystem::path update_dir;
   std::vector<std::string> cors_origins = {"crewdesk://localhost", "http://127.0.0.1:3515",
                                            "http://localhost:3515"};
+  /// Host names (lower case, without a port) clients may reach the server by besides its own
+  /// addresses, such as the name of a reverse proxy in front of it.
+  std::vector<std::string> public_hosts;
   /// Threads of the worker pool, which runs the handlers (storage, password hashing, files,
   /// tiles); 0 = one per core. The key keeps the name it had when these threads also did the
   /// network I/O.
