@@ -422,7 +422,7 @@ struct Outgoing {
     held = message.body().text_bytes();
     buffer = message.body().buffer_bytes();
     memory->hold(held);
-    file_buffers->fetch_add(buffer, std::memory_order_relaxed);
+    if (buffer != 0) file_buffers->fetch_add(buffer, std::memory_order_relaxed);
   }
   ~Outgoing() { release(); }
   Outgoing(const Outgoing&) = delete;
@@ -430,7 +430,7 @@ struct Outgoing {
   void release() {
     if (memory == nullptr) return;
     memory->release(held);
-    file_buffers->fetch_sub(buffer, std::memory_order_relaxed);
+    if (buffer != 0) file_buffers->fetch_sub(buffer, std::memory_order_relaxed);
     memory = nullptr;
   }
 
