@@ -30,8 +30,8 @@ struct ListenAddress {
 
 /// Transport limits: every size and time-out of a connection.
 struct HttpLimits {
-  std::size_t header_bytes = 16 * 1024;
-  std::size_t body_bytes = 1024 * 1024;
+  std::size_t header_bytes = std::size_t{16} * 1024;
+  std::size_t body_bytes = std::size_t{1024} * 1024;
   std::chrono::milliseconds read_timeout{15'000};
   std::chrono::milliseconds idle_timeout{30'000};
   std::chrono::milliseconds write_timeout{30'000};
@@ -40,9 +40,9 @@ struct HttpLimits {
   /// Connections one client address (an IPv6 /64) may hold at once.
   std::size_t max_connections_per_address = 512;
   std::size_t max_requests_per_connection = 10'000;
-  /// Memory all answers being written may hold at once (their text, file buffers); above it,
-  /// connections read no new request until it drains.
-  std::size_t answer_bytes_in_flight = 128 * 1024 * 1024;
+  /// Memory the text of the answers being written may hold at once; above it, connections
+  /// read no new request until it drains, and answers stalled in writing are cut.
+  std::size_t answer_bytes_in_flight = std::size_t{128} * 1024 * 1024;
 };
 
 /// Password hashing cost (Argon2id through libsodium).
@@ -51,7 +51,7 @@ struct PasswordCost {
   static constexpr std::size_t kMaxConcurrentLimit = 1024;
 
   unsigned long long opslimit = 3;
-  std::size_t memlimit_kib = 64 * 1024;
+  std::size_t memlimit_kib = std::size_t{64} * 1024;
   /// Most hashes computed at once; bounds memory under a burst of sign-ins.
   std::size_t max_concurrent = 4;
 };

@@ -19,7 +19,7 @@
 namespace crewdesk::http {
 
 /// The most bytes of a file a connection holds in memory while sending it.
-inline constexpr std::size_t kFileChunkBytes = 64 * 1024;
+inline constexpr std::size_t kFileChunkBytes = std::size_t{64} * 1024;
 
 /// A file opened for reading, closed when the last answer holding it goes.
 class OpenFile {
@@ -101,7 +101,8 @@ struct AnswerBody {
   static std::uint64_t size(const value_type& body) { return body.size(); }
 
   /// Hands the serializer the bytes of a payload: in memory all at once, a file in pieces.
-  class writer {
+  // Beast's Body concept names the type `writer`.
+  class writer {  // NOLINT(readability-identifier-naming)
    public:
     using const_buffers_type = boost::asio::const_buffer;
 
