@@ -57,3 +57,11 @@ awk -v s="$srps" -v r="$rrps" -v c="$crps" -v s99="$s99" -v r99="$r99" -v c99="$
   printf "search:  %.0f %% of the ceiling, p99 %.2fx the ceiling (target: at least 50 %%, p99 under 10 ms)\n", 100 * s / c, s99 / c99
   printf "runways: %.0f %% of the ceiling, p99 %.2fx the ceiling\n", 100 * r / c, r99 / c99
 }'
+
+# The transport's load figures (the ceiling, both routes above and a static file at 64 and
+# 512 connections), also for the binaries in CREWDESK_BENCH_BASELINES, one after the other.
+kill "$server_pid"
+wait "$server_pid" 2>/dev/null || true
+server_pid=
+echo
+bench/server/transport_run.sh "$server"

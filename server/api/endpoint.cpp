@@ -105,11 +105,19 @@ struct Endpoint::Exchange {
 
 Endpoint::Endpoint(Services& services, Routes routes, const http::CorsPolicy& cors,
                    bool log_requests)
-    : services_(services), routes_(std::move(routes)), cors_(cors), log_requests_(log_requests) {}
+    : services_(services),
+      routes_(std::move(routes)),
+      cors_(cors),
+      hosts_(services.settings.public_hosts, services.settings.map.public_url),
+      log_requests_(log_requests) {}
 
 http::Work Endpoint::accept(http::Request&& request, const http::Peer& peer) {
   auto ex = std::make_shared<Exchange>(Exchange{std::move(request), peer});
   ex->target = http::parse_target(sv(ex->request.target()));
+  // A name the server does not answer to is refused before anything else looks at the
+  // request: no handler runs and no origin is allowed to read the answer.
+  if (const auto host = hosts_.judge(ex->request, peer.port); host != http::HostVerdict::accepted)
+    return http::Work{RunOn::io_thread, [this, ex, host] { return refuse_host(*ex, host); }};
   ex->preflight = http::CorsPolicy::is_preflight(ex->request);
   // Malformed targets, preflights and paths without a route are answered from memory.
   RunOn where = RunOn::io_thread;
@@ -232,6 +240,22 @@ void Endpoint::log_request(const Exchange& ex, unsigned status) const {
                         {"status", status},
                         {"ms", std::round(ms * 100) / 100},
                         {"peer", ex.peer.address}});
+}
+
+http::Response Endpoint::refuse_host(const Exchange& ex, http::HostVerdict verdict) const {
+  const bool misdirected = verdict == http::HostVerdict::misdirected;
+  const int status = misdirected ? 421 : 400;
+  auto res =
+      http::envelope_response(status,
+                              misdirected ? message(lang_of(ex.request), Message::misdirected_host)
+                              : verdict == http::HostVerdict::missing ? "missing Host header"
+                                                                      : "malformed Host header",
+                              nullptr, ex.request.version());
+  // A request without a usable Host is malformed: nothing more is read from its connection.
+  if (!misdirected) res.keep_alive(false);
+  res.set("x-request-id", ex.id);
+  log_request(ex, static_cast<unsigned>(status));
+  return res;
 }
 
 http::Response Endpoint::refuse(bhttp::status status, std::string_view message,

@@ -1,8 +1,8 @@
 // The request runner: the one road of every request the server answers. On the I/O thread it
-// looks the route up and says where its work runs; there it checks the client key and any
-// bearer token, calls the handler, maps every failure to a status, wraps the answer in the
-// envelope (unless the handler sent a document), adds CORS and x-request-id, and logs the
-// request.
+// checks the Host the request was sent to, looks the route up and says where its work runs; there
+// it checks the client key and any bearer token, calls the handler, maps every failure to a status,
+// wraps the answer in the envelope (unless the handler sent a document), adds CORS and
+// x-request-id, and logs the request.
 #pragma once
 
 #include <string>
@@ -10,6 +10,7 @@
 
 #include "api/api.hpp"
 #include "http/cors.hpp"
+#include "http/host_check.hpp"
 
 namespace crewdesk::api {
 
@@ -30,6 +31,7 @@ class Endpoint {
 
  private:
   http::Response run(Exchange& exchange);
+  http::Response refuse_host(const Exchange& exchange, http::HostVerdict verdict) const;
   ApiResponse respond(Exchange& exchange);
   Caller authenticate(std::string_view token) const;
   void log_request(const Exchange& exchange, unsigned status) const;
@@ -37,6 +39,7 @@ class Endpoint {
   Services& services_;
   Routes routes_;
   const http::CorsPolicy& cors_;
+  http::HostPolicy hosts_;
   bool log_requests_;
 };
 

@@ -6,7 +6,7 @@
 namespace crewdesk::api {
 namespace {
 
-constexpr std::size_t kCount = static_cast<std::size_t>(Message::sign_in_queue_full) + 1;
+constexpr std::size_t kCount = static_cast<std::size_t>(Message::misdirected_host) + 1;
 using Table = std::array<std::string_view, kCount>;
 
 constexpr Table kEn = {
@@ -30,6 +30,7 @@ constexpr Table kEn = {
     "this server is read-only; nothing can be saved here",
     "too many sign-in attempts at once; try again in a moment",
     "too many sign-ins are waiting to be checked; try again in a moment",
+    "this server does not answer to the host name the request was sent to",
 };
 
 constexpr Table kZh = {
@@ -53,6 +54,7 @@ constexpr Table kZh = {
     "此服务器为只读，无法在此保存任何内容",
     "同时进行的登录尝试过多，请稍候再试",
     "等待验证的登录请求过多，请稍候再试",
+    "此服务器不响应该请求所使用的主机名",
 };
 
 constexpr Table kJa = {
@@ -76,6 +78,7 @@ constexpr Table kJa = {
     "このサーバーは読み取り専用のため、ここでは何も保存できません",
     "同時に行われているサインインが多すぎます。少し待ってからもう一度お試しください",
     "確認待ちのサインインが多すぎます。少し待ってからもう一度お試しください",
+    "このサーバーは、リクエストの送信先のホスト名には応答しません",
 };
 
 }  // namespace

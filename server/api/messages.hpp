@@ -31,6 +31,7 @@ enum class Message {
   read_only,
   sign_in_at_once,     // attempts still being checked; not a failure limit
   sign_in_queue_full,  // the password hashing queue is full
+  misdirected_host,
 };
 
 /// The text of `m` in `lang`, with "{{value}}" replaced by `value`.

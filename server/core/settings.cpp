@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
@@ -84,6 +85,20 @@ std::string read_string(const json& v, const std::string& name) {
   return v.get<std::string>();
 }
 
+/// A DNS name as a Host header carries it: letters, digits, '-' and '.', in lower case.
+std::string read_host_name(const json& v, const std::string& name) {
+  auto host = read_string(v, name);
+  bool ok = !host.empty() && host.size() <= 253 && host.front() != '.' && host.front() != '-';
+  for (auto& c : host) {
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    ok = ok && ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.');
+  }
+  if (!ok)
+    throw SettingsError("setting \"" + name + "\" must be host names without a port, such as " +
+                        "\"efb.example.org\"");
+  return host;
+}
+
 fs::path read_path(const json& v, const std::string& name, const fs::path& base) {
   fs::path p = read_string(v, name);
   if (p.empty() || p.is_absolute() || base.empty()) return p;
@@ -129,6 +144,11 @@ void apply(Settings& s, const json& doc, const fs::path& base) {
     s.cors_origins.clear();
     for (const auto& o : v) s.cors_origins.push_back(read_string(o, n + "[]"));
   });
+  r.on("public_hosts", [&](const json& v, const std::string& n) {
+    if (!v.is_array()) throw SettingsError("setting \"" + n + "\" must be a list of host names");
+    s.public_hosts.clear();
+    for (const auto& h : v) s.public_hosts.push_back(read_host_name(h, n + "[]"));
+  });
   r.on("threads", [&](const json& v, const std::string& n) {
     s.threads = static_cast<unsigned>(read_uint(v, n, 0, kMaxThreads));
   });
@@ -137,26 +157,33 @@ void apply(Settings& s, const json& doc, const fs::path& base) {
   });
   r.on("limits", [&](const json& v, const std::string& n) {
     ObjectReader l(v, n);
-    auto& L = s.limits;
+    auto& limits = s.limits;
     l.on("header_bytes", [&](const json& x, const std::string& m) {
-      L.header_bytes = read_uint(x, m, 1024, 1 << 20);
+      limits.header_bytes = read_uint(x, m, 1024, 1 << 20);
     });
     l.on("body_bytes", [&](const json& x, const std::string& m) {
-      L.body_bytes = read_uint(x, m, 1024, 1ull << 30);
+      limits.body_bytes = read_uint(x, m, 1024, 1ull << 30);
     });
     l.on("read_timeout_ms",
-         [&](const json& x, const std::string& m) { L.read_timeout = read_ms(x, m); });
+         [&](const json& x, const std::string& m) { limits.read_timeout = read_ms(x, m); });
     l.on("idle_timeout_ms",
-         [&](const json& x, const std::string& m) { L.idle_timeout = read_ms(x, m); });
+         [&](const json& x, const std::string& m) { limits.idle_timeout = read_ms(x, m); });
     l.on("write_timeout_ms",
-         [&](const json& x, const std::string& m) { L.write_timeout = read_ms(x, m); });
-    l.on("tls_handshake_timeout_ms",
-         [&](const json& x, const std::string& m) { L.tls_handshake_timeout = read_ms(x, m); });
+         [&](const json& x, const std::string& m) { limits.write_timeout = read_ms(x, m); });
+    l.on("tls_handshake_timeout_ms", [&](const json& x, const std::string& m) {
+      limits.tls_handshake_timeout = read_ms(x, m);
+    });
     l.on("max_connections", [&](const json& x, const std::string& m) {
-      L.max_connections = read_uint(x, m, 1, 1'000'000);
+      limits.max_connections = read_uint(x, m, 1, 1'000'000);
+    });
+    l.on("max_connections_per_address", [&](const json& x, const std::string& m) {
+      limits.max_connections_per_address = read_uint(x, m, 1, 1'000'000);
     });
     l.on("max_requests_per_connection", [&](const json& x, const std::string& m) {
-      L.max_requests_per_connection = read_uint(x, m, 1, 100'000'000);
+      limits.max_requests_per_connection = read_uint(x, m, 1, 100'000'000);
+    });
+    l.on("answer_bytes_in_flight", [&](const json& x, const std::string& m) {
+      limits.answer_bytes_in_flight = read_uint(x, m, std::uint64_t{64} * 1024, 1ull << 40);
     });
     l.finish();
   });

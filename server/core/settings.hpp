@@ -30,14 +30,19 @@ struct ListenAddress {
 
 /// Transport limits: every size and time-out of a connection.
 struct HttpLimits {
-  std::size_t header_bytes = 16 * 1024;
-  std::size_t body_bytes = 1024 * 1024;
+  std::size_t header_bytes = std::size_t{16} * 1024;
+  std::size_t body_bytes = std::size_t{1024} * 1024;
   std::chrono::milliseconds read_timeout{15'000};
   std::chrono::milliseconds idle_timeout{30'000};
   std::chrono::milliseconds write_timeout{30'000};
   std::chrono::milliseconds tls_handshake_timeout{10'000};
   std::size_t max_connections = 2048;
+  /// Connections one client address (an IPv6 /64) may hold at once.
+  std::size_t max_connections_per_address = 512;
   std::size_t max_requests_per_connection = 10'000;
+  /// Memory the text of the answers being written may hold at once; above it, connections
+  /// read no new request until it drains, and answers stalled in writing are cut.
+  std::size_t answer_bytes_in_flight = std::size_t{128} * 1024 * 1024;
 };
 
 /// Password hashing cost (Argon2id through libsodium).
@@ -96,6 +101,9 @@ struct Settings {
   std::filesystem::path update_dir;
   std::vector<std::string> cors_origins = {"crewdesk://localhost", "http://127.0.0.1:3515",
                                            "http://localhost:3515"};
+  /// Host names (lower case, without a port) clients may reach the server by besides its own
+  /// addresses, such as the name of a reverse proxy in front of it.
+  std::vector<std::string> public_hosts;
   /// Threads of the worker pool, which runs the handlers (storage, password hashing, files,
   /// tiles); 0 = one per core. The key keeps the name it had when these threads also did the
   /// network I/O.

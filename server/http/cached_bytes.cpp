@@ -35,7 +35,8 @@ Response cached_bytes_response(const Request& req, const std::shared_ptr<const s
   res.set(bhttp::field::content_type, content_type);
   if (packed) res.set(bhttp::field::content_encoding, "gzip");
   headers(res);
-  res.body() = packed ? *gzipped : *bytes;
+  // Sent from the cache's own copy: a client that reads slowly holds no copy of its own.
+  res.body().share(packed ? gzipped : bytes);
   return res;
 }
 

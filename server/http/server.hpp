@@ -1,7 +1,9 @@
 // The HTTP/1.1 listener and its sessions (plain or TLS): keep-alive, time-outs, header and
-// body limits, a connection limit, and the threads: sessions read and write on the I/O
-// threads and hand each request's work to where it is to run (inline or the worker pool),
-// resuming on their strand with the answer. It knows nothing of the service behind the handler.
+// body limits, message framing, connection limits (in all and per client address, making room
+// by closing the connections that wait longest for a request), a bound on the answer bytes in
+// flight, and the threads: sessions read and write on the I/O threads and hand each request's
+// work to where it is to run (inline or the worker pool), resuming on their strand with the
+// answer. It knows nothing of the service behind the handler.
 #pragma once
 
 #include <boost/beast/http.hpp>
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "core/settings.hpp"
+#include "http/answer_body.hpp"
 
 namespace crewdesk::http {
 
@@ -19,13 +22,15 @@ namespace bhttp = boost::beast::http;
 
 /// A request with its whole body in memory (bounded by the body limit).
 using Request = bhttp::request<bhttp::string_body>;
-/// A response with its whole body in memory.
-using Response = bhttp::response<bhttp::string_body>;
+/// A response: its body is text, shared bytes or a file streamed from disk (see Payload).
+using Response = bhttp::response<AnswerBody>;
 
 /// Facts about the connection a request came on.
 struct Peer {
   std::string address;
   bool tls = false;
+  /// The server's port the connection came to.
+  std::uint16_t port = 0;
 };
 
 /// Where the work for one request runs. A dedicated pool is one more value here, one more
@@ -69,6 +74,21 @@ struct ServerOptions {
   unsigned hashing_threads = 1;
 };
 
+/// What the transport holds at one moment.
+struct TransportStats {
+  /// Open connections.
+  std::size_t connections = 0;
+  /// Connections writing an answer.
+  std::size_t writing = 0;
+  /// Bytes of the text of the answers being written (bounded by
+  /// `limits.answer_bytes_in_flight`; shared cache entries and files are not counted).
+  std::size_t answer_bytes = 0;
+  /// Bytes of the buffers that the files being sent are read into.
+  std::size_t file_buffer_bytes = 0;
+  /// Connections that wait for those bytes to fall under the limit before reading on.
+  std::size_t waiting_for_memory = 0;
+};
+
 /// A listener running on its own I/O threads, with its worker pool.
 class HttpServer {
  public:
@@ -89,6 +109,8 @@ class HttpServer {
   void wait();
   /// Stops when SIGINT or SIGTERM arrives (for the serve command).
   void stop_on_signals();
+  /// What the connections hold now (for the tests and for looking at a running server).
+  TransportStats stats() const;
 
   /// The listener's state (defined in server.cpp; public only so its sessions can name it).
   struct Impl;

@@ -1,7 +1,5 @@
 #include "http/static_files.hpp"
 
-#include <fstream>
-#include <sstream>
 #include <unordered_map>
 
 namespace crewdesk::http {
@@ -21,7 +19,8 @@ bool within(const fs::path& inner, const fs::path& root) {
 
 }  // namespace
 
-StaticDirectory::StaticDirectory(fs::path root, bool spa_fallback) : spa_fallback_(spa_fallback) {
+StaticDirectory::StaticDirectory(const fs::path& root, bool spa_fallback)
+    : spa_fallback_(spa_fallback) {
   std::error_code ec;
   if (!root.empty() && fs::is_directory(root, ec)) root_ = fs::canonical(root, ec);
   if (ec) root_.clear();
@@ -84,15 +83,6 @@ std::string content_type_for(const fs::path& file) {
   };
   auto it = types.find(file.extension().string());
   return it == types.end() ? "application/octet-stream" : it->second;
-}
-
-std::optional<std::string> read_file(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(buf).str();
 }
 
 }  // namespace crewdesk::http

@@ -18,7 +18,7 @@ struct StaticFile {
 class StaticDirectory {
  public:
   /// `spa_fallback` answers unknown paths with /index.html, as the desktop host does.
-  StaticDirectory(std::filesystem::path root, bool spa_fallback);
+  StaticDirectory(const std::filesystem::path& root, bool spa_fallback);
 
   /// The file for `segments`: the path, then path + ".html", then path + "/index.html",
   /// then (with the fallback) "/index.html". Segments that are empty, ".", "..", hidden
@@ -38,8 +38,5 @@ class StaticDirectory {
 
 /// The Content-Type for a file name by its extension.
 std::string content_type_for(const std::filesystem::path& file);
-
-/// Reads a whole file; nullopt when it cannot be read.
-std::optional<std::string> read_file(const std::filesystem::path& file);
 
 }  // namespace crewdesk::http

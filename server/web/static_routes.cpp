@@ -1,5 +1,9 @@
 // The file families: the update folder and the interface's web build, both through
-// http::StaticDirectory, which never serves anything outside its folder.
+// http::StaticDirectory, which never serves anything outside its folder. Files are streamed
+// from disk, never read whole into memory.
+#include <system_error>
+
+#include "http/answer_body.hpp"
 #include "http/static_files.hpp"
 #include "web/routes.hpp"
 
@@ -17,13 +21,14 @@ constexpr const char* kRevalidate = "no-cache";
 constexpr http::RouteOptions kFileRoute{.access = http::Access::open};
 
 ApiResponse file_answer(const Call& call, const http::StaticFile& file, bool immutable) {
-  auto body = http::read_file(file.path);
-  if (!body) throw api::not_found("not found");
+  std::error_code ec;
+  auto opened = http::OpenFile::open(file.path, ec);
+  if (!opened) throw api::not_found("not found");
   http::Response res{bhttp::status::ok, call.request.raw().version()};
   res.set(bhttp::field::content_type, file.content_type);
   res.set(bhttp::field::cache_control, immutable ? kHashedAssetCache : kRevalidate);
   res.set("X-Content-Type-Options", "nosniff");
-  res.body() = std::move(*body);
+  res.body().stream(std::move(opened));
   return api::document(std::move(res));
 }
 

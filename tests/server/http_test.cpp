@@ -160,7 +160,8 @@ TEST(Limits, GarbageOnTheWireGets400AndNoCrash) {
   auto reply = server.client()->raw("THIS IS NOT HTTP\r\n\r\n");
   EXPECT_NE(reply.find("400"), std::string::npos) << reply;
   auto chunked = server.client()->raw(
-      "POST /crewdesk-api/health HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n");
+      "POST /crewdesk-api/health HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: "
+      "chunked\r\n\r\nzz\r\n");
   EXPECT_NE(chunked.find("400"), std::string::npos) << chunked;
   EXPECT_EQ(server.client()->get("/crewdesk-api/health").status, 200);
 }
@@ -178,7 +179,8 @@ TEST(Connections, KeepAliveServesSeveralRequestsOnOneConnection) {
 TEST(Connections, AClientThatStallsIsDisconnected) {
   TestServer server([](Settings& s) { s.limits.read_timeout = std::chrono::milliseconds(200); });
   bool closed = false;
-  auto reply = server.client()->raw("GET /crewdesk-api/health HTTP/1.1\r\nHost: x\r\n", closed);
+  auto reply =
+      server.client()->raw("GET /crewdesk-api/health HTTP/1.1\r\nHost: 127.0.0.1\r\n", closed);
   EXPECT_TRUE(closed) << "the half-sent request must not hold the connection open";
   EXPECT_EQ(reply.find("200"), std::string::npos);
 }

@@ -223,8 +223,9 @@ TEST(TokenRule, RoutesThatReadTheirOwnBearerKeepTakingIt) {
                 .status,
             200)
       << "an expired access token still signs its session out";
-  EXPECT_EQ(server.client()->get("/tiles/basemap.json", {{"Authorization", "Bearer " +
-                                                           second["access_token"].get<std::string>()}})
+  EXPECT_EQ(server.client()
+                ->get("/tiles/basemap.json",
+                      {{"Authorization", "Bearer " + second["access_token"].get<std::string>()}})
                 .status,
             401)
       << "the session it signed out no longer works on any family";
@@ -257,8 +258,7 @@ TEST(StoreFailures, EveryFamilyMapsThemTheSameWay) {
 
     EXPECT_EQ(broken.status, 500) << f.name;
     EXPECT_EQ(broken.header("retry-after"), "") << f.name;
-    EXPECT_EQ(broken.json()["message"], api::message(lang, api::Message::internal_error))
-        << f.name;
+    EXPECT_EQ(broken.json()["message"], api::message(lang, api::Message::internal_error)) << f.name;
     const auto rid = broken.header("x-request-id");
     bool cause_logged = false;
     for (const auto& text : server->log_lines()) {
@@ -309,8 +309,8 @@ class HeldUpstream {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::listen(fd_, 4);
+    EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    EXPECT_EQ(::listen(fd_, 4), 0);
     socklen_t len = sizeof addr;
     ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
     port_ = ntohs(addr.sin_port);
@@ -390,13 +390,15 @@ TEST(WorkerPool, ABlockedHandlerDelaysNeitherOtherRequestsNorTheOrderOfAnswers) 
   std::string pipelined;
   std::thread client([&] {
     pipelined = server.client()->raw(
-        "GET /crewdesk-api/weather/metar?ids=EDDF HTTP/1.1\r\nHost: x\r\nx-beta-api-key: " + key +
-        "\r\n\r\nGET /crewdesk-api/health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        "GET /crewdesk-api/weather/metar?ids=EDDF HTTP/1.1\r\nHost: 127.0.0.1\r\nx-beta-api-key: " +
+        key +
+        "\r\n\r\nGET /crewdesk-api/health HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: "
+        "close\r\n\r\n");
   });
   ASSERT_TRUE(upstream.wait_for_request());
 
-  auto health = std::async(std::launch::async,
-                           [&] { return server.client()->get("/crewdesk-api/health"); });
+  auto health =
+      std::async(std::launch::async, [&] { return server.client()->get("/crewdesk-api/health"); });
   // A hang guard, not a measure: health must come back before the upstream is released.
   const bool answered = health.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
   EXPECT_TRUE(answered) << "health waited for the blocked weather handler";

@@ -60,6 +60,8 @@ class TestServer {
 
   std::uint16_t port() const { return port_; }
   Application& app() { return *app_; }
+  /// The listener, for what its connections hold (HttpServer::stats).
+  const http::HttpServer& transport() const { return *server_; }
   const std::filesystem::path& dir() const { return dir_.path(); }
   const sealing::Sealer& sealer() const { return *sealer_; }
   /// The x-beta-api-key header (plus `extra`).
