@@ -23,7 +23,7 @@ command -v wrk >/dev/null || { echo "skipped: wrk is not installed"; exit 0; }
 
 . bench/lib.sh
 
-script=$(ls -S "$web"/assets/*.js | head -1)
+script=$(find "$web/assets" -maxdepth 1 -name '*.js' -printf '%s %p\n' | sort -rn | head -1 | cut -d' ' -f2-)
 script_path=/${script#"$web"/}
 # settings_for INDEX DATA_DIR: the settings file of server INDEX over DATA_DIR, on its own port.
 settings_for() {
