@@ -36,6 +36,19 @@ long OpenFile::read_at(char* out, std::size_t n, std::uint64_t offset) const {
   }
 }
 
+bool Payload::read_whole() {
+  if (!file_) return false;
+  std::string whole(static_cast<std::size_t>(file_->size()), '\0');
+  std::size_t done = 0;
+  while (done < whole.size()) {
+    const long got = file_->read_at(whole.data() + done, whole.size() - done, done);
+    if (got <= 0) return false;
+    done += static_cast<std::size_t>(got);
+  }
+  *this = std::move(whole);
+  return true;
+}
+
 void AnswerBody::writer::init(boost::beast::error_code& ec) {
   ec = {};
   if (const auto* file = body_.file(); file != nullptr && file->size() > 0)

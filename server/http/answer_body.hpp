@@ -21,6 +21,12 @@ namespace crewdesk::http {
 /// The most bytes of a file a connection holds in memory while sending it.
 inline constexpr std::size_t kFileChunkBytes = std::size_t{64} * 1024;
 
+/// Up to this size a file answer is read whole on the worker while the answers in flight leave
+/// room for it, and sent in one write: sent in chunks from the I/O threads, the answers of
+/// many connections fetching the same script came out unevenly (the slowest waited two to
+/// three times as long). Larger files, and any file under memory pressure, are streamed.
+inline constexpr std::size_t kWholeFileBytes = std::size_t{2} << 20;
+
 /// A file opened for reading, closed when the last answer holding it goes.
 class OpenFile {
  public:
@@ -67,6 +73,9 @@ class Payload {
   }
   /// Nothing to send.
   void clear() { *this = std::string(); }
+  /// Turns a file answer into text of its own, read whole now (then counted like any text);
+  /// false, leaving it a file, when it is none or the read fails or comes up short.
+  bool read_whole();
 
   /// Bytes that will be sent.
   std::uint64_t size() const {

@@ -610,11 +610,22 @@ class Session : public Connection {
 
   Response answer_of(const Work& work) {
     try {
-      return work.answer();
+      auto res = work.answer();
+      read_small_file_whole(res);
+      return res;
     } catch (const std::exception& e) {
       log::error("handler_failed", {{"what", e.what()}});
       return server_.errors(bhttp::status::internal_server_error, "internal error", nullptr, peer_);
     }
+  }
+
+  // See kWholeFileBytes. Run where the answer was computed (the worker, for files); workers
+  // deciding at once may pass the bound by a file each at most.
+  void read_small_file_whole(Response& res) const {
+    const auto* file = res.body().file();
+    if (file == nullptr || head_ || file->size() > kWholeFileBytes) return;
+    if (server_.memory.held() + file->size() > server_.memory.limit()) return;
+    res.body().read_whole();
   }
 
   void on_answer(Response res) {
