@@ -23,6 +23,7 @@
 #include "map/map_services.hpp"
 #include "store/failures.hpp"
 #include "store/sqlite_store.hpp"
+#include "support/stub_upstream.hpp"
 #include "support/test_server.hpp"
 
 namespace crewdesk::testing {
@@ -300,83 +301,11 @@ TEST(Head, AnswersLikeGetWithoutTheBody) {
   EXPECT_EQ(post.header("allow"), "GET, HEAD");
 }
 
-/// A loopback upstream that holds every answer until released: a handler waiting on it
-/// blocks the thread it runs on.
-class HeldUpstream {
- public:
-  explicit HeldUpstream(std::string answer) : answer_(std::move(answer)) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    EXPECT_EQ(::listen(fd_, 4), 0);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    thread_ = std::thread([this] { serve(); });
-  }
-  ~HeldUpstream() {
-    release();
-    ::shutdown(fd_, SHUT_RDWR);
-    ::close(fd_);
-    thread_.join();
-  }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
-  /// Waits until a request has arrived (a hang guard bounds the wait).
-  bool wait_for_request() {
-    std::unique_lock lock(mutex_);
-    return cv_.wait_for(lock, std::chrono::seconds(60), [&] { return requests_ > 0; });
-  }
-  /// Lets the held answers go.
-  void release() {
-    std::lock_guard lock(mutex_);
-    released_ = true;
-    cv_.notify_all();
-  }
-  int answered() {
-    std::lock_guard lock(mutex_);
-    return answered_;
-  }
-
- private:
-  void serve() {
-    for (;;) {
-      const int c = ::accept(fd_, nullptr, nullptr);
-      if (c < 0) return;
-      std::string request;
-      char buf[2048];
-      while (request.find("\r\n\r\n") == std::string::npos) {
-        const auto n = ::read(c, buf, sizeof buf);
-        if (n <= 0) break;
-        request.append(buf, static_cast<std::size_t>(n));
-      }
-      std::unique_lock lock(mutex_);
-      ++requests_;
-      cv_.notify_all();
-      cv_.wait(lock, [&] { return released_; });
-      ++answered_;
-      lock.unlock();
-      ::write(c, answer_.data(), answer_.size());
-      ::close(c);
-    }
-  }
-
-  std::string answer_;
-  int fd_ = -1;
-  std::uint16_t port_ = 0;
-  std::thread thread_;
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  int requests_ = 0;
-  int answered_ = 0;
-  bool released_ = false;
-};
-
 TEST(WorkerPool, ABlockedHandlerDelaysNeitherOtherRequestsNorTheOrderOfAnswers) {
   const std::string metar = "EDDF 151150Z 27010KT 9999 FEW030 15/10 Q1015";
-  HeldUpstream upstream("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
-                        std::to_string(metar.size()) + "\r\nConnection: close\r\n\r\n" + metar);
+  StubUpstream upstream("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                            std::to_string(metar.size()) + "\r\nConnection: close\r\n\r\n" + metar,
+                        StubUpstream::Answers::held);
   TestServer server([&](Settings& s) {
     // One network thread: a handler blocking on it would hold up every other request.
     s.io_threads = 1;

@@ -14,75 +14,12 @@
 #include <system_error>
 #include <thread>
 
+#include "support/stub_upstream.hpp"
+
 namespace crewdesk::weather {
 namespace {
 
 const EpochSeconds kNow = epoch_from_utc(2024, 5, 15, 12, 0);
-
-// Answers every connection on a loopback port with a fixed HTTP response and keeps the last
-// request line.
-class StubServer {
- public:
-  explicit StubServer(std::string response) : response_(std::move(response)) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(fd_, 4) != 0) {
-      const int error = errno;
-      ::close(fd_);
-      throw std::system_error(error, std::generic_category(), "stub server on loopback");
-    }
-    socklen_t len = sizeof addr;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    thread_ = std::thread([this] { serve(); });
-  }
-  ~StubServer() {
-    stop_ = true;
-    ::shutdown(fd_, SHUT_RDWR);
-    ::close(fd_);
-    thread_.join();
-  }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
-  std::string last_request_line() {
-    std::lock_guard lock(mutex_);
-    return request_line_;
-  }
-  int requests() const { return requests_.load(); }
-
- private:
-  void serve() {
-    while (!stop_) {
-      const int c = ::accept(fd_, nullptr, nullptr);
-      if (c < 0) return;
-      std::string request;
-      char buf[2048];
-      while (request.find("\r\n\r\n") == std::string::npos) {
-        const auto n = ::read(c, buf, sizeof buf);
-        if (n <= 0) break;
-        request.append(buf, static_cast<std::size_t>(n));
-      }
-      {
-        std::lock_guard lock(mutex_);
-        request_line_ = request.substr(0, request.find("\r\n"));
-      }
-      ++requests_;
-      ::write(c, response_.data(), response_.size());
-      ::close(c);
-    }
-  }
-
-  std::string response_;
-  int fd_ = -1;
-  std::uint16_t port_ = 0;
-  std::thread thread_;
-  std::atomic<bool> stop_{false};
-  std::atomic<int> requests_{0};
-  std::mutex mutex_;
-  std::string request_line_;
-};
 
 std::string http_answer(const std::string& status, const std::string& body) {
   return "HTTP/1.1 " + status +
@@ -96,9 +33,9 @@ HttpLiveSource create_source(const std::string& url) {
 }
 
 TEST(HttpLiveSourceTest, AsksForTheStationsAndReadsTheRawLines) {
-  StubServer stub(http_answer("200 OK",
-                              "EGLL 151150Z 24010KT 9999 FEW030 15/10 Q1013\n"
-                              "KJFK 151151Z VRB03KT 10SM CLR 12/04 A3001\n"));
+  testing::StubUpstream stub(http_answer("200 OK",
+                                         "EGLL 151150Z 24010KT 9999 FEW030 15/10 Q1013\n"
+                                         "KJFK 151151Z VRB03KT 10SM CLR 12/04 A3001\n"));
   auto source = create_source(stub.url());
   const auto got = source.fetch(ReportKind::metar, {"EGLL", "KJFK"}, kNow);
   ASSERT_TRUE(got.has_value());
@@ -110,12 +47,12 @@ TEST(HttpLiveSourceTest, AsksForTheStationsAndReadsTheRawLines) {
 }
 
 TEST(HttpLiveSourceTest, ForecastLinesAreJoinedByTheSameReadingAsTheImport) {
-  StubServer stub(http_answer("200 OK",
-                              "TAF KJFK 151120Z 1512/1618 18010KT P6SM SCT250\n"
-                              "  FM151800 20015G25KT 5SM -SHRA BKN025\n"
-                              "FMEE 151100Z 1512/1618 12010KT 9999 FEW020\n"
-                              "TAF TNCM 151100Z 1512/1618 09012KT 9999 FEW020\n"
-                              "TX30/1518Z TN24/1610Z\n"));
+  testing::StubUpstream stub(http_answer("200 OK",
+                                         "TAF KJFK 151120Z 1512/1618 18010KT P6SM SCT250\n"
+                                         "  FM151800 20015G25KT 5SM -SHRA BKN025\n"
+                                         "FMEE 151100Z 1512/1618 12010KT 9999 FEW020\n"
+                                         "TAF TNCM 151100Z 1512/1618 09012KT 9999 FEW020\n"
+                                         "TX30/1518Z TN24/1610Z\n"));
   auto source = create_source(stub.url());
   const auto got = source.fetch(ReportKind::taf, {"KJFK", "FMEE", "TNCM"}, kNow);
   ASSERT_TRUE(got.has_value());
@@ -127,7 +64,7 @@ TEST(HttpLiveSourceTest, ForecastLinesAreJoinedByTheSameReadingAsTheImport) {
 }
 
 TEST(HttpLiveSourceTest, AFailureIsNoAnswerAndTheSourceRestsAfterIt) {
-  StubServer stub(http_answer("503 Service Unavailable", "down"));
+  testing::StubUpstream stub(http_answer("503 Service Unavailable", "down"));
   auto source = create_source(stub.url());
   EXPECT_FALSE(source.fetch(ReportKind::taf, {"EGLL"}, kNow).has_value());
   EXPECT_EQ(stub.requests(), 1);
@@ -140,7 +77,7 @@ TEST(HttpLiveSourceTest, AFailureIsNoAnswerAndTheSourceRestsAfterIt) {
   // Nothing listening: refused at once, also no answer.
   std::string closed;
   {
-    StubServer gone(http_answer("200 OK", ""));
+    testing::StubUpstream gone(http_answer("200 OK", ""));
     closed = gone.url();
   }
   auto nowhere = create_source(closed);
