@@ -42,3 +42,5 @@ export const getInfoIlssByIdentifier = byIdentifier('ilss');
 export const getInfoHoldingsByIdentifier = byIdentifier('holdings');
 /** The AIRAC cycle of the back-end's data. */
 export const getInfoAirac = (options?: ApiRequestOptions) => get('/info/airac', undefined, options);
+/** The data sources the back-end serves from (navigation data, airports, base map, weather, …). */
+export const getInfoSources = (options?: ApiRequestOptions) => get('/info/sources', undefined, options);
