@@ -19,7 +19,7 @@ EMSDK_ENV  := NODE_PATH=/usr/share/nodejs
 WEB_INPUTS := $(shell find src public -type f 2>/dev/null) index.html vite.config.ts $(wildcard tsconfig*.json scripts/vite/*.ts) \
               package-lock.json config/build.json config/local.json $(wildcard build/wasm/*/*)
 
-.PHONY: bootstrap build wasm web native run test lint bench clean
+.PHONY: bootstrap build wasm web native native-product run test lint bench clean
 
 bootstrap:
 	@scripts/bootstrap
@@ -46,7 +46,16 @@ native: $(WEB_STAMP)
 	@cmake -S . -B $(NATIVE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -Wno-dev > /dev/null
 	@cmake --build $(NATIVE_DIR)
 
-run: build
+# Only what the product runs: the server and the desktop host (tests and benchmarks are built
+# by make test, make bench and make build).
+PRODUCT_TARGETS := crewdesk-server crewdesk
+native-product: $(WEB_STAMP)
+	@echo "== native build (product)"
+	@cmake -S . -B $(NATIVE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -Wno-dev > /dev/null
+	@cmake --build $(NATIVE_DIR) --target $(PRODUCT_TARGETS)
+
+run: bootstrap
+	@$(MAKE) --no-print-directory web native-product
 	@scripts/run
 
 test: build

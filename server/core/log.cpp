@@ -1,10 +1,18 @@
 #include "core/log.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <mutex>
+#include <stdexcept>
+#include <string>
+#include <system_error>
 
 namespace crewdesk::log {
 namespace {
@@ -16,6 +24,18 @@ std::mutex& sink_mutex() {
 Sink& sink() {
   static Sink s;
   return s;
+}
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+// The event whose lines go to a file of their own, and that file; both under sink_mutex().
+struct Diversion {
+  std::string event;
+  std::unique_ptr<std::FILE, FileCloser> file;
+};
+Diversion& diversion() {
+  static Diversion d;
+  return d;
 }
 std::atomic<int> min_level{static_cast<int>(Level::info)};
 
@@ -38,6 +58,26 @@ const char* name(Level l) {
 void set_sink(Sink s) {
   std::lock_guard lock(sink_mutex());
   sink() = std::move(s);
+}
+
+void divert_event_to_file(std::string_view event, const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (fd < 0)
+    throw std::runtime_error("cannot open the log file " + file.string() + ": " +
+                             std::generic_category().message(errno));
+  std::unique_ptr<std::FILE, FileCloser> f(::fdopen(fd, "a"));
+  if (!f) {
+    ::close(fd);
+    throw std::runtime_error("cannot open the log file " + file.string());
+  }
+  std::setvbuf(f.get(), nullptr, _IOLBF, 0);
+  std::lock_guard lock(sink_mutex());
+  diversion() = Diversion{std::string(event), std::move(f)};
+}
+
+void stop_diverting() {
+  std::lock_guard lock(sink_mutex());
+  diversion() = Diversion{};
 }
 
 void set_level(Level level) {
@@ -64,7 +104,10 @@ void write(Level level, std::string_view event, const nlohmann::json& fields) {
   // Replace invalid UTF-8 instead of throwing: a log line must never abort a request.
   auto text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   std::lock_guard lock(sink_mutex());
-  if (sink()) {
+  if (auto& d = diversion(); d.file && event == d.event) {
+    text += '\n';
+    std::fwrite(text.data(), 1, text.size(), d.file.get());
+  } else if (sink()) {
     sink()(text);
   } else {
     text += '\n';

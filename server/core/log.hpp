@@ -2,6 +2,7 @@
 // safe to show; no secret, token or password is ever handed to the logger.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -17,6 +18,13 @@ using Sink = std::function<void(std::string_view line)>;
 
 /// Replaces the sink (tests capture lines with it); an empty function restores stderr.
 void set_sink(Sink sink);
+
+/// Writes the lines of `event` (e.g. "request") to `file` instead of the sink: appended, the
+/// file created readable by its owner only. Throws std::runtime_error when it cannot be opened.
+void divert_event_to_file(std::string_view event, const std::filesystem::path& file);
+
+/// Ends the diversion: every event goes to the sink again.
+void stop_diverting();
 
 /// Drops lines below `level`.
 void set_level(Level level);

@@ -197,6 +197,33 @@ TEST(DataStore, NarrowsADatabaseThatEarlierVersionsLeftReadableByOthers) {
   log::set_sink({});
 }
 
+TEST(Log, RequestLinesGoToTheirOwnFileAndTheRestStays) {
+  TempDir dir;
+  const fs::path file = dir.path() / "requests.log";
+  std::vector<std::string> lines;
+  log::set_sink([&](std::string_view line) { lines.emplace_back(line); });
+  const mode_t saved = ::umask(0);
+  log::divert_event_to_file("request", file);
+  ::umask(saved);
+  log::info("request", {{"path", "/health"}});
+  log::warn("store_busy");
+  log::info("request", {{"path", "/search/text"}});
+  log::stop_diverting();
+  log::info("request", {{"path", "/after"}});
+  log::set_sink({});
+
+  const std::string written = slurp(file);
+  EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 2) << written;
+  EXPECT_NE(written.find("/search/text"), std::string::npos);
+  EXPECT_EQ(written.find("store_busy"), std::string::npos);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("store_busy"), std::string::npos);
+  EXPECT_NE(lines[1].find("/after"), std::string::npos);
+  EXPECT_EQ(mode_of(file), 0600u) << "request paths and addresses are the owner's business";
+  EXPECT_THROW(log::divert_event_to_file("request", dir.path() / "missing" / "x.log"),
+               std::runtime_error);
+}
+
 TEST(CommandLine, BaseMapIfMissingConvertsOnlyWhatIsNotThere) {
   Cli cli;
   const auto natural_earth = quote(fixture_path("map/natural_earth"));
