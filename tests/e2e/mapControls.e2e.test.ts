@@ -4,7 +4,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { openAppPage, signIn } from './support/appPage';
 import { launchChromium } from './support/browser';
 import { startCrewDeskServer, type CrewDeskServer } from './support/crewdeskServer';
-import { waitForMapDrawn } from './support/mapPage';
+import { afterMapIdle, colourShare, waitForMapDrawn } from './support/mapPage';
 import { repoRoot, screenshotPath } from './support/paths';
 
 const FIXTURES = path.join(repoRoot, 'tests', 'fixtures', 'xplane');
@@ -150,6 +150,18 @@ describe('map controls on a desktop screen', () => {
     const notice = page.locator('[data-nv-map-notice="contextSearchUnavailable"]');
     await expect(notice.textContent()).resolves.toBe('Search around a point is not available yet');
     await page.screenshot({ path: await screenshotPath('map-controls-context-notice') });
+    await context.close();
+  });
+
+  it('Satellite without an imagery service keeps the vector base and says so, in the menu and on the map', async () => {
+    const { context, page } = await openSignedIn({ viewport: { width: 1900, height: 1400 }, locale: 'zh-CN' }, { center: zspd, zoom: 9 });
+    await page.locator('[data-nv-map-toolbar="preset"]').click();
+    await expect(page.locator('[data-nv-map-menu-item="preset:satellite"]').textContent()).resolves.toContain('未配置卫星影像');
+    await afterMapIdle(page, () => page.locator('[data-nv-map-menu-item="preset:satellite"]').click());
+    await expect(page.locator('[data-nv-satellite-fallback]').textContent()).resolves.toContain('矢量底图');
+    const shot = await page.screenshot({ path: await screenshotPath('map-controls-satellite-fallback') });
+    // The sea off Shanghai in the day base map's water colour, not an empty background.
+    expect(await colourShare(page, shot, [158, 189, 255], 6, { x: 1100, y: 200, width: 700, height: 900 })).toBeGreaterThan(0.3);
     await context.close();
   });
 
