@@ -21,7 +21,7 @@ import './EnrouteMapHost.css';
  * ATC sectors. Each overlay adds its sources and layers through the map layer host.
  */
 export const ENROUTE_STYLE_OVERLAYS: readonly ComponentType[] = [];
-/** Overlays above the north-reset button: search results and measuring, flight path and route preview, the quick-flight bar. */
+/** Overlays above the north-reset button and the measuring overlay: search results, flight path and route preview, the quick-flight bar. */
 export const ENROUTE_UPPER_OVERLAYS: readonly ComponentType[] = [];
 /** Controls above the toolbar: weather overlay controls, georeferenced charts and the pinboard. */
 export const ENROUTE_TOP_OVERLAYS: readonly ComponentType[] = [];
