@@ -45,4 +45,15 @@ describe('enroute map store', () => {
     storage.write(MAP_PREFERENCES_STORAGE_KEY, stored({ liquidGlassEnabled: false }));
     expect(createEnrouteMapStore({ storage, userAgent: android }).getState().liquidGlassEnabled).toBe(false);
   });
+
+  it('a map notice runs out only for itself: clearing an older one leaves a newer one standing', () => {
+    const store = createEnrouteMapStore({ storage: createMemoryStorage(), userAgent: 'test' });
+    store.getState().showMapNotice({ kind: 'contextSearchUnavailable', x: 1, y: 2 });
+    const first = store.getState().mapNotice!.id;
+    store.getState().showMapNotice({ kind: 'airportOpenFailed', x: 3, y: 4, subject: 'ZSPD' });
+    store.getState().clearMapNotice(first);
+    expect(store.getState().mapNotice).toMatchObject({ kind: 'airportOpenFailed', subject: 'ZSPD' });
+    store.getState().clearMapNotice(store.getState().mapNotice!.id);
+    expect(store.getState().mapNotice).toBeNull();
+  });
 });

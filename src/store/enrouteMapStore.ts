@@ -1,5 +1,11 @@
 import type { Map as MapLibreMap } from 'maplibre-gl';
-import { isMapPresetKey, type LayerGroupKey, type MapPresetKey } from '../configs/map/enrouteMapLayers';
+import {
+  NO_UNAVAILABLE_GROUPS,
+  isMapPresetKey,
+  type LayerGroupKey,
+  type MapPresetKey,
+  type UnavailableLayerGroups,
+} from '../configs/map/enrouteMapLayers';
 import { registerUserBoundReset } from './userBoundResets';
 import {
   ANDROID_GLASS_MIGRATION_KEY,
@@ -23,17 +29,36 @@ export type { LiquidGlassStrength, TrafficIconTheme } from '../utils/map/enroute
 /** An online traffic record (its fields belong to the traffic feed). */
 export type OnlinePilotRecord = Readonly<Record<string, unknown>>;
 
+/** A short-lived note shown at a point of the map (a tool that cannot answer yet, a failed open). */
+export interface MapNotice {
+  /** Tells two notices at the same point apart, so that each gets its full time. */
+  id: number;
+  kind: 'contextSearchUnavailable' | 'airportOpenFailed';
+  /** Where, in pixels of the map container. */
+  x: number;
+  y: number;
+  /** The subject, shown as it stands (an airport identifier). */
+  subject?: string;
+}
+
 /** The enroute map: the map handle, its load state and the user's map preferences. */
 export interface EnrouteMapState extends EnrouteMapPreferences {
   map: MapLibreMap | null;
   mapStyleLoaded: boolean;
+  /** The groups the loaded style has no data for (from the style itself and the build settings). */
+  unavailableGroups: UnavailableLayerGroups;
   atcEnabled: boolean;
   locateEnabled: boolean;
   measureEnabled: boolean;
   pilots: readonly OnlinePilotRecord[];
   ownshipCallsign: string | null;
+  mapNotice: MapNotice | null;
+  showMapNotice: (notice: Omit<MapNotice, 'id'>) => void;
+  /** Clears the notice `id` (a newer one stays). */
+  clearMapNotice: (id: number) => void;
   setMap: (map: MapLibreMap | null) => void;
   setMapStyleLoaded: (loaded: boolean) => void;
+  setUnavailableGroups: (groups: UnavailableLayerGroups) => void;
   setTheme: (theme: AppTheme) => void;
   toggleTheme: () => void;
   /** Also clears the overrides and restores all categories and the "preset" band. */
@@ -105,13 +130,20 @@ export function createEnrouteMapStore(options: EnrouteMapStoreOptions = {}): Sto
     ...initial,
     map: null,
     mapStyleLoaded: false,
+    unavailableGroups: NO_UNAVAILABLE_GROUPS,
     atcEnabled: true,
     locateEnabled: true,
     measureEnabled: false,
     pilots: [],
     ownshipCallsign: null,
+    mapNotice: null,
+    showMapNotice: (notice) => set({ mapNotice: { ...notice, id: (get().mapNotice?.id ?? 0) + 1 } }),
+    clearMapNotice: (id) => {
+      if (get().mapNotice?.id === id) set({ mapNotice: null });
+    },
     setMap: (map) => set({ map }),
     setMapStyleLoaded: (mapStyleLoaded) => set({ mapStyleLoaded }),
+    setUnavailableGroups: (unavailableGroups) => set({ unavailableGroups }),
     setTheme: (theme) => set({ theme: theme === 'dark' ? 'dark' : 'light' }),
     toggleTheme: () => set({ theme: get().theme === 'dark' ? 'light' : 'dark' }),
     setPreset: (preset) =>

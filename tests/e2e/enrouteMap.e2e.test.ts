@@ -154,6 +154,7 @@ const OPTIONAL_LAYERS: readonly { reason: string; ids: readonly string[] }[] = [
       'amm-terminal-base',
     ],
   },
+  { reason: 'runway designators: drawn once the server labels the runways of the imported layouts', ids: ['amm-runway-label'] },
 ];
 
 /** Every layer id the interface addresses: its groups, its special ids and every row of its paint tables. */

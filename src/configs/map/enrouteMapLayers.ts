@@ -85,6 +85,7 @@ export const AMM_LAYER_IDS: readonly string[] = [
   'amm-taxiway-label',
   'amm-park-label',
   'amm-gate',
+  'amm-runway-label',
 ];
 
 /** The navaid, waypoint and airport label layers, hidden below zoom 5. */
@@ -146,7 +147,7 @@ export const LAYER_GROUPS: Readonly<Record<LayerGroupKey, readonly string[]>> = 
     'highway-shield-us-interstate',
     'road_shield_us',
   ],
-  base_labels_places: ['waterway_line_label', 'water_name_point_label', 'water_name_line_label', 'airport'],
+  base_labels_places: ['waterway_line_label', 'water_name_point_label', 'water_name_line_label', 'airport', 'place_city', 'place_town'],
   satellite_imagery: ['satellite-imagery'],
   airways: AIRWAY_LAYER_IDS,
   nav_vor: ['efb-vors', 'efb-vors-compass-rose'],
@@ -256,6 +257,26 @@ export const MAP_PRESETS: Readonly<Record<MapPresetKey, MapPreset>> = {
     'waypoints_terminal',
   ]),
 };
+
+/**
+ * What Satellite shows without imagery: the vector base under the aeronautical groups, as the
+ * IFR presets draw it (with the boundaries, which the imagery would otherwise show).
+ */
+export const SATELLITE_FALLBACK_GROUPS: ReadonlySet<LayerGroupKey> = new Set<LayerGroupKey>([
+  ...HYDRO,
+  'base_boundaries',
+  ...AERONAUTICAL,
+  'waypoints_terminal',
+]);
+
+/** Why the back-end has nothing to draw for a group: no data imported, or no service set up. */
+export type LayerGroupUnavailability = 'no-data' | 'not-configured';
+
+/** The groups without data, each with its reason; a group not listed is available. */
+export type UnavailableLayerGroups = Readonly<Partial<Record<LayerGroupKey, LayerGroupUnavailability>>>;
+
+/** Every group available. */
+export const NO_UNAVAILABLE_GROUPS: UnavailableLayerGroups = Object.freeze({});
 
 /** True for the six preset keys. */
 export function isMapPresetKey(value: unknown): value is MapPresetKey {

@@ -118,6 +118,8 @@ interface LabelColours {
   highwayHalo: string;
   airport: string;
   airportHalo: string;
+  place: string;
+  placeHalo: string;
   shield: string;
 }
 
@@ -138,6 +140,8 @@ function labelPaint(colours: LabelColours): Record<string, Record<string, unknow
     water_name_point_label: water,
     water_name_line_label: water,
     airport: { 'text-color': colours.airport, 'text-halo-color': colours.airportHalo, 'text-halo-width': 1.2 },
+    place_city: { 'text-color': colours.place, 'text-halo-color': colours.placeHalo, 'text-halo-width': 1.5 },
+    place_town: { 'text-color': colours.place, 'text-halo-color': colours.placeHalo, 'text-halo-width': 1.2 },
   };
 }
 
@@ -205,6 +209,8 @@ const LIGHT_BASE: PaintTable = {
     highwayHalo: 'hsl(0, 0%, 100%)',
     airport: '#666',
     airportHalo: 'rgba(255,255,255,0.8)',
+    place: '#3d3a36',
+    placeHalo: 'rgba(255,255,255,0.85)',
     shield: '#000',
   }),
 };
@@ -265,6 +271,8 @@ const DARK_BASE: PaintTable = {
     highwayHalo: '#10151c',
     airport: '#b9c9d6',
     airportHalo: '#10151c',
+    place: '#c3ccd6',
+    placeHalo: '#10151c',
     shield: '#c3ccd6',
   }),
 };
@@ -357,6 +365,7 @@ function aeronauticalPaint(colours: AeronauticalColours): PaintTable {
     'amm-taxiway-label': { 'text-color': '#000', 'text-halo-color': AMM_MARKING_YELLOW, 'text-halo-width': 1.5 },
     'amm-park-label': { 'text-color': colours.ammText, 'text-halo-color': colours.ammHalo, 'text-halo-width': 1 },
     'amm-gate': { 'text-color': colours.ammText, 'text-halo-color': colours.ammHalo, 'text-halo-width': 1 },
+    'amm-runway-label': { 'text-color': colours.ammText, 'text-halo-color': colours.ammHalo, 'text-halo-width': 1.2 },
   };
   for (const id of POINT_LABEL_LAYER_IDS) table[id] = { ...table[id], 'text-opacity': POINT_LABEL_OPACITY };
   return table;

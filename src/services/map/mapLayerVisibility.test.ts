@@ -1,6 +1,12 @@
 import { featureFilter } from '@maplibre/maplibre-gl-style-spec';
 import { describe, expect, it } from 'vitest';
-import { LAYER_GROUP_KEYS, MAP_PRESET_KEYS, type LayerGroupKey, type MapPresetKey } from '../../configs/map/enrouteMapLayers';
+import {
+  LAYER_GROUP_KEYS,
+  MAP_PRESET_KEYS,
+  type LayerGroupKey,
+  type MapPresetKey,
+  type UnavailableLayerGroups,
+} from '../../configs/map/enrouteMapLayers';
 import {
   NEVER_MATCHING_FILTER,
   airportCategoryFilter,
@@ -37,8 +43,8 @@ const EXPECTED_VISIBLE: Record<MapPresetKey, LayerGroupKey[]> = {
   satellite: ['base_background', 'satellite_imagery', ...AERONAUTICAL, 'waypoints_terminal'],
 };
 
-function visibleGroups(preset: string, overrides = {}): LayerGroupKey[] {
-  return LAYER_GROUP_KEYS.filter((group) => isLayerGroupVisible(group, preset, overrides));
+function visibleGroups(preset: string, overrides = {}, unavailable: UnavailableLayerGroups = {}): LayerGroupKey[] {
+  return LAYER_GROUP_KEYS.filter((group) => isLayerGroupVisible(group, preset, overrides, unavailable));
 }
 
 function createFeature(properties: Record<string, unknown>) {
@@ -63,6 +69,38 @@ describe('group visibility', () => {
 
   it('an unknown preset shows the groups of ifr_high', () => {
     expect(visibleGroups('foo')).toEqual(visibleGroups('ifr_high'));
+  });
+
+  it('VFR Detailed adds exactly roads, road labels and place labels to VFR Simple', () => {
+    const simple = new Set(visibleGroups('vfr_simple'));
+    expect(visibleGroups('vfr_detailed').filter((group) => !simple.has(group))).toEqual(DETAILED);
+  });
+});
+
+describe('groups without data', () => {
+  const airspaceMissing: UnavailableLayerGroups = { airspace_restrictive: 'no-data', grid_mora: 'no-data' };
+
+  it.each(MAP_PRESET_KEYS)('on %s a listed group is hidden and every other group follows the preset', (preset) => {
+    const expected = EXPECTED_VISIBLE[preset].filter((group) => group !== 'airspace_restrictive' && group !== 'grid_mora');
+    // Satellite without its imagery is a case of its own (below); here imagery is available.
+    expect(new Set(visibleGroups(preset, {}, airspaceMissing))).toEqual(new Set(expected));
+  });
+
+  it.each<[string, Record<string, boolean>]>([
+    ['by the preset', {}],
+    ['by an override', { airspace_restrictive: true }],
+  ])('stays hidden when shown %s', (_case, overrides) => {
+    expect(isLayerGroupVisible('airspace_restrictive', 'ifr_high', overrides, airspaceMissing)).toBe(false);
+    expect(isLayerGroupVisible('airspace_controlled', 'ifr_high', overrides, airspaceMissing)).toBe(true);
+  });
+
+  it('Satellite without imagery keeps the vector base under its groups', () => {
+    const groups = visibleGroups('satellite', {}, { satellite_imagery: 'not-configured' });
+    expect(new Set(groups)).toEqual(
+      new Set([...HYDRO, 'base_boundaries', ...AERONAUTICAL, 'waypoints_terminal']),
+    );
+    // Other presets do not change with the imagery.
+    expect(visibleGroups('ifr_high', {}, { satellite_imagery: 'not-configured' })).toEqual(visibleGroups('ifr_high'));
   });
 });
 

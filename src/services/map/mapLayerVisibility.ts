@@ -1,22 +1,40 @@
 import type { ExpressionSpecification, FilterSpecification } from 'maplibre-gl';
 import {
   MAP_PRESETS,
+  NO_UNAVAILABLE_GROUPS,
+  SATELLITE_FALLBACK_GROUPS,
   isMapPresetKey,
   type AirwayFilterKind,
   type LayerGroupKey,
   type MapPresetKey,
+  type UnavailableLayerGroups,
 } from '../../configs/map/enrouteMapLayers';
 import type { AirportCategories, AirwayBand, LayerGroupOverrides } from '../../types/enrouteMap';
 
-/** The groups a preset shows by default; an unknown key gets `ifr_high`'s. */
-export function presetVisibleGroups(preset: string): ReadonlySet<LayerGroupKey> {
-  return MAP_PRESETS[isMapPresetKey(preset) ? preset : 'ifr_high'].visibleGroups;
+/**
+ * The groups a preset shows by default; an unknown key gets `ifr_high`'s. Satellite without
+ * imagery keeps the vector base under its groups rather than an empty background.
+ */
+export function presetVisibleGroups(preset: string, unavailable: UnavailableLayerGroups = NO_UNAVAILABLE_GROUPS): ReadonlySet<LayerGroupKey> {
+  const key = isMapPresetKey(preset) ? preset : 'ifr_high';
+  if (key === 'satellite' && unavailable.satellite_imagery !== undefined) return SATELLITE_FALLBACK_GROUPS;
+  return MAP_PRESETS[key].visibleGroups;
 }
 
-/** A group is visible by the user's override when there is one, else by the preset. */
-export function isLayerGroupVisible(group: LayerGroupKey, preset: string, overrides: LayerGroupOverrides): boolean {
+/**
+ * A group without data is hidden, whatever the preset or the user's override say (a ticked box
+ * over nothing would read as "there is none here"). Otherwise the override wins when there is
+ * one, else the preset decides.
+ */
+export function isLayerGroupVisible(
+  group: LayerGroupKey,
+  preset: string,
+  overrides: LayerGroupOverrides,
+  unavailable: UnavailableLayerGroups = NO_UNAVAILABLE_GROUPS,
+): boolean {
+  if (unavailable[group] !== undefined) return false;
   const override = overrides[group];
-  return override ?? presetVisibleGroups(preset).has(group);
+  return override ?? presetVisibleGroups(preset, unavailable).has(group);
 }
 
 /** The airway filter that the band (and, for "preset", the preset) selects. */

@@ -55,10 +55,11 @@ describe('synchroniser signature', () => {
     ['an override', { overrides: { amm: false } }, ['overrides']],
     ['a category', { airportCategories: { ifr: true, vfr: true, water: false } }, ['categories']],
     ['the band', { airwayBand: 'all' }, ['band']],
+    ['what has data', { unavailable: { grid_mora: 'no-data' } }, ['unavailable']],
     ['nothing', {}, []],
   ])('changing %s marks only that as changed', (_name, patch, changed) => {
     const changes = diffStyleSyncSignatures(styleSyncSignature(createInputs()), styleSyncSignature(createInputs(patch)));
-    const flagged = (['theme', 'preset', 'overrides', 'categories', 'band'] as const).filter((key) => changes[key]);
+    const flagged = (['theme', 'preset', 'overrides', 'categories', 'band', 'unavailable'] as const).filter((key) => changes[key]);
     expect(flagged).toEqual(changed);
     expect(changes.previousPreset).toBe('ifr_high');
   });
@@ -108,6 +109,19 @@ describe('synchroniser on a map', () => {
     sync.setTerrainBlock(map.asMap(), { source: 'elevation', exaggeration: 1.2 });
     sync.sync(map.asMap(), createInputs({ preset: 'world' }));
     expect(map.terrain).toEqual({ source: 'elevation', exaggeration: 1.2 });
+  });
+
+  it('a group listed without data is hidden (and its filter cleared) without repainting, and shown again once it has data', () => {
+    const map = createStyledMap();
+    const sync = createMapStyleSynchroniser(immediate);
+    sync.sync(map.asMap(), createInputs({ overrides: { airways: true } }));
+    map.calls.length = 0;
+    sync.sync(map.asMap(), createInputs({ overrides: { airways: true }, unavailable: { airways: 'no-data' } }));
+    expect(map.layers.get('efb-airways')?.layout.visibility).toBe('none');
+    expect(map.layers.get('efb-airways')?.filter).toBeNull();
+    expect(map.calls.some((call) => call.startsWith('paint '))).toBe(false);
+    sync.sync(map.asMap(), createInputs({ overrides: { airways: true } }));
+    expect(map.layers.get('efb-airways')?.layout.visibility).toBe('visible');
   });
 
   it('with all categories off the airports keep no symbol; hiding the airports group clears the filter', () => {

@@ -9,7 +9,9 @@ import {
   isIfrPreset,
   isTerrainPreset,
   isVfrPreset,
+  type LayerGroupKey,
   type MapPresetKey,
+  type UnavailableLayerGroups,
 } from '../../configs/map/enrouteMapLayers';
 import { IFR_PAINT_TABLES, THEME_PAINT_TABLES, VFR_PAINT_TABLES, type PaintTable } from '../../configs/map/enrouteMapPaint';
 import type { AirportCategories, AirwayBand, LayerGroupOverrides } from '../../types/enrouteMap';
@@ -28,6 +30,8 @@ export interface StyleSyncInputs {
   overrides: LayerGroupOverrides;
   airportCategories: AirportCategories;
   airwayBand: AirwayBand;
+  /** The groups the served style has no data for (none when absent). */
+  unavailable?: UnavailableLayerGroups;
 }
 
 /** The inputs as comparable texts. */
@@ -37,6 +41,7 @@ export interface StyleSyncSignature {
   overrides: string;
   categories: string;
   band: string;
+  unavailable: string;
 }
 
 /** What differs from the signature applied last; everything, when nothing was applied yet. */
@@ -46,6 +51,7 @@ export interface StyleSyncChanges {
   overrides: boolean;
   categories: boolean;
   band: boolean;
+  unavailable: boolean;
   previousPreset: MapPresetKey | null;
 }
 
@@ -65,6 +71,9 @@ export function styleSyncSignature(inputs: StyleSyncInputs): StyleSyncSignature 
     overrides: overridesSignature(inputs.overrides),
     categories: [ifr, vfr, water].join('|'),
     band: inputs.airwayBand,
+    unavailable: Object.keys(inputs.unavailable ?? {})
+      .sort()
+      .join('|'),
   };
 }
 
@@ -76,13 +85,14 @@ export function diffStyleSyncSignatures(previous: StyleSyncSignature | null, nex
     overrides: previous?.overrides !== next.overrides,
     categories: previous?.categories !== next.categories,
     band: previous?.band !== next.band,
+    unavailable: previous?.unavailable !== next.unavailable,
     previousPreset: previous?.preset ?? null,
   };
 }
 
 /** True when nothing differs. */
 export function isUnchanged(changes: StyleSyncChanges): boolean {
-  return !changes.theme && !changes.preset && !changes.overrides && !changes.categories && !changes.band;
+  return !changes.theme && !changes.preset && !changes.overrides && !changes.categories && !changes.band && !changes.unavailable;
 }
 
 /**
@@ -284,6 +294,10 @@ export function applyStyleChanges(
   terrainBlock: Partial<TerrainSpecification> | null | undefined,
 ): StyleRedraw {
   const { preset, overrides, theme } = inputs;
+  const unavailable = inputs.unavailable ?? {};
+  // A change of what has data reaches the groups exactly as a change of the user's overrides.
+  const groupsChanged = changes.overrides || changes.unavailable;
+  const visible = (group: LayerGroupKey) => isLayerGroupVisible(group, preset, overrides, unavailable);
   const previousWasTerrain = isTerrainPreset(changes.previousPreset);
   const terrain = resolveTerrain(terrainBlock);
 
@@ -292,22 +306,22 @@ export function applyStyleChanges(
     hideDemLayers(map);
   }
 
-  if (changes.preset || changes.overrides) {
+  if (changes.preset || groupsChanged) {
     for (const group of LAYER_GROUP_KEYS) {
-      const visible = isLayerGroupVisible(group, preset, overrides);
-      for (const id of LAYER_GROUPS[group]) setVisibility(map, id, visible);
+      const shown = visible(group);
+      for (const id of LAYER_GROUPS[group]) setVisibility(map, id, shown);
     }
   }
 
-  const airwaysVisible = isLayerGroupVisible('airways', preset, overrides);
-  if (changes.preset || changes.overrides || changes.band) {
+  const airwaysVisible = visible('airways');
+  if (changes.preset || groupsChanged || changes.band) {
     const kind = airwaysVisible ? airwayFilterKind(inputs.airwayBand, preset) : null;
     const filter = kind ? airwayFilterExpression(kind) : null;
     for (const id of AIRWAY_LAYER_IDS) setFilter(map, id, filter);
   }
 
-  if (changes.preset || changes.overrides || changes.categories) {
-    const airportsVisible = isLayerGroupVisible('airports', preset, overrides);
+  if (changes.preset || groupsChanged || changes.categories) {
+    const airportsVisible = visible('airports');
     setFilter(map, AIRPORT_LAYER_ID, airportsVisible ? airportCategoryFilter(inputs.airportCategories) : null);
   }
 
@@ -330,7 +344,7 @@ export function applyStyleChanges(
     return wasOn || terrainOn(map) || previousWasTerrain ? 'terrain' : 'repaint';
   }
 
-  if (changes.overrides) return isTerrainPreset(preset) ? 'terrain' : 'repaint';
+  if (groupsChanged) return isTerrainPreset(preset) ? 'terrain' : 'repaint';
   return 'none';
 }
 

@@ -58,6 +58,7 @@ describe('themed style document', () => {
     ['dark VFR detailed', { theme: 'dark', preset: 'vfr_detailed' }],
     ['light world with airways shown at all altitudes', { preset: 'world', overrides: { airways: true }, airwayBand: 'all' }],
     ['light satellite', { preset: 'satellite' }],
+    ['light satellite without imagery, airways without data', { preset: 'satellite', unavailable: { satellite_imagery: 'not-configured', airways: 'no-data' } }],
   ])('%s: the document holds what the live synchroniser would apply after the load', (_name, patch) => {
     const style = createServedStyle();
     const inputs = createInputs(patch);

@@ -1,10 +1,13 @@
 import type { Map as MapLibreMap, StyleSpecification } from 'maplibre-gl';
 import workerUrl from 'maplibre-gl/dist/maplibre-gl-worker.mjs?url';
 import { setAppSplashText } from '../../../boot/appSplash';
+import { BUILD_ENV } from '../../../configs/app/buildEnv';
 import { STYLE_IMAGES } from '../../../configs/map/styleImages';
 import { hasValidSession, whenSessionReady } from '../../../services/api/auth/tokenManager';
 import { mapMaplibre } from '../../../services/api/services/search';
 import { SAVED_VIEW_STORAGE_KEY, parseSavedView } from '../../../utils/map/enrouteMapPreferences';
+import { bindMapContextSearch } from '../../../services/map/mapContextSearchBinding';
+import { unavailableGroupsOfStyle } from '../../../services/map/mapDataAvailability';
 import { createStyleLoadController, type StyleLoadSteps } from '../../../services/map/mapStyleLoader';
 import { styleFromEnvelope } from '../../../services/map/mapStylePayload';
 import { createMapStyleSynchroniser, type StyleSyncInputs } from '../../../services/map/mapStyleSync';
@@ -29,8 +32,6 @@ export const RESIZE_DEBOUNCE_MS = 220;
 export const INITIALIZING_SPLASH_TEXT = 'Initializing workspace...';
 
 const EMPTY_STYLE: StyleSpecification = { version: 8, sources: {}, layers: [] };
-/** Below this width the attribution starts folded. */
-const NARROW_ATTRIBUTION_MAX_WIDTH_PX = 768;
 /** Renderer errors outside style loading are expected (a missing tile, a refused property); a few are logged. */
 const LOGGED_RENDERER_ERRORS = 10;
 
@@ -52,6 +53,7 @@ function syncInputs(state: EnrouteMapState): StyleSyncInputs {
     overrides: state.overrides,
     airportCategories: state.airportCategories,
     airwayBand: state.airwayBand,
+    unavailable: state.unavailableGroups,
   };
 }
 
@@ -107,10 +109,13 @@ export function startEnrouteBaseMap(container: HTMLElement, events: EnrouteBaseM
       trackResize: false,
     });
     map = created;
-    created.addControl(new maplibre.AttributionControl({ compact: true }), 'bottom-right');
+    // No renderer attribution: the credit line is the interface's own (components/enroute/MapCredits),
+    // built from the back-end's list of sources, since the style's attribution texts would name
+    // services this installation does not use.
     const savedView = parseSavedView(safeStorage.read(SAVED_VIEW_STORAGE_KEY));
     if (savedView) created.jumpTo(savedView);
     created.setMaxZoom(MAX_ZOOM);
+    cleanups.push(bindMapContextSearch(created));
 
     const saveView = () => {
       const center = created.getCenter();
@@ -189,6 +194,7 @@ export function startEnrouteBaseMap(container: HTMLElement, events: EnrouteBaseM
           created.once('error', onError);
           signal.addEventListener('abort', onAbort, { once: true });
           synchroniser.setTerrainBlock(created, style.terrain);
+          enrouteMapStore.getState().setUnavailableGroups(unavailableGroupsOfStyle(style, BUILD_ENV.services.imageryTileUrl));
           // The interface owns the paint: the document arrives at the renderer already painted
           // for the current preset and the application theme (which the store takes on at the
           // load), so the first frame is right.
@@ -207,12 +213,6 @@ export function startEnrouteBaseMap(container: HTMLElement, events: EnrouteBaseM
         idleCount = 0;
         container.dataset.nvMapIdle = '0';
         container.dataset.nvMapStyleLoaded = 'true';
-        // On phones the open attribution would lie under the navigation dock; folded, it stays
-        // one tap away. Its texts arrive with the sources' metadata, so this waits for the first idle.
-        created.once('idle', () => {
-          if (window.innerWidth >= NARROW_ATTRIBUTION_MAX_WIDTH_PX) return;
-          container.querySelector('.maplibregl-ctrl-attrib')?.classList.remove('maplibregl-compact-show');
-        });
         events.onBannerChange(false);
         finishBoot();
       },

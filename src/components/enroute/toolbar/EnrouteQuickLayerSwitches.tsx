@@ -1,11 +1,13 @@
 import { useState, type ReactNode } from 'react';
 import { MAP_PRESETS } from '../../../configs/map/enrouteMapLayers';
 import { mapLayerMenu, type MapLayerMenuId } from '../../../configs/map/mapToolbarMenus';
+import { useMapToolStates } from '../../../hooks/map/useMapToolStates';
 import { useTranslation } from '../../../i18n';
 import { useStore } from '../../../store/createStore';
 import { enrouteMapStore } from '../../../store/enrouteMapStore';
 import { weatherRadarStore } from '../../../store/weatherRadarStore';
 import { FloatingPanel } from '../../common/mobile/FloatingPanel/FloatingPanel';
+import { MapCreditLine } from '../MapCredits';
 import { MapCheckItem, MapLayerMenuList } from './MapLayerMenuList';
 import { MapPresetList } from './MapPresetList';
 import { MapToolbarIcon, type MapToolbarIconName } from './MapToolbarIcon';
@@ -25,11 +27,11 @@ export const QUICK_LAYER_SHEET_ID = 'enrouteQuickLayersPanel';
 
 function MoreSheet() {
   const { t } = useTranslation();
-  const trafficEnabled = useStore(enrouteMapStore, (state) => state.trafficEnabled);
+  const tools = useMapToolStates();
   const atcEnabled = useStore(enrouteMapStore, (state) => state.atcEnabled);
   const measureEnabled = useStore(enrouteMapStore, (state) => state.measureEnabled);
-  const radarEnabled = useStore(weatherRadarStore, (state) => state.enabled);
   const map = enrouteMapStore.getState();
+  const notConfigured = t('enroute.availability.notConfigured');
   return (
     <>
       {MORE_MENUS.map((id) => (
@@ -41,15 +43,31 @@ function MoreSheet() {
       <section>
         <h3 className="nv-quick-sheet__title">{t('enroute.tools.title')}</h3>
         <div className="nv-map-menu__list">
-          <MapCheckItem label={t('enroute.tools.traffic')} checked={trafficEnabled} onToggle={map.toggleTrafficEnabled} />
-          <MapCheckItem label={t('enroute.tools.wxRadar')} checked={radarEnabled} onToggle={weatherRadarStore.getState().toggleEnabled} />
-          <MapCheckItem label={t('enroute.tools.measure')} checked={measureEnabled} onToggle={map.toggleMeasureEnabled} />
+          <MapCheckItem
+            label={t('enroute.tools.traffic')}
+            checked={tools.traffic.on}
+            onToggle={map.toggleTrafficEnabled}
+            testId="tool:traffic"
+            unavailableText={tools.traffic.available ? undefined : notConfigured}
+          />
+          <MapCheckItem
+            label={t('enroute.tools.wxRadar')}
+            checked={tools.radar.on}
+            onToggle={weatherRadarStore.getState().toggleEnabled}
+            testId="tool:radar"
+            unavailableText={tools.radar.available ? undefined : notConfigured}
+          />
+          <MapCheckItem label={t('enroute.tools.measure')} checked={measureEnabled} onToggle={map.toggleMeasureEnabled} testId="tool:measure" />
           <MapCheckItem label={`${t('enroute.tools.locate')} · ${t('enroute.tools.atc')}`} checked={atcEnabled} onToggle={map.toggleAtcEnabled} />
         </div>
       </section>
       <button type="button" className="nv-map-menu__reset" onClick={map.resetOverrides}>
         {t('enroute.layers.resetDefault')}
       </button>
+      <section className="nv-quick-sheet__credits">
+        <h3 className="nv-quick-sheet__title">{t('enroute.credits.label')}</h3>
+        <MapCreditLine />
+      </section>
     </>
   );
 }

@@ -1,11 +1,15 @@
 import { mapLayerMenu, type MapLayerMenuId, type MapMenuItem } from '../../../configs/map/mapToolbarMenus';
 import { useTranslation } from '../../../i18n';
+import { unavailabilityTextKey } from '../../../services/map/mapDataAvailability';
 import { isLayerGroupVisible } from '../../../services/map/mapLayerVisibility';
 import { useStore } from '../../../store/createStore';
 import { enrouteMapStore } from '../../../store/enrouteMapStore';
 import { MapToolbarIcon } from './MapToolbarIcon';
 
-/** A check item: a label, an optional description, and whether it is on. */
+/**
+ * A check item: a label, an optional description, and whether it is on. An unavailable item
+ * is off and cannot be switched; its `unavailableText` says why where it stands.
+ */
 export function MapCheckItem({
   label,
   description,
@@ -13,6 +17,7 @@ export function MapCheckItem({
   onToggle,
   role = 'menuitemcheckbox',
   testId,
+  unavailableText,
 }: {
   label: string;
   description?: string;
@@ -20,15 +25,29 @@ export function MapCheckItem({
   onToggle: () => void;
   role?: 'menuitemcheckbox' | 'menuitemradio';
   testId?: string;
+  unavailableText?: string;
 }) {
+  const unavailable = unavailableText !== undefined;
+  const shown = checked && !unavailable;
   return (
-    <button type="button" role={role} aria-checked={checked} className="nv-map-menu__item" onClick={onToggle} data-nv-map-menu-item={testId}>
-      <span className="nv-map-menu__check" data-checked={checked ? 'true' : 'false'}>
-        {checked ? <MapToolbarIcon name="check" size={14} /> : null}
+    <button
+      type="button"
+      role={role}
+      aria-checked={shown}
+      aria-disabled={unavailable || undefined}
+      disabled={unavailable}
+      className="nv-map-menu__item"
+      onClick={onToggle}
+      data-nv-map-menu-item={testId}
+      data-unavailable={unavailable ? 'true' : undefined}
+    >
+      <span className="nv-map-menu__check" data-checked={shown ? 'true' : 'false'}>
+        {shown ? <MapToolbarIcon name="check" size={14} /> : null}
       </span>
       <span className="nv-map-menu__text">
         <span>{label}</span>
         {description ? <span className="nv-map-menu__description">{description}</span> : null}
+        {unavailable ? <span className="nv-map-menu__unavailable">{unavailableText}</span> : null}
       </span>
     </button>
   );
@@ -40,16 +59,20 @@ function MenuEntry({ item }: { item: MapMenuItem }) {
   switch (item.kind) {
     case 'heading':
       return <div className="nv-map-menu__heading">{t(item.labelKey)}</div>;
-    case 'group':
+    case 'group': {
+      const reason = state.unavailableGroups[item.group];
+      const visible = isLayerGroupVisible(item.group, state.preset, state.overrides, state.unavailableGroups);
       return (
         <MapCheckItem
           label={t(item.labelKey)}
           description={item.descriptionKey ? t(item.descriptionKey) : undefined}
-          checked={isLayerGroupVisible(item.group, state.preset, state.overrides)}
-          onToggle={() => state.setLayerGroupOverride(item.group, !isLayerGroupVisible(item.group, state.preset, state.overrides))}
+          checked={visible}
+          onToggle={() => state.setLayerGroupOverride(item.group, !visible)}
           testId={`group:${item.group}`}
+          unavailableText={reason ? t(unavailabilityTextKey(reason)) : undefined}
         />
       );
+    }
     case 'category':
       return (
         <MapCheckItem

@@ -9,6 +9,7 @@ import { MapCheckItem } from './MapLayerMenuList';
 export function MapPresetList({ onChosen }: { onChosen: () => void }) {
   const { t } = useTranslation();
   const preset = useStore(enrouteMapStore, (state) => state.preset);
+  const imageryMissing = useStore(enrouteMapStore, (state) => state.unavailableGroups.satellite_imagery !== undefined);
   const customised = useStore(enrouteMapStore, (state) =>
     hasLayerCustomisations(state.overrides, state.airwayBand, state.airportCategories),
   );
@@ -23,6 +24,7 @@ export function MapPresetList({ onChosen }: { onChosen: () => void }) {
           key={key}
           role="menuitemradio"
           label={t(MAP_PRESETS[key].labelKey)}
+          description={key === 'satellite' && imageryMissing ? t('enroute.availability.satelliteNotConfigured') : undefined}
           checked={preset === key}
           onToggle={() => choose(key)}
           testId={`preset:${key}`}

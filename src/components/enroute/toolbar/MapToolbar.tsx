@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent, type ReactNode, type WheelEvent } from 'react';
 import { MAP_PRESETS } from '../../../configs/map/enrouteMapLayers';
 import { MAP_LAYER_MENUS, type MapLayerMenuId } from '../../../configs/map/mapToolbarMenus';
+import { useMapToolStates } from '../../../hooks/map/useMapToolStates';
 import { useLeftContentLayout } from '../../../hooks/useLeftContentLayout';
 import { useTranslation } from '../../../i18n';
 import { useStore } from '../../../store/createStore';
@@ -46,6 +47,7 @@ function ToolbarButton({
   onClick,
   testId,
   buttonRef,
+  unavailableText,
 }: {
   icon: MapToolbarIconName;
   label: string;
@@ -56,19 +58,25 @@ function ToolbarButton({
   onClick: (button: HTMLButtonElement) => void;
   testId: string;
   buttonRef?: (element: HTMLButtonElement | null) => void;
+  /** Set when the tool has nothing to draw: the button is off and disabled, and says why. */
+  unavailableText?: string;
 }) {
+  const unavailable = unavailableText !== undefined;
+  const title = unavailable ? `${label}: ${unavailableText}` : showLabel ? undefined : label;
   return (
     <button
       type="button"
       ref={buttonRef}
       className="nv-map-toolbar__button"
       data-layout={layout}
-      data-active={pressed || expanded ? 'true' : 'false'}
-      aria-pressed={pressed}
+      data-active={!unavailable && (pressed || expanded) ? 'true' : 'false'}
+      data-unavailable={unavailable ? 'true' : undefined}
+      disabled={unavailable}
+      aria-pressed={pressed === undefined ? undefined : pressed && !unavailable}
       aria-expanded={expanded}
       aria-haspopup={expanded === undefined ? undefined : 'menu'}
-      aria-label={showLabel ? undefined : label}
-      title={showLabel ? undefined : label}
+      aria-label={showLabel && !unavailable ? undefined : title}
+      title={title}
       data-nv-map-toolbar={testId}
       onClick={(event) => onClick(event.currentTarget)}
     >
@@ -85,10 +93,10 @@ export function MapToolbar() {
   const viewportWidth = useViewportWidth();
   const frame = toolbarFrame(viewportWidth, layoutFigures.overlayLeftInsetPx, layoutFigures.isTabletUp);
   const preset = useStore(enrouteMapStore, (state) => state.preset);
-  const trafficEnabled = useStore(enrouteMapStore, (state) => state.trafficEnabled);
+  const tools = useMapToolStates();
   const atcEnabled = useStore(enrouteMapStore, (state) => state.atcEnabled);
   const measureEnabled = useStore(enrouteMapStore, (state) => state.measureEnabled);
-  const radarEnabled = useStore(weatherRadarStore, (state) => state.enabled);
+  const notConfigured = t('enroute.availability.notConfigured');
   const [openMenu, setOpenMenu] = useState<OpenMenu | null>(null);
   const [menuLeft, setMenuLeft] = useState(0);
   const rootRef = useRef<HTMLDivElement>(null);
@@ -156,7 +164,13 @@ export function MapToolbar() {
   else if (openMenu === 'locate') {
     menuContent = (
       <div className="nv-map-menu__list">
-        <MapCheckItem label={t('enroute.tools.traffic')} checked={trafficEnabled} onToggle={enrouteMapStore.getState().toggleTrafficEnabled} testId="locate:traffic" />
+        <MapCheckItem
+          label={t('enroute.tools.traffic')}
+          checked={tools.traffic.on}
+          onToggle={enrouteMapStore.getState().toggleTrafficEnabled}
+          testId="locate:traffic"
+          unavailableText={tools.traffic.available ? undefined : notConfigured}
+        />
         <MapCheckItem label={t('enroute.tools.atc')} checked={atcEnabled} onToggle={enrouteMapStore.getState().toggleAtcEnabled} testId="locate:atc" />
       </div>
     );
@@ -215,18 +229,20 @@ export function MapToolbar() {
             label={t('enroute.tools.traffic')}
             layout={frame.layout}
             showLabel={showLabels}
-            pressed={trafficEnabled}
+            pressed={tools.traffic.on}
             onClick={runTool(enrouteMapStore.getState().toggleTrafficEnabled)}
             testId="tool:traffic"
+            unavailableText={tools.traffic.available ? undefined : notConfigured}
           />
           <ToolbarButton
             icon="radar"
             label={t('enroute.tools.wxRadar')}
             layout={frame.layout}
             showLabel={showLabels}
-            pressed={radarEnabled}
+            pressed={tools.radar.on}
             onClick={runTool(weatherRadarStore.getState().toggleEnabled)}
             testId="tool:radar"
+            unavailableText={tools.radar.available ? undefined : notConfigured}
           />
           <ToolbarButton
             icon="measure"

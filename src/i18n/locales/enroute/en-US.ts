@@ -69,6 +69,38 @@ const enUSEnroute = {
       switchToNight: 'Switch to night map',
       switchToDay: 'Switch to day map',
     },
+    availability: {
+      noData: 'No data imported',
+      notConfigured: 'Not configured',
+      satelliteNotConfigured: 'Satellite imagery is not configured',
+      satelliteFallback: 'Satellite imagery is not configured: the vector base map is shown instead.',
+    },
+    measure: {
+      total: 'TOTAL',
+      hint: 'Click the map to add points. Switch Measure off to clear.',
+    },
+    notices: {
+      contextSearchUnavailable: 'Search around a point is not available yet',
+      airportOpenFailed: 'Airport {{ident}} could not be opened',
+    },
+    credits: {
+      label: 'Data sources',
+      simulated: 'simulated',
+      expired: 'expired',
+      cycle: 'AIRAC {{edition}}',
+      loading: 'Loading data sources…',
+      failed: 'Data sources could not be loaded',
+      kind: {
+        navdata: 'Navigation data',
+        airports: 'Airports',
+        basemap: 'Base map',
+        shoreline: 'Shoreline',
+        weather: 'Weather',
+        radar: 'Radar',
+        traffic: 'Traffic',
+        imagery: 'Imagery',
+      },
+    },
     toolbar: {
       label: 'Map controls',
       more: 'More',

@@ -69,6 +69,38 @@ const jaJPEnroute = {
       switchToNight: '夜間マップに切り替え',
       switchToDay: '昼間マップに切り替え',
     },
+    availability: {
+      noData: 'データ未取り込み',
+      notConfigured: '未設定',
+      satelliteNotConfigured: '衛星画像は設定されていません',
+      satelliteFallback: '衛星画像が設定されていないため、ベクターのベースマップを表示しています。',
+    },
+    measure: {
+      total: '合計',
+      hint: '地図をクリックして点を追加します。計測をオフにすると消去されます。',
+    },
+    notices: {
+      contextSearchUnavailable: '地点周辺の検索はまだ利用できません',
+      airportOpenFailed: '空港 {{ident}} を開けませんでした',
+    },
+    credits: {
+      label: 'データ提供元',
+      simulated: 'シミュレーション',
+      expired: '期限切れ',
+      cycle: 'AIRAC {{edition}}',
+      loading: 'データ提供元を読み込み中…',
+      failed: 'データ提供元を読み込めませんでした',
+      kind: {
+        navdata: '航法データ',
+        airports: '空港',
+        basemap: 'ベースマップ',
+        shoreline: '海岸線',
+        weather: '気象',
+        radar: 'レーダー',
+        traffic: 'トラフィック',
+        imagery: '画像',
+      },
+    },
     toolbar: {
       label: 'マップ操作',
       more: 'その他',

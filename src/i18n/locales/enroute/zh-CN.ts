@@ -69,6 +69,38 @@ const zhCNEnroute = {
       switchToNight: '切换到夜间地图',
       switchToDay: '切换到日间地图',
     },
+    availability: {
+      noData: '未导入数据',
+      notConfigured: '未配置',
+      satelliteNotConfigured: '未配置卫星影像',
+      satelliteFallback: '未配置卫星影像，当前显示矢量底图。',
+    },
+    measure: {
+      total: '总计',
+      hint: '点击地图添加测量点；关闭测距即可清除。',
+    },
+    notices: {
+      contextSearchUnavailable: '暂不支持按位置搜索周边',
+      airportOpenFailed: '无法打开机场 {{ident}}',
+    },
+    credits: {
+      label: '数据来源',
+      simulated: '模拟',
+      expired: '已过期',
+      cycle: 'AIRAC {{edition}}',
+      loading: '正在加载数据来源…',
+      failed: '无法加载数据来源',
+      kind: {
+        navdata: '导航数据',
+        airports: '机场',
+        basemap: '底图',
+        shoreline: '海岸线',
+        weather: '气象',
+        radar: '雷达',
+        traffic: '交通',
+        imagery: '影像',
+      },
+    },
     toolbar: {
       label: '地图控制',
       more: '更多',
