@@ -55,6 +55,17 @@ describe('AIRAC timeline', () => {
     expect(timeline.bars.map((bar) => bar.colour)).toEqual(['#f43f5e', '#fbbf24', '#10b981', '#fbbf24', '#f43f5e']);
   });
 
+  it.each([
+    { name: 'the data’s cycle in force', databaseIndex: 2, mode: 'database', today: '2026-04-01', kind: 'current', cycle: '2603' },
+    { name: 'the data’s cycle past its expiry', databaseIndex: 1, mode: 'database', today: '2026-04-01', kind: 'expired', cycle: '2602' },
+    { name: 'the data’s cycle on its expiry day', databaseIndex: 1, mode: 'database', today: '2026-03-19', kind: 'expired', cycle: '2602' },
+    { name: 'no flagged cycle: the latest started is today’s, not the data’s', databaseIndex: -1, mode: 'database', today: '2026-04-01', kind: 'calendar', cycle: '2603' },
+    { name: 'the calendar row, whatever the data', databaseIndex: 1, mode: 'calendar', today: '2026-04-01', kind: 'calendar', cycle: '2603' },
+  ] as const)('the current marker reads $kind for $name', ({ databaseIndex, mode, today, kind, cycle }) => {
+    const timeline = ruler(createCycles(5, '2026-01-22', databaseIndex), today, mode);
+    expect([timeline.currentKind, timeline.current?.airac_name]).toEqual([kind, cycle]);
+  });
+
   it('bars run from one effective day to the next, x rounded to half pixels; names only on wide bars', () => {
     const timeline = ruler(createCycles(13), '2026-02-01');
     expect(timeline.bars[0]).toMatchObject({ x: 0, width: 112, showName: true });
