@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { computeAiracTimeline, todayMarkerDrop, utcDayValue, type AiracCycle } from './airacTimeline';
+import { computeAiracTimeline, markerBoxWidth, todayMarkerDrop, utcDayValue, type AiracCycle } from './airacTimeline';
 
 const DAY = 86_400_000;
 const day = (text: string) => utcDayValue(text)!;
@@ -95,5 +95,13 @@ describe('AIRAC timeline', () => {
     expect(todayMarkerDrop(near.todayX, near.currentX)).toBe(12);
     const far = ruler(createCycles(13), '2026-02-01', 'database');
     expect(todayMarkerDrop(far.todayX, 700)).toBe(0);
+  });
+
+  it.each([
+    ['Current', 56.8],
+    ['今日 12/21', 71.2],
+    ['今日のサイクル', 84.8],
+  ])('a marker label %s gets a box %s px wide', (label, width) => {
+    expect(markerBoxWidth(label)).toBeCloseTo(width, 6);
   });
 });

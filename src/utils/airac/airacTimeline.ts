@@ -207,9 +207,16 @@ export function computeAiracTimeline(cycles: readonly AiracCycle[], today: numbe
   };
 }
 
-/** Width of a marker's label box for its text. */
+/** Average advance of a Latin character of the 10 px marker text, and of a full-width one. */
+const NARROW_CHAR_PX = 6.4;
+const WIDE_CHAR_PX = 10.4;
+const WIDE_CHAR = /[\p{Script=Han}\p{Script=Hiragana}\p{Script=Katakana}\p{Script=Hangul}\u3000-\u303f\uff01-\uff60]/u;
+
+/** Width of a marker's label box for its text; Chinese and Japanese characters take a full em, or "今日のサイクル" would spill out. */
 export function markerBoxWidth(text: string): number {
-  return text.length * 6.4 + 12;
+  let width = 12;
+  for (const char of text) width += WIDE_CHAR.test(char) ? WIDE_CHAR_PX : NARROW_CHAR_PX;
+  return width;
 }
 
 /** How far the today marker is moved down so that it does not cover the current marker. */

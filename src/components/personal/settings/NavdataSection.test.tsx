@@ -15,7 +15,7 @@ function createCycle(name: string, effective: string, expiry: string, database: 
 }
 
 const OLD = createCycle('1310', '2013-09-19', '2013-10-17', true);
-const CALENDAR = [createCycle('2613', '2026-11-26', '2026-12-24', false), createCycle('2614', '2026-12-24', '2027-01-21', false)];
+const CALENDAR = [createCycle('2612', '2026-11-26', '2026-12-24', false), createCycle('2613', '2026-12-24', '2027-01-21', false)];
 
 let view: Rendered | null = null;
 afterEach(() => {
@@ -49,7 +49,7 @@ describe('navigation data section', () => {
 
   it('says nothing of expiry while the database cycle is in force', async () => {
     const container = await renderSection([{ ...CALENDAR[0]!, is_current_db_effective: true }, CALENDAR[1]!]);
-    expect(text(container, '[data-nv-airac-current]')).toBe('AIRAC 2613');
+    expect(text(container, '[data-nv-airac-current]')).toBe('AIRAC 2612');
     expect(container.querySelector('[data-nv-airac-expired], [data-nv-airac-expiry]')).toBeNull();
   });
 
