@@ -55,7 +55,12 @@ export function AiracTimelineRuler({ cycles, mode, now }: { cycles: readonly Air
   useLayoutEffect(() => {
     const scroller = scrollRef.current;
     if (!scroller || currentX === null) return;
-    scroller.scrollTo?.({ left: Math.max(0, currentX - scroller.clientWidth / 2), behavior: 'smooth' });
+    const target = Math.max(0, currentX - scroller.clientWidth / 2);
+    // Years of ruler between an old database cycle and today would take a smooth scroll long
+    // enough to be cut short by the sheet settling: jump to a screen before the target, then glide.
+    const lead = scroller.clientWidth;
+    if (Math.abs(target - scroller.scrollLeft) > 2 * lead) scroller.scrollLeft = target > scroller.scrollLeft ? target - lead : target + lead;
+    scroller.scrollTo?.({ left: target, behavior: 'smooth' });
   }, [currentX]);
 
   if (timeline.kind === 'empty') return <p className="nv-airac-ruler__empty">{t('settings.airac.timeline.empty')}</p>;
@@ -104,7 +109,9 @@ export function AiracTimelineRuler({ cycles, mode, now }: { cycles: readonly Air
               <Marker x={currentX} width={width} label={t(currentMarker.labelKey)} colour={currentMarker.colour} drop={0} />
             </g>
           ) : null}
-          <Marker x={todayX} width={width} label={todayLabel} colour={TODAY_COLOUR} drop={todayMarkerDrop(todayX, currentX)} />
+          <g data-nv-airac-marker="today">
+            <Marker x={todayX} width={width} label={todayLabel} colour={TODAY_COLOUR} drop={todayMarkerDrop(todayX, currentX)} />
+          </g>
         </svg>
       </div>
       {current ? (
