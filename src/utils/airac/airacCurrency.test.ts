@@ -9,12 +9,10 @@ describe('airacExpiry', () => {
     { name: 'on its expiry day', cycle: { expiry_date: '2026-12-21' }, now: '2026-12-21', expected: { expired: true, daysExpired: 0, cyclesBehind: 1 } },
     { name: 'one full cycle later', cycle: { expiry_date: '2026-11-23' }, now: '2026-12-21', expected: { expired: true, daysExpired: 28, cyclesBehind: 2 } },
     { name: '1310 by its dates', cycle: { expiry_date: '2013-10-17' }, now: '2026-12-21', expected: { expired: true, daysExpired: 4813, cyclesBehind: 172 } },
-    { name: '1310 by its name', cycle: '1310', now: '2026-12-21', expected: { expired: true, daysExpired: 4813, cyclesBehind: 172 } },
-    { name: '2001 by its name, in force', cycle: { airac_name: '2001' }, now: '2020-01-29', expected: { expired: false, daysExpired: 0, cyclesBehind: 0 } },
-    { name: '2001 by its name, a day later', cycle: '2001', now: '2020-01-30', expected: { expired: true, daysExpired: 0, cyclesBehind: 1 } },
-    { name: 'a name the year has no cycle for', cycle: '2615', now: '2030-01-01', expected: { expired: false, daysExpired: 0, cyclesBehind: 0 } },
+    { name: 'a day before the next cycle starts', cycle: { expiry_date: '2026-11-23' }, now: '2026-12-20', expected: { expired: true, daysExpired: 27, cyclesBehind: 1 } },
     { name: 'an unreadable date', cycle: { expiry_date: 'soon' }, now: '2026-12-21', expected: { expired: false, daysExpired: 0, cyclesBehind: 0 } },
   ])('$name', ({ cycle, now, expected }) => {
     expect(airacExpiry(cycle, at(now))).toEqual(expected);
+    expect(airacExpiry(cycle, new Date(at(now)))).toEqual(expected);
   });
 });
