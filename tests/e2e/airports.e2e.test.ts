@@ -78,10 +78,14 @@ describe('airports panel against the real server', () => {
     await root.locator('[data-nv-airport-search][data-nv-search-settled="ZS"]').waitFor({ state: 'attached' });
     expect(searchedKeywords).toEqual([]);
     await expect(root.locator('[data-nv-airport-results]').count()).resolves.toBe(0);
+    const answer = page.waitForResponse((response) => new URL(response.url()).searchParams.get('keyword') === 'zsam');
     await input.fill('zsam');
     await root.locator('[data-nv-airport-card="result"][data-nv-icao="ZSAM"]').waitFor();
     expect(searchedKeywords).toEqual(['zsam']);
-    await expect(texts(root.locator('[data-nv-airport-card="result"] .nv-apt-card__subtitle'))).resolves.toEqual(['GAOQI']);
+    // With the airport facts imported the card adds the IATA code and the city to the name.
+    const { data } = (await (await answer).json()) as { data: { airports: { city?: string }[] } };
+    const subtitle = data.airports[0]?.city ? 'GAOQI · XMN · Xiamen' : 'GAOQI';
+    await expect(texts(root.locator('[data-nv-airport-card="result"] .nv-apt-card__subtitle'))).resolves.toEqual([subtitle]);
     await page.screenshot({ path: await screenshotPath('airports-search-zh-CN') });
     await input.press('Enter');
 
