@@ -21,6 +21,13 @@ export interface AirportRecord {
   transition_level?: number;
   speed_limit?: number;
   speed_limit_altitude?: number;
+  /** The city the airport serves, as the back-end names it. */
+  city?: string;
+  /** Country: usually an ISO 3166 alpha-2 code, else the back-end's own text. */
+  country?: string;
+  region?: string;
+  /** Other names the airport is found by (local-language names, former names). */
+  keywords?: string | readonly string[];
   [field: string]: unknown;
 }
 

@@ -78,10 +78,14 @@ describe('airports panel against the real server', () => {
     await root.locator('[data-nv-airport-search][data-nv-search-settled="ZS"]').waitFor({ state: 'attached' });
     expect(searchedKeywords).toEqual([]);
     await expect(root.locator('[data-nv-airport-results]').count()).resolves.toBe(0);
+    const answer = page.waitForResponse((response) => new URL(response.url()).searchParams.get('keyword') === 'zsam');
     await input.fill('zsam');
     await root.locator('[data-nv-airport-card="result"][data-nv-icao="ZSAM"]').waitFor();
     expect(searchedKeywords).toEqual(['zsam']);
-    await expect(texts(root.locator('[data-nv-airport-card="result"] .nv-apt-card__subtitle'))).resolves.toEqual(['GAOQI']);
+    // With the airport facts imported the card adds the IATA code and the city to the name.
+    const { data } = (await (await answer).json()) as { data: { airports: { city?: string }[] } };
+    const subtitle = data.airports[0]?.city ? 'GAOQI · XMN · Xiamen' : 'GAOQI';
+    await expect(texts(root.locator('[data-nv-airport-card="result"] .nv-apt-card__subtitle'))).resolves.toEqual([subtitle]);
     await page.screenshot({ path: await screenshotPath('airports-search-zh-CN') });
     await input.press('Enter');
 
@@ -182,6 +186,58 @@ describe('airports panel against the real server', () => {
     await page.reload();
     await page.locator('[data-nv-desktop-nav]').waitFor();
     await (await openAirportsPanel(page)).getByText(zhCN.airports.search.historyEmpty).waitFor();
+    await context.close();
+  });
+
+  it('finds airports as pilots type them: city, IATA code, Chinese name, part of a city, and SFO before its heliports', { timeout: 120_000 }, async (ctx) => {
+    const { context, page } = await openAppPage(browser, server);
+    await signIn(page, server.account);
+    const root = await openAirportsPanel(page);
+    const input = root.locator('[data-nv-airport-search-input]');
+    // Every state the result area passes through, to show that "No airports found" never stands in for a pending answer.
+    await root.locator('[data-nv-airport-search]').evaluate((element) => {
+      const seen: string[] = [];
+      (window as Window & { nvResultStates?: string[] }).nvResultStates = seen;
+      new MutationObserver(() => {
+        const state = element.querySelector('[data-nv-airport-results]')?.getAttribute('data-nv-airport-results');
+        if (state && seen.at(-1) !== state) seen.push(state);
+      }).observe(element, { subtree: true, childList: true, attributes: true, attributeFilter: ['data-nv-airport-results'] });
+    });
+    const search = async (text: string) => {
+      await input.fill(text);
+      await root.locator(`[data-nv-airport-search][data-nv-search-settled="${text}"]`).waitFor({ state: 'attached' });
+      return attributes(root.locator('[data-nv-airport-card="result"]'), 'data-nv-icao');
+    };
+
+    // The enriched airports (city, IATA code, keywords) come with the server's airport fixture.
+    if (!(await search('KSFO')).includes('KSFO')) {
+      await context.close();
+      ctx.skip();
+    }
+
+    for (const [query, first] of [
+      ['xiamen', 'ZSAM'],
+      ['XMN', 'ZSAM'],
+      ['厦门', 'ZSAM'],
+      ['san fran', 'KSFO'],
+      ['SFO', 'KSFO'],
+    ] as const) {
+      const found = await search(query);
+      expect(found[0], `first result for ${query}`).toBe(first);
+      if (query === 'SFO') expect(found.filter((icao) => icao.startsWith('SFO')).every((icao) => found.indexOf(icao) > 0)).toBe(true);
+    }
+    const states = await page.evaluate(() => (window as Window & { nvResultStates?: string[] }).nvResultStates ?? []);
+    expect(states).not.toContain('empty');
+
+    await search('厦门');
+    await expect(root.locator('[data-nv-airport-card="result"][data-nv-icao="ZSAM"] .nv-apt-card__subtitle').textContent()).resolves.toMatch(/ · XMN · Xiamen$/);
+    await page.screenshot({ path: await screenshotPath('airports-search-cjk-zh-CN') });
+    await input.press('Enter');
+    const detail = root.locator('[data-nv-airport-detail="ZSAM"]');
+    await detail.waitFor();
+    await expect(detail.locator('[data-nv-field="city"] dd').textContent()).resolves.toBe('Xiamen');
+    // A country code shows as its name in the reader's language; what else the server sends shows as sent.
+    await expect(detail.locator('[data-nv-field="country"] dd').textContent()).resolves.not.toMatch(/^(--|CN)$/);
     await context.close();
   });
 

@@ -3,10 +3,11 @@ import { createPortal } from 'react-dom';
 import { useIsTabletUp } from '../../hooks/useMediaQuery';
 import { useAirportPanelData } from '../../hooks/airport/useAirportPanelData';
 import { useTranslation } from '../../i18n';
-import { firstResultToOpen, MIN_SEARCH_LENGTH } from '../../services/airport/airportPanelData';
+import { airportResultsView, firstResultToOpen } from '../../services/airport/airportPanelData';
 import { airportsPanelStore } from '../../store/airportsPanelStore';
 import { useStore } from '../../store/createStore';
 import type { AirportHistoryItem } from '../../types/airport';
+import { isSearchableQuery } from '../../utils/airport/searchQueryRule';
 import { AirportCard } from './shared/AirportCard';
 import { EmptyState, InlineSpinner } from './shared/AirportPanelBits';
 import { CollapsibleSection } from './shared/CollapsibleSection';
@@ -23,9 +24,9 @@ export function AirportSearchView() {
   const isTabletUp = useIsTabletUp();
   const { searchAirports, openAirport, deleteHistory } = useAirportPanelData();
   const query = useStore(airportsPanelStore, (state) => state.query);
-  const searching = useStore(airportsPanelStore, (state) => state.searching);
   const settledQuery = useStore(airportsPanelStore, (state) => state.searchSettledQuery);
   const results = useStore(airportsPanelStore, (state) => state.searchResults);
+  const resultsView = useStore(airportsPanelStore, airportResultsView);
   const history = useStore(airportsPanelStore, (state) => state.history);
   const loadingHistory = useStore(airportsPanelStore, (state) => state.loadingHistory);
   const selectedIds = useStore(airportsPanelStore, (state) => state.selectedHistoryIds);
@@ -33,11 +34,10 @@ export function AirportSearchView() {
   const [managing, setManaging] = useState(false);
   const [menu, setMenu] = useState<ContextMenuState | null>(null);
   const closeMenu = useCallback(() => setMenu(null), []);
-  const trimmed = query.trim();
 
   const onChange = (text: string) => {
     airportsPanelStore.getState().setQuery(text);
-    if (text.trim().length >= MIN_SEARCH_LENGTH) setHistoryOpen(false);
+    if (isSearchableQuery(text)) setHistoryOpen(false);
     searchAirports(text);
   };
 
@@ -105,16 +105,18 @@ export function AirportSearchView() {
         />
       </div>
 
-      {trimmed !== '' && trimmed.length >= MIN_SEARCH_LENGTH ? (
-        <div className="nv-apt-results" data-nv-airport-results>
-          {searching ? (
-            <InlineSpinner label={t('airports.search.searching')} />
-          ) : results.length === 0 ? (
+      {resultsView !== 'hidden' ? (
+        <div className="nv-apt-results" data-nv-airport-results={resultsView} aria-busy={resultsView === 'pending'}>
+          {resultsView === 'pending' ? <InlineSpinner label={t('airports.search.searching')} /> : null}
+          {resultsView === 'empty' ? (
             <EmptyState>{t('airports.search.noResults')}</EmptyState>
           ) : (
-            results.map((airport, index) => (
-              <AirportCard key={`${String(airport.id ?? '')}-${index}`} airport={airport} onClick={() => openAirport(airport)} dataKind="result" />
-            ))
+            // While the new text is on its way the previous cards stay, dimmed, so the list does not jump.
+            <div className="nv-apt-results__list" data-stale={resultsView !== 'results' || undefined}>
+              {results.map((airport, index) => (
+                <AirportCard key={`${String(airport.id ?? '')}-${index}`} airport={airport} onClick={() => openAirport(airport)} dataKind="result" />
+              ))}
+            </div>
           )}
         </div>
       ) : null}

@@ -61,14 +61,13 @@ describe('settings view', () => {
     act(() => container.querySelector<HTMLButtonElement>('[data-nv-setting="ownship-halo"] [role="switch"]')!.click());
     expect(enrouteMapStore.getState().ownshipHaloEnabled).toBe(false);
 
-    expect(fetchMock).not.toHaveBeenCalled();
+    const airacRequests = () => fetchMock.mock.calls.filter(([input]) => (input instanceof Request ? input.url : String(input)).includes('/info/airac'));
+    expect(airacRequests()).toHaveLength(0);
     act(() => container.querySelector<HTMLButtonElement>('[data-nv-settings-section="navdata"] button')!.click());
     await waitForState(async () => {
       await flush();
       expect(container.querySelector('[data-nv-airac-current]')?.textContent).toBe('AIRAC 2602');
     });
-    expect(fetchMock).toHaveBeenCalledTimes(1);
-    const [input] = fetchMock.mock.calls[0] ?? [];
-    expect(input instanceof Request ? input.url : String(input)).toContain('/info/airac');
+    expect(airacRequests()).toHaveLength(1);
   });
 });

@@ -16,6 +16,7 @@ import { enrouteMapStore } from '../../store/enrouteMapStore';
 import { procedureGroupingStore, type ProcedureGroupMode } from '../../store/procedureGroupingStore';
 import { RADAR_OPACITY_BY_LEVEL, radarOpacityLevel, weatherRadarStore, type RadarOpacityLevel } from '../../store/weatherRadarStore';
 import { usePwaInstall } from '../pwa/PwaInstallProvider';
+import { DataSourceCredits } from './settings/DataSourceCredits';
 import { NavdataSection } from './settings/NavdataSection';
 import { SettingsSection, SettingsSwitch, ChoiceButtons } from './settings/SettingsControls';
 import { SimbriefField } from './settings/SimbriefField';
@@ -201,26 +202,7 @@ export function SettingsView() {
       <button type="button" className="nv-settings__sign-out" onClick={signOut} data-nv-sign-out>
         {t('settings.logout')}
       </button>
-      <footer className="nv-settings__attribution">
-        <h4 className="nv-settings__subheading">{t('settings.attribution.title')}</h4>
-        <a href="https://maplibre.org/" target="_blank" rel="noreferrer">
-          {t('settings.attribution.map')}
-        </a>
-        <a href="https://www.openstreetmap.org/copyright" target="_blank" rel="noreferrer">
-          {t('settings.attribution.terrain')}
-        </a>
-        <span className="nv-settings__attribution-pair">
-          <a href="https://www.rainviewer.com/" target="_blank" rel="noreferrer">
-            {t('settings.attribution.weather')}
-          </a>
-          <a href="https://aviationweather.gov/" target="_blank" rel="noreferrer">
-            NOAA
-          </a>
-        </span>
-        <a href="/developer.html" target="_blank" rel="noreferrer">
-          {t('settings.attribution.aviationData')}
-        </a>
-      </footer>
+      <DataSourceCredits />
     </div>
   );
 }

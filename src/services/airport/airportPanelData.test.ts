@@ -4,6 +4,7 @@ import { runUserBoundResets } from '../../store/userBoundResets';
 import { airportsPanelStore } from '../../store/airportsPanelStore';
 import type { AirportRecord } from '../../types/airport';
 import {
+  airportResultsView,
   createAirportSearch,
   deleteAirportHistory,
   firstResultToOpen,
@@ -110,6 +111,54 @@ describe('airport search', () => {
   });
 });
 
+describe('result area', () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  it('never says "no airports" before the answer for what is typed, and says it once that answer is empty', async () => {
+    const answers: ((value: unknown) => void)[] = [];
+    const { api, calls } = createApi({
+      searchText: (query) => {
+        calls.push(`search ${query.keyword}`);
+        return new Promise((resolve) => answers.push(resolve));
+      },
+    });
+    const { search } = createAirportSearch(airportsPanelStore, api);
+    const seen: string[] = [];
+    const unsubscribe = airportsPanelStore.subscribe(() => seen.push(airportResultsView(state())));
+    const typeText = (text: string) => {
+      state().setQuery(text);
+      void search(text);
+    };
+
+    typeText('厦');
+    expect(airportResultsView(state())).toBe('hidden');
+    typeText('厦门');
+    await vi.advanceTimersByTimeAsync(299);
+    expect(airportResultsView(state())).toBe('pending');
+    await vi.advanceTimersByTimeAsync(1);
+    expect(calls).toEqual(['search 厦门']);
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(airportResultsView(state())).toBe('pending');
+    expect(seen).not.toContain('empty');
+
+    answers[0]?.(ok({ airports: [] }));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(airportResultsView(state())).toBe('empty');
+    unsubscribe();
+  });
+
+  it.each([
+    { name: 'too short', query: 'ZS', searching: false, keyword: '', settled: 'ZS', results: [], expected: 'hidden' },
+    { name: 'pausing after an empty answer for an older text', query: 'ZSAMX', searching: false, keyword: 'ZSAM', settled: 'ZSAM', results: [], expected: 'pending' },
+    { name: 'answered with airports', query: 'ZSAM ', searching: false, keyword: 'ZSAM', settled: 'ZSAM', results: [createAirport('ZSAM')], expected: 'results' },
+    { name: 'answered, but a newer search runs', query: 'ZSAM', searching: true, keyword: 'ZSAM', settled: 'ZSA', results: [], expected: 'pending' },
+    { name: 'the search for this text failed', query: 'ZSAMX', searching: false, keyword: 'ZSAM', settled: 'ZSAMX', results: [createAirport('ZSAM')], expected: 'stale' },
+  ])('$name: $expected', ({ query, searching, keyword, settled, results, expected }) => {
+    expect(airportResultsView({ query, searching, searchResults: results, searchResultsKeyword: keyword, searchSettledQuery: settled })).toBe(expected);
+  });
+});
+
 describe('firstResultToOpen', () => {
   const zsam = createAirport('ZSAM');
   it.each([
@@ -118,6 +167,7 @@ describe('firstResultToOpen', () => {
     { name: 'nothing before the answer for the new text', query: 'ZSAMX', searching: false, keyword: 'ZSAM', results: [zsam], expected: null },
     { name: 'nothing below three characters', query: 'ZS', searching: false, keyword: 'ZS', results: [zsam], expected: null },
     { name: 'nothing without results', query: 'ZSAM', searching: false, keyword: 'ZSAM', results: [], expected: null },
+    { name: 'two Chinese characters are enough', query: '厦门', searching: false, keyword: '厦门', results: [zsam], expected: zsam },
   ])('$name', ({ query, searching, keyword, results, expected }) => {
     expect(firstResultToOpen({ query, searching, searchResults: results, searchResultsKeyword: keyword })).toBe(expected);
   });

@@ -15,11 +15,10 @@ import type {
 import { sortAirportsForQuery } from '../../utils/airport/airportSearchSort';
 import { createEpochCache } from '../../utils/createEpochCache';
 import { createRequestSequencer } from '../../utils/async/requestSequencer';
+import { isSearchableQuery } from '../../utils/airport/searchQueryRule';
 
 /** The pause after the last keystroke before a search is sent. */
 export const SEARCH_DEBOUNCE_MS = 300;
-/** Shorter queries never reach the service. */
-export const MIN_SEARCH_LENGTH = 3;
 /** The service's page size for airport searches. */
 const SEARCH_LIMIT = 20;
 
@@ -64,7 +63,8 @@ function airportsOf(envelope: unknown): AirportRecord[] | null {
 }
 
 /**
- * An airport search for one view: a 300 ms pause, at least three characters, and generations
+ * An airport search for one view: a 300 ms pause, at least three characters (two with Chinese,
+ * Japanese or Korean ones), and generations
  * so that only the answer for what is typed now is stored. A failed search keeps the last results.
  */
 export function createAirportSearch(store: PanelStore, api: AirportPanelApi = defaultAirportPanelApi) {
@@ -74,7 +74,7 @@ export function createAirportSearch(store: PanelStore, api: AirportPanelApi = de
 
   async function search(text: string): Promise<void> {
     const trimmed = text.trim();
-    if (trimmed.length < MIN_SEARCH_LENGTH) {
+    if (!isSearchableQuery(trimmed)) {
       sequencer.invalidate();
       controller?.abort();
       store.getState().setSearchResults([], '');
@@ -123,8 +123,28 @@ export function firstResultToOpen(
   state: Pick<AirportsPanelState, 'query' | 'searching' | 'searchResults' | 'searchResultsKeyword'>,
 ): AirportRecord | null {
   const trimmed = state.query.trim();
-  if (state.searching || trimmed.length < MIN_SEARCH_LENGTH || state.searchResultsKeyword !== trimmed) return null;
+  if (state.searching || !isSearchableQuery(trimmed) || state.searchResultsKeyword !== trimmed) return null;
   return state.searchResults[0] ?? null;
+}
+
+/** What the search page's result area shows. */
+export type AirportResultsView = 'hidden' | 'pending' | 'results' | 'empty' | 'stale';
+
+/**
+ * The result area's state: `hidden` for a query too short to search; `empty` only once the
+ * search for what is typed now has answered with nothing; `results` when the results belong to
+ * what is typed; `pending` while typing, pausing or waiting (the previous results may stay
+ * beside the spinner); `stale` when the search for what is typed failed and older results remain.
+ */
+export function airportResultsView(
+  state: Pick<AirportsPanelState, 'query' | 'searching' | 'searchResults' | 'searchResultsKeyword' | 'searchSettledQuery'>,
+): AirportResultsView {
+  const trimmed = state.query.trim();
+  if (!isSearchableQuery(trimmed)) return 'hidden';
+  const answered = !state.searching && state.searchResultsKeyword === trimmed;
+  if (answered) return state.searchResults.length === 0 ? 'empty' : 'results';
+  if (state.searching || state.searchSettledQuery !== trimmed) return 'pending';
+  return 'stale';
 }
 
 /**

@@ -35,6 +35,8 @@ describe('airportInfoGroups', () => {
       icao: 'ZSAM',
       airportName: 'GAOQI',
       iata: '--',
+      city: '--',
+      country: '--',
       refLatitude: `33°56'24" S`,
       refLongitude: '--',
       elevation: '59 ft',
@@ -43,6 +45,18 @@ describe('airportInfoGroups', () => {
       speedLimit: '--',
       speedLimitAltitude: '--',
     });
+  });
+
+  it.each([
+    { country: 'CN', language: 'zh-CN', expected: '中国' },
+    { country: 'cn', language: 'en-US', expected: 'China' },
+    { country: 'JP', language: 'ja-JP', expected: '日本' },
+    { country: 'Hong Kong SAR', language: 'en-US', expected: 'Hong Kong SAR' },
+    { country: 'XYZ', language: 'zh-CN', expected: 'XYZ' },
+    { country: '  ', language: 'zh-CN', expected: '--' },
+  ])('shows country $country in $language as $expected', ({ country, language, expected }) => {
+    const basic = airportInfoGroups(createAirport({ city: ' Xiamen ', country }), language)[0]!;
+    expect(Object.fromEntries(basic.entries.map((entry) => [entry.key, entry.value]))).toMatchObject({ city: 'Xiamen', country: expected });
   });
 
   it('keeps the unit beside a missing elevation', () => {

@@ -1,4 +1,5 @@
 import type { AirportRecord } from '../../types/airport';
+import { countryDisplayName } from '../../utils/airport/countryName';
 
 const NONE = '--';
 
@@ -43,8 +44,9 @@ const figure = (value: unknown, unit: string): string =>
 
 const entry = (key: string, value: string): AirportInfoEntry => ({ key, labelKey: `airports.info.fields.${key}`, value });
 
-/** The three groups of the Info tab for `airport`. */
-export function airportInfoGroups(airport: AirportRecord): AirportInfoGroup[] {
+/** The three groups of the Info tab for `airport`; `language` names the country. */
+export function airportInfoGroups(airport: AirportRecord, language = 'en-US'): AirportInfoGroup[] {
+  const country = text(airport.country);
   const elevation = typeof airport.elevation === 'number' && Number.isFinite(airport.elevation) ? String(airport.elevation) : NONE;
   return [
     {
@@ -54,6 +56,8 @@ export function airportInfoGroups(airport: AirportRecord): AirportInfoGroup[] {
         entry('icao', text(airport.airport_identifier)),
         entry('airportName', text(airport.airport_name)),
         entry('iata', text(airport.iata_ata_designator)),
+        entry('city', text(airport.city)),
+        entry('country', country === NONE ? NONE : countryDisplayName(country, language)),
       ],
     },
     {

@@ -22,7 +22,7 @@ function createFrequency(communication_type: string | undefined, fields: Partial
 describe('frequencyGroups', () => {
   const label = (key: string) => `<${key}>`;
 
-  it('orders groups by the service list, others after it, uncategorised last', () => {
+  it('orders groups by the service list, UNICOM after it, others after that, uncategorised last', () => {
     const records = [
       createFrequency(''),
       createFrequency('RADAR'),
@@ -32,15 +32,21 @@ describe('frequencyGroups', () => {
       createFrequency('DEL'),
       createFrequency('CLD'),
       createFrequency('ATIS'),
+      createFrequency('AWOS'),
+      createFrequency('GND'),
+      createFrequency('OPS'),
     ];
     expect(frequencyGroups(records, label).map((group) => [group.code, group.title])).toEqual([
       ['ATIS', '<frequencyTypes.atis>'],
+      ['AWOS', '<frequencyTypes.awos>'],
+      ['GND', '<frequencyTypes.ground>'],
       ['TWR', '<frequencyTypes.tower>'],
       ['CLD', '<frequencyTypes.clearance>'],
       ['DEL', '<frequencyTypes.clearance>'],
       ['CTR', '<frequencyTypes.control>'],
+      ['OPS', '<frequencyTypes.operations>'],
+      ['UNIC', '<frequencyTypes.unicom>'],
       ['RADAR', '<frequencyTypes.radar>'],
-      ['UNIC', 'UNIC'],
       ['UNKNOWN', '<frequencyTypes.unknown>'],
     ]);
   });

@@ -20,9 +20,16 @@ const LABEL_KEYS: Readonly<Record<string, string>> = {
   CLR: 'clearance',
   DEL: 'clearance',
   RADAR: 'radar',
+  // The codes X-Plane airport data brings: row 51 is the UNICOM, row 50 an automated weather
+  // broadcast when its name says so.
+  UNIC: 'unicom',
+  UNICOM: 'unicom',
+  AWOS: 'awos',
+  ASOS: 'asos',
 };
 
-const GROUP_ORDER = ['ATIS', 'ATI', 'GND', 'APN', 'RMP', 'TWR', 'APP', 'DEP', 'CLD', 'CLR', 'DEL', 'CTR', 'TMA', 'OPS'];
+// The automated weather broadcasts stand with the ATIS; the UNICOM after the controlled services.
+const GROUP_ORDER = ['ATIS', 'ATI', 'AWOS', 'ASOS', 'GND', 'APN', 'RMP', 'TWR', 'APP', 'DEP', 'CLD', 'CLR', 'DEL', 'CTR', 'TMA', 'OPS', 'UNIC', 'UNICOM'];
 const OTHER_RANK = 900;
 const UNKNOWN_RANK = 999;
 

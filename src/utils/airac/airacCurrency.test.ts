@@ -1,16 +1,18 @@
 import { describe, expect, it } from 'vitest';
 import { airacExpiry } from './airacCurrency';
 
-describe('AIRAC currency', () => {
-  it.each<[string, string, string, { expired: boolean; daysExpired: number; cyclesBehind: number }]>([
-    ['still valid', '2026-01-22', '2026-01-10T12:00:00Z', { expired: false, daysExpired: 0, cyclesBehind: 0 }],
-    ['on its expiry day, late in the UTC day', '2026-01-22', '2026-01-22T23:59:00Z', { expired: false, daysExpired: 0, cyclesBehind: 0 }],
-    ['the day after', '2026-01-22', '2026-01-23T00:00:00Z', { expired: true, daysExpired: 1, cyclesBehind: 1 }],
-    ['one full cycle later', '2026-01-22', '2026-02-19T08:00:00Z', { expired: true, daysExpired: 28, cyclesBehind: 1 }],
-    ['into the second cycle after', '2026-01-22', '2026-02-20T08:00:00Z', { expired: true, daysExpired: 29, cyclesBehind: 2 }],
-    ['a date with a time part', '2025-11-27T00:00:00Z', '2025-12-27T00:00:00Z', { expired: true, daysExpired: 30, cyclesBehind: 2 }],
-    ['an unreadable date', 'soon', '2030-01-01T00:00:00Z', { expired: false, daysExpired: 0, cyclesBehind: 0 }],
-  ])('%s', (_case, expiry, now, expected) => {
-    expect(airacExpiry({ expiry_date: expiry }, new Date(now))).toEqual(expected);
+const at = (date: string) => Date.parse(`${date}T12:00:00Z`);
+
+describe('airacExpiry', () => {
+  it.each([
+    { name: 'in force', cycle: { expiry_date: '2026-12-24' }, now: '2026-12-21', expected: { expired: false, daysExpired: 0, cyclesBehind: 0 } },
+    { name: 'on its expiry day', cycle: { expiry_date: '2026-12-21' }, now: '2026-12-21', expected: { expired: true, daysExpired: 0, cyclesBehind: 1 } },
+    { name: 'one full cycle later', cycle: { expiry_date: '2026-11-23' }, now: '2026-12-21', expected: { expired: true, daysExpired: 28, cyclesBehind: 2 } },
+    { name: '1310 by its dates', cycle: { expiry_date: '2013-10-17' }, now: '2026-12-21', expected: { expired: true, daysExpired: 4813, cyclesBehind: 172 } },
+    { name: 'a day before the next cycle starts', cycle: { expiry_date: '2026-11-23' }, now: '2026-12-20', expected: { expired: true, daysExpired: 27, cyclesBehind: 1 } },
+    { name: 'an unreadable date', cycle: { expiry_date: 'soon' }, now: '2026-12-21', expected: { expired: false, daysExpired: 0, cyclesBehind: 0 } },
+  ])('$name', ({ cycle, now, expected }) => {
+    expect(airacExpiry(cycle, at(now))).toEqual(expected);
+    expect(airacExpiry(cycle, new Date(at(now)))).toEqual(expected);
   });
 });

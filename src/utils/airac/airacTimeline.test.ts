@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { computeAiracTimeline, todayMarkerDrop, utcDayValue, type AiracCycle } from './airacTimeline';
+import { computeAiracTimeline, markerBoxWidth, todayMarkerDrop, utcDayValue, type AiracCycle } from './airacTimeline';
 
 const DAY = 86_400_000;
 const day = (text: string) => utcDayValue(text)!;
@@ -55,6 +55,17 @@ describe('AIRAC timeline', () => {
     expect(timeline.bars.map((bar) => bar.colour)).toEqual(['#f43f5e', '#fbbf24', '#10b981', '#fbbf24', '#f43f5e']);
   });
 
+  it.each([
+    { name: 'the data’s cycle in force', databaseIndex: 2, mode: 'database', today: '2026-04-01', kind: 'current', cycle: '2603' },
+    { name: 'the data’s cycle past its expiry', databaseIndex: 1, mode: 'database', today: '2026-04-01', kind: 'expired', cycle: '2602' },
+    { name: 'the data’s cycle on its expiry day', databaseIndex: 1, mode: 'database', today: '2026-03-19', kind: 'expired', cycle: '2602' },
+    { name: 'no flagged cycle: the latest started is today’s, not the data’s', databaseIndex: -1, mode: 'database', today: '2026-04-01', kind: 'calendar', cycle: '2603' },
+    { name: 'the calendar row, whatever the data', databaseIndex: 1, mode: 'calendar', today: '2026-04-01', kind: 'calendar', cycle: '2603' },
+  ] as const)('the current marker reads $kind for $name', ({ databaseIndex, mode, today, kind, cycle }) => {
+    const timeline = ruler(createCycles(5, '2026-01-22', databaseIndex), today, mode);
+    expect([timeline.currentKind, timeline.current?.airac_name]).toEqual([kind, cycle]);
+  });
+
   it('bars run from one effective day to the next, x rounded to half pixels; names only on wide bars', () => {
     const timeline = ruler(createCycles(13), '2026-02-01');
     expect(timeline.bars[0]).toMatchObject({ x: 0, width: 112, showName: true });
@@ -84,5 +95,13 @@ describe('AIRAC timeline', () => {
     expect(todayMarkerDrop(near.todayX, near.currentX)).toBe(12);
     const far = ruler(createCycles(13), '2026-02-01', 'database');
     expect(todayMarkerDrop(far.todayX, 700)).toBe(0);
+  });
+
+  it.each([
+    ['Current', 56.8],
+    ['今日 12/21', 71.2],
+    ['今日のサイクル', 84.8],
+  ])('a marker label %s gets a box %s px wide', (label, width) => {
+    expect(markerBoxWidth(label)).toBeCloseTo(width, 6);
   });
 });

@@ -11,6 +11,13 @@ export interface AiracCycle {
 /** Which cycle a row's "current" marker points at. */
 export type AiracMarkerMode = 'database' | 'calendar';
 
+/**
+ * What the current marker says. Only a cycle the database is flagged as built from reads as the
+ * data's (`current`, or `expired` once its expiry day has come); a cycle found from today's date
+ * reads as today's cycle, so the calendar never passes for the data being current.
+ */
+export type AiracCurrentMarkerKind = 'current' | 'expired' | 'calendar';
+
 const DAY_MS = 86_400_000;
 /** Pixels per day of the ruler. */
 export const PX_PER_DAY = 4;
@@ -61,6 +68,8 @@ export type AiracTimeline =
       todayX: number;
       /** The row's current cycle (by its marker mode), or null. */
       current: AiracCycle | null;
+      /** How the current marker reads: the data's cycle in force, the data's cycle expired, or today's calendar cycle. */
+      currentKind: AiracCurrentMarkerKind;
       currentX: number | null;
       calendar: AiracCycle | null;
     };
@@ -179,6 +188,8 @@ export function computeAiracTimeline(cycles: readonly AiracCycle[], today: numbe
 
   const current = mode === 'calendar' ? calendar : databaseCycleOf(list, today);
   const currentBar = current ? bars[list.indexOf(current)] : undefined;
+  let currentKind: AiracCurrentMarkerKind = 'calendar';
+  if (current && mode === 'database' && current.cycle.is_current_db_effective) currentKind = today >= current.expiry ? 'expired' : 'current';
   return {
     kind: 'ruler',
     start,
@@ -190,14 +201,22 @@ export function computeAiracTimeline(cycles: readonly AiracCycle[], today: numbe
     today,
     todayX: xOf(today),
     current: current?.cycle ?? null,
+    currentKind,
     currentX: currentBar ? Math.round((currentBar.x + currentBar.width / 2) * 2) / 2 : null,
     calendar: calendar?.cycle ?? null,
   };
 }
 
-/** Width of a marker's label box for its text. */
+/** Average advance of a Latin character of the 10 px marker text, and of a full-width one. */
+const NARROW_CHAR_PX = 6.4;
+const WIDE_CHAR_PX = 10.4;
+const WIDE_CHAR = /[\p{Script=Han}\p{Script=Hiragana}\p{Script=Katakana}\p{Script=Hangul}\u3000-\u303f\uff01-\uff60]/u;
+
+/** Width of a marker's label box for its text; Chinese and Japanese characters take a full em, or "今日のサイクル" would spill out. */
 export function markerBoxWidth(text: string): number {
-  return text.length * 6.4 + 12;
+  let width = 12;
+  for (const char of text) width += WIDE_CHAR.test(char) ? WIDE_CHAR_PX : NARROW_CHAR_PX;
+  return width;
 }
 
 /** How far the today marker is moved down so that it does not cover the current marker. */

@@ -14,11 +14,11 @@ export function InfoTabPage({
   openGroups: Readonly<Record<string, boolean>>;
   onGroupOpenChange: (id: string, open: boolean) => void;
 }) {
-  const { t } = useTranslation();
+  const { t, language } = useTranslation();
   return (
     <div className="nv-apt-info" data-nv-info-tab>
       <h4 className="nv-apt-tab-title">{t('airports.info.overview')}</h4>
-      {airportInfoGroups(airport).map((group) => (
+      {airportInfoGroups(airport, language).map((group) => (
         <CollapsibleSection
           key={group.id}
           title={t(group.titleKey)}

@@ -3,7 +3,7 @@ import { useTranslation } from '../../../i18n';
 import { generatedRunwaySummary } from '../../../services/airport/runwayWind/runwayAnalysis';
 import type { RunwayRecord } from '../../../types/airport';
 import type { AirportWeather } from '../../../types/weather';
-import { hasWind, preferredRunways, runwayGroups, windComponents } from '../../../services/airport/runwayWind/runwayWind';
+import { hasWind, isCalmWind, preferredRunways, runwayGroups, windComponents } from '../../../services/airport/runwayWind/runwayWind';
 import { EmptyState, ToneBadge } from '../shared/AirportPanelBits';
 import { CollapsibleSection } from '../shared/CollapsibleSection';
 import { feetToMetres, RunwayPairCard } from '../shared/RunwayPairCard';
@@ -16,6 +16,7 @@ export function RunwayTabPage({ runways, weather }: { runways: readonly RunwayRe
     return {
       components,
       windAvailable: hasWind(weather),
+      calm: isCalmWind(weather),
       groups: runwayGroups(runways),
       preferred: preferredRunways(runways, weather),
       summary: generatedRunwaySummary(runways, weather, components, undefined, language),
@@ -49,6 +50,11 @@ export function RunwayTabPage({ runways, weather }: { runways: readonly RunwayRe
           ) : (
             <span className="nv-rwy-preferred__none">{t('airports.runway.preferredNone')}</span>
           )}
+          {analysis.calm && analysis.preferred.length > 0 ? (
+            <span className="nv-rwy-preferred__none" data-nv-preferred-calm>
+              {t('airports.runway.preferredCalm')}
+            </span>
+          ) : null}
         </section>
       ) : null}
 

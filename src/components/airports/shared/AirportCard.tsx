@@ -1,12 +1,12 @@
 import type { MouseEvent, ReactNode } from 'react';
 import type { AirportRecord } from '../../../types/airport';
 
-/** The subtitle of an airport card: the name, then " · " and the subtitle or IATA code when there is one. */
+const trimmedText = (value: unknown): string => (typeof value === 'string' ? value.trim() : '');
+
+/** The subtitle of an airport card: the name, the given subtitle or else the IATA code, and the city, joined by " · ". */
 export function airportCardSubtitle(airport: AirportRecord, subtitle?: string): string {
-  const name = typeof airport.airport_name === 'string' ? airport.airport_name.trim() : '';
-  const iata = typeof airport.iata_ata_designator === 'string' ? airport.iata_ata_designator.trim() : '';
-  const extra = subtitle?.trim() || iata;
-  return extra ? `${name} · ${extra}` : name;
+  const extra = subtitle?.trim() || trimmedText(airport.iata_ata_designator);
+  return [trimmedText(airport.airport_name), extra, trimmedText(airport.city)].filter((part) => part !== '').join(' · ');
 }
 
 /** One airport as a pressable card (search results and history). */

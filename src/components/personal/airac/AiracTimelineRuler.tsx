@@ -8,13 +8,19 @@ import {
   markerBoxWidth,
   todayMarkerDrop,
   utcToday,
+  type AiracCurrentMarkerKind,
   type AiracCycle,
   type AiracMarkerMode,
 } from '../../../utils/airac/airacTimeline';
 import { formatLocaleDate } from '../../../utils/i18n/formatLocaleDate';
 
 const TODAY_COLOUR = '#7c3aed';
-const CURRENT_COLOUR = '#0284c7';
+/** The current marker's colour and text by what it points at. */
+const CURRENT_MARKER: Readonly<Record<AiracCurrentMarkerKind, { colour: string; labelKey: string }>> = {
+  current: { colour: '#0284c7', labelKey: 'settings.airac.timeline.current' },
+  expired: { colour: '#dc2626', labelKey: 'settings.airac.timeline.expired' },
+  calendar: { colour: '#047857', labelKey: 'settings.airac.timeline.calendar' },
+};
 const MARKER_HEIGHT = 14;
 const TICK_STYLE = {
   cycle: { opacity: 0.85, width: 1.4 },
@@ -49,7 +55,12 @@ export function AiracTimelineRuler({ cycles, mode, now }: { cycles: readonly Air
   useLayoutEffect(() => {
     const scroller = scrollRef.current;
     if (!scroller || currentX === null) return;
-    scroller.scrollTo?.({ left: Math.max(0, currentX - scroller.clientWidth / 2), behavior: 'smooth' });
+    const target = Math.max(0, currentX - scroller.clientWidth / 2);
+    // Years of ruler between an old database cycle and today would take a smooth scroll long
+    // enough to be cut short by the sheet settling: jump to a screen before the target, then glide.
+    const lead = scroller.clientWidth;
+    if (Math.abs(target - scroller.scrollLeft) > 2 * lead) scroller.scrollLeft = target > scroller.scrollLeft ? target - lead : target + lead;
+    scroller.scrollTo?.({ left: target, behavior: 'smooth' });
   }, [currentX]);
 
   if (timeline.kind === 'empty') return <p className="nv-airac-ruler__empty">{t('settings.airac.timeline.empty')}</p>;
@@ -57,8 +68,8 @@ export function AiracTimelineRuler({ cycles, mode, now }: { cycles: readonly Air
   const monthFormat = new Intl.DateTimeFormat(language, { month: 'short', timeZone: 'UTC' });
   const dayFormat = new Intl.DateTimeFormat(language, { month: 'numeric', day: 'numeric', timeZone: 'UTC' });
   const todayLabel = t('settings.airac.timeline.today', { date: dayFormat.format(new Date(today)) });
-  const currentLabel = t('settings.airac.timeline.current');
-  const { width, height, bars, ticks, todayX, current } = timeline;
+  const { width, height, bars, ticks, todayX, current, currentKind } = timeline;
+  const currentMarker = CURRENT_MARKER[currentKind];
 
   return (
     <div className="nv-airac-ruler">
@@ -93,8 +104,14 @@ export function AiracTimelineRuler({ cycles, mode, now }: { cycles: readonly Air
             </g>
           ))}
           <rect x={0.5} y={BAR_Y_PX - 0.5} width={width - 1} height={BAR_HEIGHT_PX + 1} fill="none" stroke="currentColor" strokeOpacity={0.35} />
-          {currentX !== null ? <Marker x={currentX} width={width} label={currentLabel} colour={CURRENT_COLOUR} drop={0} /> : null}
-          <Marker x={todayX} width={width} label={todayLabel} colour={TODAY_COLOUR} drop={todayMarkerDrop(todayX, currentX)} />
+          {currentX !== null ? (
+            <g data-nv-airac-marker={currentKind}>
+              <Marker x={currentX} width={width} label={t(currentMarker.labelKey)} colour={currentMarker.colour} drop={0} />
+            </g>
+          ) : null}
+          <g data-nv-airac-marker="today">
+            <Marker x={todayX} width={width} label={todayLabel} colour={TODAY_COLOUR} drop={todayMarkerDrop(todayX, currentX)} />
+          </g>
         </svg>
       </div>
       {current ? (

@@ -68,7 +68,14 @@ describe('preferredRunways', () => {
       expected: ['RW17', 'RW16'],
     },
     { name: 'nothing with variable wind', runways: parallels, wind: ['VRB', 4], expected: [] },
-    { name: 'nothing with calm wind', runways: parallels, wind: [0, 0], expected: [] },
+    { name: 'calm wind: the first runway in service order and its parallel', runways: parallels, wind: [0, 0], expected: ['RW02L', 'RW02R'] },
+    {
+      name: 'calm wind as text, led by whichever end comes first',
+      runways: [createRunway('RW20L', 200), createRunway('RW02R', 20), createRunway('RW20R', 200)],
+      wind: ['000', '00'],
+      expected: ['RW20L', 'RW20R'],
+    },
+    { name: 'nothing with calm but variable wind', runways: parallels, wind: ['VRB', 0], expected: [] },
     { name: 'nothing without runways', runways: [], wind: [200, 12], expected: [] },
   ])('$name', ({ runways, wind, expected }) => {
     expect(preferredRunways(runways, createWeather(wind[0], wind[1]))).toEqual(expected);

@@ -98,15 +98,17 @@ const betterThan = (a: RunwayWindComponents, b: RunwayWindComponents) =>
 
 /**
  * The runways to use, best first: the end with the most headwind (least crosswind among equals,
- * earliest among exact ties) and the ends parallel to it within `toleranceDeg`. Empty without
- * runways, without wind, or with calm wind (the wind favours no runway then).
+ * earliest among exact ties) and the ends parallel to it within `toleranceDeg`. Calm wind gives
+ * every end zero components, so the first runway in service order leads with its parallels: a
+ * choice the runway tab and later users can work with. Empty without runways, or with a variable
+ * or missing wind.
  */
 export function preferredRunways(
   runways: readonly RunwayRecord[],
   weather: WeatherInput,
   toleranceDeg = WIND_THRESHOLDS.parallelRecommendBearingDeg,
 ): string[] {
-  if (runways.length === 0 || !hasWind(weather) || isCalmWind(weather)) return [];
+  if (runways.length === 0 || !hasWind(weather)) return [];
   const components = windComponents(runways, weather);
   const componentsOf = (runway: RunwayRecord) => (runway.runway_identifier ? components[runway.runway_identifier] : undefined);
 

@@ -283,6 +283,7 @@ export function FloatingPanel(props: FloatingPanelProps) {
         data-nv-floating-panel={id}
         data-nv-snap={fullScreen ? '1' : String(ratio)}
         data-nv-sheet-top={topMost ? 'true' : 'false'}
+        data-nv-sheet-mode={mode}
         onClick={onSheetClick}
       >
         {fullScreen ? null : (
