@@ -20,7 +20,13 @@ beforeAll(async () => {
   weatherDir = await mkdtemp(path.join(tmpdir(), 'nv-e2e-weather-'));
   const reports = await writeMadeUpZsamReports(weatherDir);
   [server, browser] = await Promise.all([
-    startCrewDeskServer({ imports: { xplane: [path.join(repoRoot, 'tests/fixtures/e2e/airports/apt.dat')], weather: [reports] } }),
+    startCrewDeskServer({
+      imports: {
+        xplane: [path.join(repoRoot, 'tests/fixtures/e2e/airports/apt.dat')],
+        airports: [path.join(repoRoot, 'tests/fixtures/e2e/airports/airports.json')],
+        weather: [reports],
+      },
+    }),
     launchChromium(),
   ]);
 });
