@@ -167,8 +167,7 @@ EnrichmentFile parse_enrichment(std::string_view text, const std::string& file,
   std::size_t reported = 0;
   try {
     scan.skip_space();
-    if (scan.at(']')) return out;
-    while (true) {
+    while (!scan.at(']')) {
       scan.skip_space();
       const std::size_t line = scan.line();
       const std::string_view element = scan.element();

@@ -32,8 +32,7 @@ std::string package_edition(const std::filesystem::path& file) {
     if (!j.is_object() || !j.contains("name") || !j["name"].is_string() || !j.contains("version") ||
         !j["version"].is_string())
       continue;
-    const std::string edition =
-        j["name"].get<std::string>() + " " + j["version"].get<std::string>();
+    std::string edition = j["name"].get<std::string>() + " " + j["version"].get<std::string>();
     if (edition.size() > kMaxEditionBytes || navdata::to_valid_utf8(edition) != edition) continue;
     if (!navdata::control_character_problem(edition).empty()) continue;
     return edition;

@@ -87,7 +87,7 @@ describe('airports panel against the real server', () => {
     await input.fill('zsam');
     await root.locator('[data-nv-airport-card="result"][data-nv-icao="ZSAM"]').waitFor();
     expect(searchedKeywords).toEqual(['zsam']);
-    await expect(texts(root.locator('[data-nv-airport-card="result"] .nv-apt-card__subtitle'))).resolves.toEqual(['GAOQI']);
+    await expect(texts(root.locator('[data-nv-airport-card="result"] .nv-apt-card__subtitle'))).resolves.toEqual(['GAOQI · XMN']);
     await page.screenshot({ path: await screenshotPath('airports-search-zh-CN') });
     await input.press('Enter');
 
@@ -96,6 +96,7 @@ describe('airports panel against the real server', () => {
     const field = (name: string) => detail.locator(`[data-nv-field="${name}"] dd`).textContent();
     await expect(field('icao')).resolves.toBe('ZSAM');
     await expect(field('airportName')).resolves.toBe('GAOQI');
+    await expect(field('iata')).resolves.toBe('XMN');
     await expect(field('refLatitude')).resolves.toBe(`24°32'38" N`);
     await expect(field('refLongitude')).resolves.toBe(`118°07'40" E`);
     await expect(field('elevation')).resolves.toBe('59 ft');

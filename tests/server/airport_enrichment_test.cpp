@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "airports/enrichment_file.hpp"
 #include "api/navdata_records.hpp"
 #include "store/airport_enrichment_store.hpp"
 #include "store/sqlite_store.hpp"
@@ -174,6 +175,52 @@ TEST_F(AirportEnrichment, FactsStayJoinedAfterANewNavigationDataImport) {
   server_->app().services().navdata->search.refresh();
   EXPECT_EQ(found("xmn"), std::vector<std::string>{"ZSAM"});
   EXPECT_EQ(get_api("/info/airport/icao/RJTT")["data"]["city"], "Tokyo");
+}
+
+TEST(EnrichmentFile, ReportsEachBadRowWithItsLineAndKeepsTheOthers) {
+  const struct {
+    const char* row;
+    const char* reason;  // nullptr: read
+  } cases[] = {
+      {R"({"gps_code": "zsam", "ident": "CN-0001", "iata_code": "xmn"})", nullptr},
+      {R"({"icao_code": "ZSAM", "gps_code": "XXXX"})",
+       "a second row for ZSAM (the first is on line 2)"},
+      {R"("ZSPD")", "the row is not an object"},
+      {R"({"ident": "ZSPD", "municipality": 3})", "municipality is not text"},
+      {R"({"ident": "ZSPD", "iata_code": "PV"})", "iata_code \"PV\" is not a 3-character code"},
+      {R"({"ident": "ZSPD", "iso_country": "CHN"})",
+       "iso_country \"CHN\" is not a 2-character code"},
+      {R"({"ident": "ZSPD", "municipality": "Shang\u0007hai"})",
+       "municipality holds a control character"},
+      {R"({"ident": "", "gps_code": null})", "the row has no icao_code, gps_code or ident"},
+      {R"({"ident": "ZSPD", "name": })", "the row is not valid JSON"},
+      {R"({"ident": " zspd ", "keywords": "上海浦东国际机场, 上海"})", nullptr},
+  };
+  std::string text = "[\n";
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    text += std::string(cases[i].row) + (i + 1 < std::size(cases) ? ",\n" : "\n");
+  text += "]\n";
+  const auto file = airports::parse_enrichment(text, "f.json");
+  ASSERT_EQ(file.rows.size(), 2u);
+  EXPECT_EQ(file.rows[0].icao, "ZSAM") << "gps_code before ident";
+  EXPECT_EQ(file.rows[0].iata, "XMN");
+  EXPECT_EQ(file.rows[1].icao, "ZSPD");
+  EXPECT_EQ(file.rows[1].keywords, "上海浦东国际机场, 上海");
+  EXPECT_EQ(file.rows[1].line, std::size(cases) + 1);
+  std::vector<std::string> reasons;
+  for (const auto& m : file.report.first_malformed())
+    reasons.push_back("f.json:" + std::to_string(m.line) + ": " + m.reason);
+  std::vector<std::string> expected;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    if (cases[i].reason != nullptr)
+      expected.push_back("f.json:" + std::to_string(i + 2) + ": " + cases[i].reason);
+  }
+  EXPECT_EQ(reasons, expected);
+
+  for (const char* broken :
+       {"", "{}", "[{\"ident\": \"ZSAM\"}", "[{\"ident\": \"ZSAM\"}} ]", "[] []"}) {
+    EXPECT_THROW(airports::parse_enrichment(broken, "f.json"), std::runtime_error) << broken;
+  }
 }
 
 // The ids and modes of /info/sources.
