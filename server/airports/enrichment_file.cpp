@@ -18,6 +18,8 @@ using nlohmann::json;
 constexpr std::size_t kMaxFieldBytes = 256;
 constexpr std::size_t kMaxKeywordBytes = 2048;
 constexpr std::size_t kMaxCodeBytes = 16;
+// The largest file read: OurAirports' whole world (80 000 rows) is about 40 MB as JSON.
+constexpr std::uintmax_t kMaxFileBytes = 512ULL << 20;
 // Progress is reported after each of these many bytes.
 constexpr std::size_t kProgressStep = 1 << 20;
 
@@ -207,6 +209,12 @@ EnrichmentFile parse_enrichment(std::string_view text, const std::string& file,
 
 EnrichmentFile read_enrichment_file(const std::filesystem::path& path,
                                     const EnrichmentProgress& progress) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec) throw std::runtime_error(path.string() + ": cannot be read (" + ec.message() + ")");
+  if (size > kMaxFileBytes)
+    throw std::runtime_error(path.string() + ": larger than " +
+                             std::to_string(kMaxFileBytes >> 20) + " MB");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error(path.string() + ": cannot be read");
   std::ostringstream buffer;
