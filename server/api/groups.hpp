@@ -18,6 +18,8 @@ void register_bench_routes(ApiRoutes& routes);
 
 // Navigation data (api/info.cpp, api/airport.cpp, api/search.cpp, api/map_search.cpp).
 void register_info_routes(ApiRoutes& routes);
+/// "/info/sources": the data sources in use.
+void register_source_routes(ApiRoutes& routes);
 void register_airport_routes(ApiRoutes& routes);
 void register_search_routes(ApiRoutes& routes);
 void register_map_search_routes(ApiRoutes& routes);

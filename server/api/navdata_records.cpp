@@ -83,7 +83,7 @@ search::RecordRenderers text_renderers() {
 NavdataComponent::NavdataComponent(sqlite::Pool& pool)
     : store_(store::make_sqlite_navdata_store(pool)),
       search_(std::make_unique<search::NavdataSearch>(*store_, text_renderers())),
-      services_(std::make_unique<NavdataServices>(NavdataServices{*store_, *search_})),
+      services_(std::make_unique<NavdataServices>(NavdataServices{*store_, *search_, pool})),
       lookup_(std::make_unique<IndexAirportLookup>(*search_)) {}
 
 NavdataComponent::~NavdataComponent() = default;
@@ -116,6 +116,7 @@ json airport_json(const StoredAirport& a) {
   put(j, "country", a.country);
   put(j, "state", a.state);
   put(j, "city", a.city);
+  put(j, "region", a.region);
   put(j, "local_code", a.local_code);
   put(j, "faa_code", a.faa_code);
   return j;

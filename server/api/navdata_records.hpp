@@ -23,6 +23,8 @@ namespace crewdesk::api {
 struct NavdataServices {
   store::NavdataStore& store;
   search::NavdataSearch& search;
+  /// The main store's pool, for cheap questions about what else is stored (/info/sources).
+  sqlite::Pool& pool;
 };
 
 /// Owns the navigation data's store, search indexes and airport lookup over the main store's

@@ -13,6 +13,12 @@ namespace {
 using nlohmann::json;
 
 constexpr std::size_t kKeywordChars = 64;
+// Shortest keywords: an airport search needs three characters, or two Chinese, Japanese or
+// Korean ones (two characters such as 厦门 or 羽田 already name a place); the mixed search takes
+// two, as navaids and airways have two-character identifiers.
+constexpr std::size_t kMinAirportChars = 3;
+constexpr std::size_t kMinCjkChars = 2;
+constexpr std::size_t kMinAllChars = 2;
 constexpr std::int64_t kDefaultLimit = 20;
 constexpr std::int64_t kMaxLimit = 50;
 constexpr std::int64_t kMaxPage = 1000;
@@ -78,6 +84,14 @@ ApiResponse search_text(Call& call) {
     for (char& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (type != "airport" && type != "all")
       throw invalid_field("type", "must be \"airport\" or \"all\"");
+  }
+  const std::size_t min_chars = search::has_cjk(keyword) ? kMinCjkChars
+                                : type == "airport"      ? kMinAirportChars
+                                                         : kMinAllChars;
+  if (utf8_length(keyword) < min_chars) {
+    throw invalid_field("keyword",
+                        "must be at least " + std::to_string(min_chars) +
+                            " characters (two Chinese, Japanese or Korean characters suffice)");
   }
   const std::int64_t page = positive_query_number(req, "page", 1, kMaxPage, false);
   const std::int64_t limit = positive_query_number(req, "limit", kDefaultLimit, kMaxLimit, true);

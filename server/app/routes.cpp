@@ -15,6 +15,7 @@ api::Routes build_routes(const Settings& settings) {
   api::register_user_routes(api);
   api::register_weather_routes(api);
   api::register_info_routes(api);
+  api::register_source_routes(api);
   api::register_airport_routes(api);
   api::register_search_routes(api);
   api::register_map_search_routes(api);

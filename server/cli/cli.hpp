@@ -26,6 +26,9 @@ void register_user_command(CLI::App& app, Runner& run);
 /// `import xplane PATH... --data DIR` (navigation data).
 void register_import_command(CLI::App& app, Runner& run);
 
+/// `import airports FILE --data DIR` (OurAirports' IATA codes, cities, keywords).
+void register_import_airports_command(CLI::App& app, Runner& run);
+
 /// `import weather FILE... --data DIR` (METAR/TAF report files).
 void register_import_weather_command(CLI::App& app, Runner& run);
 

@@ -38,6 +38,8 @@ struct StoredAirport {
   std::string ref_source;          ///< "metadata" or "runways"; empty without a position
   std::optional<double> elevation_ft;
   std::optional<std::string> iata, faa_code, local_code, region_code, country, state, city;
+  std::optional<std::string> region;  ///< ISO 3166-2 region ("CN-35"), from the enrichment
+  std::string keywords;               ///< comma-separated other names, from the enrichment
   std::optional<int> transition_altitude_ft, transition_level_ft;
   std::optional<std::string> ifr_capability;  ///< "Y" when an instrument landing system serves it
   std::optional<std::string> longest_runway_surface;  ///< "H", "S" or "W"

@@ -30,8 +30,10 @@ void NavdataSearch::refresh() {
 
 void NavdataSearch::rebuild_if_changed() {
   std::lock_guard rebuild(rebuild_mutex_);
-  const std::int64_t served = index_.load(std::memory_order_acquire)->dataset_id();
-  if (store_.current_dataset_id() == served) return;
+  const auto served = index_.load(std::memory_order_acquire);
+  if (store_.current_dataset_id() == served->dataset_id() &&
+      store_.enrichment_version() == served->enrichment_version())
+    return;
   index_.store(std::make_shared<const SearchIndex>(store_.snapshot(), &renderers_),
                std::memory_order_release);
 }

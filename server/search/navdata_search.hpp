@@ -1,6 +1,6 @@
-// Keeps the search indexes in step with the served data set: an import by another process
-// switches the data set, and a watcher thread that looks for that every second rebuilds the
-// indexes while the searches keep using the previous ones.
+// Keeps the search indexes in step with the served data set and the airport facts joined in:
+// an import by another process switches either, and a watcher thread that looks for that
+// every second rebuilds the indexes while the searches keep using the previous ones.
 #pragma once
 
 #include <atomic>

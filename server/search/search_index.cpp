@@ -199,7 +199,9 @@ struct SearchIndex::Impl {
 };
 
 SearchIndex::SearchIndex(store::NavdataSnapshot&& snap, const RecordRenderers* renderers)
-    : dataset_id_(snap.dataset_id), impl_(std::make_unique<Impl>()) {
+    : dataset_id_(snap.dataset_id),
+      enrichment_version_(snap.enrichment_version),
+      impl_(std::make_unique<Impl>()) {
   Impl& m = *impl_;
   m.airports = std::move(snap.airports);
   m.vhf = std::move(snap.vhf);
@@ -222,14 +224,17 @@ SearchIndex::SearchIndex(store::NavdataSnapshot&& snap, const RecordRenderers* r
                   normalize(a.iata.value_or("")),
                   normalize(a.faa_code.value_or("")),
                   normalize(a.name),
-                  normalize(a.city.value_or(""))};
+                  normalize(a.city.value_or("")),
+                  keyword_keys(a.keywords)};
     const auto doc = static_cast<std::uint32_t>(i);
     m.airport_prefix.add(k.ident, doc);
     if (k.icao_code != k.ident) m.airport_prefix.add(k.icao_code, doc);
     m.airport_prefix.add(k.iata, doc);
     m.airport_prefix.add(k.code3, doc);
-    m.airport_text.add(doc, k.ident + "\n" + k.icao_code + "\n" + k.iata + "\n" + k.code3 + "\n" +
-                                k.name + "\n" + k.city);
+    std::string text = k.ident + "\n" + k.icao_code + "\n" + k.iata + "\n" + k.code3 + "\n" +
+                       k.name + "\n" + k.city;
+    for (const std::string& word : k.keywords) (text += '\n') += word;
+    m.airport_text.add(doc, text);
     m.airport_keys.push_back(std::move(k));
     if (a.lat && a.lon) m.place(*a.lat, *a.lon, Kind::airport, i);
     m.airport_by_id.emplace(a.id, doc);

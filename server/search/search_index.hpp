@@ -75,6 +75,8 @@ class SearchIndex {
 
   /// The data set these indexes were built from (0: none).
   std::int64_t dataset_id() const { return dataset_id_; }
+  /// The version of the airport facts joined in (0: none).
+  std::int64_t enrichment_version() const { return enrichment_version_; }
 
   /// Ranked text search. `q` is normalised; lists other than airports only when `all_types`.
   /// Each list is paged on its own: `offset` matches skipped, at most `limit` returned.
@@ -92,6 +94,7 @@ class SearchIndex {
  private:
   struct Impl;
   std::int64_t dataset_id_ = 0;
+  std::int64_t enrichment_version_ = 0;
   std::unique_ptr<Impl> impl_;
 };
 

@@ -5,20 +5,20 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace crewdesk::search {
 
 /// Match tiers of an airport, best first.
 enum class AirportTier {
-  exact_ident = 0,      ///< the airport identifier or ICAO code equals the query
-  exact_code = 1,       ///< the IATA or three-letter code equals the query
-  prefix_ident = 2,     ///< an identifier starts with the query (shorter identifiers first)
-  prefix_code = 3,      ///< a code starts with the query
-  substring_ident = 4,  ///< an identifier contains the query
-  name_prefix = 5,      ///< the name starts with the query
-  name_word = 6,        ///< a word of the name starts with the query
-  name_substring = 7,   ///< the name contains the query
-  city = 8,             ///< the city contains the query
+  exact = 0,            ///< an identifier (sub-rank 0) or the IATA or three-letter code (1)
+                        ///< equals the query: "SFO" finds KSFO before the heliport SFO1
+  prefix_ident = 1,     ///< an identifier starts with the query (shorter identifiers first)
+  substring_ident = 2,  ///< an identifier contains the query (earlier first)
+  code = 3,             ///< a code starts with (1) or contains (2 + position) the query
+  name = 4,             ///< the name contains the query (earlier first)
+  city = 5,             ///< the city contains the query (earlier first)
+  keyword = 6,          ///< a keyword (another name, often in the local language) contains it
 };
 
 /// A rank: tier, then a sub-rank inside the tier (length or position), then the key.
@@ -37,6 +37,7 @@ struct AirportKeys {
   std::string code3;  ///< three-letter identifier
   std::string name;
   std::string city;
+  std::vector<std::string> keywords;
 };
 
 /// The airport's rank for `q` (normalised), or nothing when it does not match.
@@ -53,6 +54,12 @@ enum class PointTier {
 
 /// The rank of a record with an identifier and an optional name, or nothing.
 std::optional<Rank> rank_point(std::string_view ident, std::string_view name, std::string_view q);
+
+/// The keywords of a comma-separated list, each normalised, without empty ones.
+std::vector<std::string> keyword_keys(std::string_view keywords);
+
+/// True when `text` (UTF-8) holds a Han, Hiragana, Katakana or Hangul character.
+bool has_cjk(std::string_view text);
 
 /// Trims and upper-cases ASCII letters (other bytes are kept as they are).
 std::string normalize(std::string_view s);

@@ -248,6 +248,28 @@ CREATE INDEX nav_airway_points_route ON nav_airway_points(dataset_id, route_iden
 
 }  // namespace
 
+// Keyed by ICAO code, not by data set: the facts outlive a navigation data import and are
+// joined in wherever an airport is read.
+const char* const kAirportEnrichmentSql = R"sql(
+CREATE TABLE airport_enrichment (
+  icao TEXT PRIMARY KEY,
+  iata TEXT,
+  city TEXT,
+  country TEXT,
+  region TEXT,
+  keywords TEXT NOT NULL DEFAULT ''
+) WITHOUT ROWID;
+CREATE TABLE airport_enrichment_info (
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  version INTEGER NOT NULL,
+  source TEXT NOT NULL,
+  edition TEXT NOT NULL,
+  imported_at TEXT NOT NULL,
+  rows INTEGER NOT NULL,
+  matched INTEGER NOT NULL
+);
+)sql";
+
 const std::vector<Migration>& navdata_migrations() {
   static const std::vector<Migration> list = {
       {4, "navigation data", kNavdata},

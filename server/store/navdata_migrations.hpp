@@ -11,4 +11,8 @@ namespace crewdesk::store {
 /// helipads, frequencies and layout, navaids, waypoints and airway points.
 const std::vector<Migration>& navdata_migrations();
 
+/// The airport facts that fill the X-Plane records' gaps (IATA code, city, country, region,
+/// keywords) and their description.
+extern const char* const kAirportEnrichmentSql;
+
 }  // namespace crewdesk::store

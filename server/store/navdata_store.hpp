@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "navdata/dataset.hpp"
+#include "store/airport_enrichment_store.hpp"
 
 namespace crewdesk::store {
 
 /// Everything the search indexes are built from: the whole served data set.
 struct NavdataSnapshot {
-  std::int64_t dataset_id = 0;  ///< 0 when no data set has been imported
+  std::int64_t dataset_id = 0;          ///< 0 when no data set has been imported
+  std::int64_t enrichment_version = 0;  ///< of the airport facts joined in; 0 without them
   std::vector<navdata::StoredAirport> airports;
   std::vector<navdata::StoredVhf> vhf;
   std::vector<navdata::StoredNdb> ndbs;
@@ -36,7 +38,13 @@ class NavdataStore {
   virtual std::optional<navdata::DatasetInfo> current_dataset() = 0;
   /// Id of the served data set, 0 before the first import (cheap; polled for changes).
   virtual std::int64_t current_dataset_id() = 0;
+  /// Version of the airport facts joined into the airports, 0 before their first import
+  /// (cheap; polled for changes).
+  virtual std::int64_t enrichment_version() = 0;
+  /// What the stored airport facts are, or nullopt before their first import.
+  virtual std::optional<AirportEnrichmentInfo> airport_enrichment() = 0;
 
+  /// Airports are read with the airport facts joined in (fill_airport_gaps).
   virtual std::optional<navdata::StoredAirport> airport_by_id(std::int64_t id) = 0;
   /// By airport identifier, else by ICAO code.
   virtual std::optional<navdata::StoredAirport> airport_by_ident(std::string_view ident) = 0;

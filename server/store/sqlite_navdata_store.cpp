@@ -843,13 +843,25 @@ class SqliteNavdataStore : public NavdataStore {
     return s.step() ? s.int64(0) : 0;
   }
 
+  std::int64_t enrichment_version() override {
+    auto c = pool_.acquire();
+    return airport_enrichment_version(*c);
+  }
+
+  std::optional<AirportEnrichmentInfo> airport_enrichment() override {
+    return airport_enrichment_info(pool_);
+  }
+
   std::optional<StoredAirport> airport_by_id(std::int64_t id) override {
-    return one(kAirports, "id = ?1", id);
+    auto c = pool_.acquire();
+    return enriched(*c, select_one(*c, kAirports, "id = ?1", id));
   }
   std::optional<StoredAirport> airport_by_ident(std::string_view ident) override {
     auto c = pool_.acquire();
-    if (auto a = select_one(*c, kAirportsByIdent, "ident = ?1", ident)) return a;
-    return select_one(*c, kAirportsByIcao, "icao_code = ?1 ORDER BY id LIMIT 1", ident);
+    if (auto a = select_one(*c, kAirportsByIdent, "ident = ?1", ident))
+      return enriched(*c, std::move(a));
+    return enriched(*c,
+                    select_one(*c, kAirportsByIcao, "icao_code = ?1 ORDER BY id LIMIT 1", ident));
   }
   std::vector<StoredRunway> runways(std::int64_t airport_id) override {
     return all(kRunways, "airport_id = ?1 ORDER BY seq", airport_id);
@@ -903,8 +915,16 @@ class SqliteNavdataStore : public NavdataStore {
         auto s = c->prepare(kCurrentIdSql);
         snap.dataset_id = s.step() ? s.int64(0) : 0;
       }
+      snap.enrichment_version = airport_enrichment_version(*c);
       if (snap.dataset_id != 0) {
         snap.airports = select_all(*c, kAirports, "1 ORDER BY id");
+        if (snap.enrichment_version != 0) {
+          const auto facts = airport_enrichment_rows(*c);
+          for (StoredAirport& a : snap.airports) {
+            if (const auto it = facts.find(a.ident); it != facts.end())
+              fill_airport_gaps(a, it->second);
+          }
+        }
         snap.vhf = select_all(*c, kVhf, "1 ORDER BY id");
         snap.ndbs = select_all(*c, kNdbs, "1 ORDER BY id");
         snap.waypoints = select_all(*c, kWaypoints, "1 ORDER BY id");
@@ -923,6 +943,14 @@ class SqliteNavdataStore : public NavdataStore {
   }
 
  private:
+  // The airport with the facts stored for its identifier filled in.
+  static std::optional<StoredAirport> enriched(Connection& c, std::optional<StoredAirport> a) {
+    if (a) {
+      if (const auto row = airport_enrichment_row(c, a->ident)) fill_airport_gaps(*a, *row);
+    }
+    return a;
+  }
+
   template <class T, class... Args>
   std::vector<T> all(const Table<T>& table, std::string_view where, const Args&... args) {
     auto c = pool_.acquire();

@@ -20,7 +20,13 @@ beforeAll(async () => {
   weatherDir = await mkdtemp(path.join(tmpdir(), 'nv-e2e-weather-'));
   const reports = await writeMadeUpZsamReports(weatherDir);
   [server, browser] = await Promise.all([
-    startCrewDeskServer({ imports: { xplane: [path.join(repoRoot, 'tests/fixtures/e2e/airports/apt.dat')], weather: [reports] } }),
+    startCrewDeskServer({
+      imports: {
+        xplane: [path.join(repoRoot, 'tests/fixtures/e2e/airports/apt.dat')],
+        airports: [path.join(repoRoot, 'tests/fixtures/e2e/airports/airports.json')],
+        weather: [reports],
+      },
+    }),
     launchChromium(),
   ]);
 });
@@ -78,14 +84,11 @@ describe('airports panel against the real server', () => {
     await root.locator('[data-nv-airport-search][data-nv-search-settled="ZS"]').waitFor({ state: 'attached' });
     expect(searchedKeywords).toEqual([]);
     await expect(root.locator('[data-nv-airport-results]').count()).resolves.toBe(0);
-    const answer = page.waitForResponse((response) => new URL(response.url()).searchParams.get('keyword') === 'zsam');
     await input.fill('zsam');
     await root.locator('[data-nv-airport-card="result"][data-nv-icao="ZSAM"]').waitFor();
     expect(searchedKeywords).toEqual(['zsam']);
-    // With the airport facts imported the card adds the IATA code and the city to the name.
-    const { data } = (await (await answer).json()) as { data: { airports: { city?: string }[] } };
-    const subtitle = data.airports[0]?.city ? 'GAOQI · XMN · Xiamen' : 'GAOQI';
-    await expect(texts(root.locator('[data-nv-airport-card="result"] .nv-apt-card__subtitle'))).resolves.toEqual([subtitle]);
+    // The airport facts are imported: the card adds the IATA code and the city to the name.
+    await expect(texts(root.locator('[data-nv-airport-card="result"] .nv-apt-card__subtitle'))).resolves.toEqual(['GAOQI · XMN · Xiamen']);
     await page.screenshot({ path: await screenshotPath('airports-search-zh-CN') });
     await input.press('Enter');
 
@@ -94,6 +97,7 @@ describe('airports panel against the real server', () => {
     const field = (name: string) => detail.locator(`[data-nv-field="${name}"] dd`).textContent();
     await expect(field('icao')).resolves.toBe('ZSAM');
     await expect(field('airportName')).resolves.toBe('GAOQI');
+    await expect(field('iata')).resolves.toBe('XMN');
     await expect(field('refLatitude')).resolves.toBe(`24°32'38" N`);
     await expect(field('refLongitude')).resolves.toBe(`118°07'40" E`);
     await expect(field('elevation')).resolves.toBe('59 ft');

@@ -157,9 +157,12 @@ TEST_F(NavdataApi, SearchTextAnswersTheFiveLists) {
   EXPECT_EQ(all["vors"][0]["vor_identifier"], "SEA");
   EXPECT_EQ(all["vors"][0]["navaid_class"], "VT");
 
-  const json airports = get("/search/text?keyword=zs&type=airport&page=1&limit=20")["data"];
-  EXPECT_EQ(airports["airports"].size(), 3u);
-  EXPECT_TRUE(airports["vors"].empty());
+  // Two letters: the mixed search matches identifiers and codes (an airport search needs three).
+  const json short_all = get("/search/text?keyword=zs&type=all&page=1&limit=20")["data"];
+  EXPECT_EQ(short_all["airports"].size(), 3u);
+  const json airports = get("/search/text?keyword=sea&type=airport&page=1&limit=20")["data"];
+  EXPECT_FALSE(airports["airports"].empty());
+  EXPECT_TRUE(airports["vors"].empty()) << "the VOR SEA is left out of an airport search";
   EXPECT_EQ(get("/search/text?keyword=v4&type=all")["data"]["airways"][0]["route_identifier"],
             "V4");
 }

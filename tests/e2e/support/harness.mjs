@@ -74,7 +74,7 @@ export function runServerCommand(binary, args, input = '') {
  * @property {string} webDir the interface build the server serves at "/"
  * @property {{ username: string, password: string }} account made with `user add` before the start
  * @property {number} [accessTokenTtlSeconds] access token lifetime (default one hour)
- * @property {{ xplane?: readonly string[], weather?: readonly string[] }} [imports] files imported before the start
+ * @property {{ xplane?: readonly string[], airports?: readonly string[], weather?: readonly string[] }} [imports] files imported before the start
  * @property {boolean} [basemap] convert the Natural Earth base map from node_modules before the start (default true: the server never converts it itself)
  * @property {(line: string) => void} [onLogLine] receives each line of the server's log (one JSON object a line)
  */
@@ -111,10 +111,12 @@ export async function startServerProcess(options) {
     }),
   );
   await runServerCommand(binary, ['user', 'add', account.username, '--config', config, '--password-stdin'], `${account.password}\n`);
-  for (const kind of /** @type {const} */ (['xplane', 'weather'])) {
-    const files = options.imports?.[kind] ?? [];
-    if (files.length > 0) await runServerCommand(binary, ['import', kind, ...files, '--config', config]);
-  }
+  const xplane = options.imports?.xplane ?? [];
+  if (xplane.length > 0) await runServerCommand(binary, ['import', 'xplane', ...xplane, '--config', config]);
+  // The airport facts join the imported airports; the command takes one file at a time.
+  for (const file of options.imports?.airports ?? []) await runServerCommand(binary, ['import', 'airports', file, '--config', config]);
+  const weather = options.imports?.weather ?? [];
+  if (weather.length > 0) await runServerCommand(binary, ['import', 'weather', ...weather, '--config', config]);
   if (options.basemap ?? true) await runServerCommand(binary, ['import', 'basemap', path.join(repoRoot, 'node_modules'), '--config', config]);
 
   const child = spawn(binary, ['serve', '--config', config], { stdio: ['ignore', 'ignore', 'pipe'] });

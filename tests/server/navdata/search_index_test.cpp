@@ -116,6 +116,52 @@ TEST(TextSearch, RanksAirportsByTier) {
   }
 }
 
+TEST(TextSearch, RanksExactCodesWithIdentifiersThenNameCityAndKeywords) {
+  auto with_keywords = [](StoredAirport a, std::string keywords) {
+    a.keywords = std::move(keywords);
+    return a;
+  };
+  store::NavdataSnapshot s;
+  s.dataset_id = 1;
+  s.airports = {
+      create_airport(1, "SFO1", "KSFO Helipads", 37.62, -122.40),
+      create_airport(2, "XSFOX", "Test Field", 1.0, 1.0),
+      create_airport(3, "KSFO", "San Francisco Intl", 37.62, -122.38, "SFO", "San Francisco"),
+      with_keywords(create_airport(4, "ZSPD", "Pudong", 31.14, 121.80, "PVG", "Shanghai"),
+                    "浦东上海"),
+      with_keywords(create_airport(5, "ZSSS", "Hongqiao", 31.20, 121.33, "SHA"), "上海虹桥, X"),
+      with_keywords(create_airport(6, "ZSCG", "Changzhou", 31.92, 119.78), "Shanghai South"),
+      create_airport(7, "XSHA", "Shanghai Test", 2.0, 2.0),
+  };
+  const SearchIndex index(std::move(s));
+  const struct {
+    const char* query;
+    std::vector<const char*> airports;  // all, in order
+  } cases[] = {
+      {"SFO", {"KSFO", "SFO1", "XSFOX"}},  // exact code, identifier prefix, identifier substring
+      {"SHANGHAI", {"XSHA", "ZSPD", "ZSCG"}},  // name, then city, then keyword
+      {"上海", {"ZSSS", "ZSPD"}},              // keywords: the earlier position first
+      {"虹桥", {"ZSSS"}},
+      {"SHA", {"ZSSS", "XSHA", "ZSPD", "ZSCG"}},  // the exact code before the name
+  };
+  for (const auto& c : cases) {
+    const auto r = index.text(normalize(c.query), false, 0, 20);
+    std::vector<std::string> got;
+    for (const auto* a : r.airports.items) got.push_back(a->ident);
+    EXPECT_EQ(got, std::vector<std::string>(c.airports.begin(), c.airports.end())) << c.query;
+  }
+}
+
+TEST(TextSearch, TellsCjkTextApart) {
+  const struct {
+    const char* text;
+    bool cjk;
+  } cases[] = {{"厦门", true},       {"羽田", true},    {"カタカナ", true},
+               {"ひらがな", true},   {"김포", true},    {"SFO", false},
+               {"São Paulo", false}, {"Zürich", false}, {"", false}};
+  for (const auto& c : cases) EXPECT_EQ(has_cjk(c.text), c.cjk) << c.text;
+}
+
 TEST(TextSearch, FindsNavaidsWaypointsAndAirwaysForTypeAll) {
   const SearchIndex index = create_index();
   const struct {
