@@ -13,7 +13,8 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kNavdataName = "X-Plane navigation data (FlightGear)";
+// The data is FlightGear's, in X-Plane's format; the name is shown as it stands in every language.
+constexpr const char* kNavdataName = "FlightGear";
 constexpr const char* kNavdataUrl = "https://www.flightgear.org/";
 constexpr const char* kAirportsUrl = "https://ourairports.com/data/";
 constexpr const char* kBasemapName = "Natural Earth";
@@ -52,7 +53,9 @@ ApiResponse data_sources(Call& call) {
   }
   if (call.services.map != nullptr) {
     if (const auto b = call.services.map->store().basemap_info())
-      list.push_back(source("basemap", kBasemapName, "imported", kBasemapUrl, b->version));
+      // The stored version describes the conversion (packages, scales, revision) for the
+      // import's --if-missing check; it is no edition a reader needs.
+      list.push_back(source("basemap", kBasemapName, "imported", kBasemapUrl, ""));
   }
   if (nav != nullptr && store::has_full_shoreline(nav->pool))
     list.push_back(source("shoreline", kShorelineName, "imported", kShorelineUrl, ""));

@@ -12,6 +12,11 @@ export interface DataSource {
   name: string;
   mode: DataSourceMode;
   url: string | null;
+  /**
+   * Locale key of the name when the source is this back-end's own doing (simulated or imported
+   * weather) rather than a named third party; such a name is translated, not shown as sent.
+   */
+  nameKey: string | null;
   /** The data's own edition, for example the AIRAC cycle or the package version. */
   edition: string | null;
 }

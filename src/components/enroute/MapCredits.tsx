@@ -41,14 +41,14 @@ export function MapCreditLine() {
   let body: ReactNode = null;
   if (entries.length > 0) {
     body = entries.map((entry) => (
-      <span key={entry.id} className="nv-map-credits__entry" data-nv-credit={entry.id}>
+      <span key={`${entry.id}-${entry.name}`} className="nv-map-credits__entry" data-nv-credit={entry.id}>
         <span className="nv-map-credits__kind">{t(entry.kindKey)}</span>{' '}
         {entry.url ? (
           <a href={entry.url} target="_blank" rel="noreferrer noopener">
-            {entry.name}
+            {entry.nameKey ? t(entry.nameKey) : entry.name}
           </a>
         ) : (
-          <span>{entry.name}</span>
+          <span>{entry.nameKey ? t(entry.nameKey) : entry.name}</span>
         )}
         {entry.id === 'navdata' && entry.edition ? (
           <span className="nv-map-credits__edition">

@@ -3,6 +3,10 @@ import type { LocaleTree } from '../localeTypes';
 /** 日本語のテキスト。 */
 const jaJP = {
   common: {
+    dataSources: {
+      simulatedWeather: '本サーバーが生成',
+      importedWeather: '取り込んだ気象通報',
+    },
     loading: '読み込み中…',
     back: '戻る',
     close: '閉じる',

@@ -3,6 +3,10 @@ import type { LocaleTree } from '../localeTypes';
 /** 简体中文文本（默认语言）。 */
 const zhCN = {
   common: {
+    dataSources: {
+      simulatedWeather: '由本服务器生成',
+      importedWeather: '导入的气象报文',
+    },
     loading: '加载中…',
     back: '返回',
     close: '关闭',

@@ -4,7 +4,7 @@ import { buildMapCredits, type MapCreditContext } from './mapCredits';
 import { availableMapTools, mapToolStates } from './mapToolSources';
 
 function createSource(id: DataSource['id'], overrides: Partial<DataSource> = {}): DataSource {
-  return { id, name: `${id} source`, mode: 'imported', url: null, edition: null, ...overrides };
+  return { id, name: `${id} source`, mode: 'imported', url: null, nameKey: null, edition: null, ...overrides };
 }
 
 const SOURCES: DataSource[] = [

@@ -9,6 +9,8 @@ export interface MapCreditEntry {
   kindKey: string;
   /** The source's own name, shown as it stands. */
   name: string;
+  /** Locale key that names the source instead (the back-end's own simulated or imported data). */
+  nameKey: string | null;
   url: string | null;
   simulated: boolean;
   /** The data's edition (the AIRAC cycle of the navigation data). */
@@ -68,6 +70,7 @@ export function buildMapCredits(sources: readonly DataSource[], context: MapCred
         id,
         kindKey: `enroute.credits.kind.${id}`,
         name: source.name,
+        nameKey: source.nameKey,
         url: webUrl(source.url),
         simulated: source.mode === 'simulated',
         edition: source.edition,

@@ -12,6 +12,13 @@ function isRecord(value: unknown): value is Record<string, unknown> {
 
 const text = (value: unknown): string | null => (typeof value === 'string' && value.trim() !== '' ? value.trim() : null);
 
+/** The weather the back-end simulates or reads from imported files has no name of its own to show. */
+function ownNameKey(id: DataSourceId, mode: DataSourceMode): string | null {
+  if (id !== 'weather') return null;
+  if (mode === 'simulated') return 'common.dataSources.simulatedWeather';
+  return mode === 'imported' ? 'common.dataSources.importedWeather' : null;
+}
+
 /** The sources of an answer's `data`; entries of an unknown kind or without a name are left out. */
 export function readDataSources(data: unknown): DataSource[] {
   const list = isRecord(data) && Array.isArray(data.sources) ? data.sources : [];
@@ -22,7 +29,7 @@ export function readDataSources(data: unknown): DataSource[] {
     const name = text(item.name);
     if (id === undefined || name === null) continue;
     const mode = MODES.find((known) => known === item.mode) ?? 'imported';
-    out.push({ id, name, mode, url: text(item.url), edition: text(item.edition) });
+    out.push({ id, name, nameKey: ownNameKey(id, mode), mode, url: text(item.url), edition: text(item.edition) });
   }
   return out;
 }

@@ -61,7 +61,7 @@ export function DataSourceCredits() {
           <Credit
             key={`${source.id}-${source.name}`}
             kind={t(`settings.attribution.kinds.${source.id}`)}
-            name={source.name}
+            name={source.nameKey ? t(source.nameKey) : source.name}
             url={source.url}
             edition={source.edition}
             simulated={source.mode === 'simulated'}
