@@ -1,13 +1,17 @@
-// `crewdesk-server import airports FILE [--data DIR]`: stores the OurAirports facts (IATA code,
-// city, country, region, keywords) that fill the gaps of the imported X-Plane airports.
+// `crewdesk-server import airports FILE [--city-names DIR] [--data DIR]`: stores the OurAirports
+// facts (IATA code, city, country, region, keywords) that fill the gaps of the imported X-Plane
+// airports, with CLDR's Chinese and Japanese city names added to the keywords.
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
 
+#include "airports/city_names.hpp"
 #include "airports/enrichment_file.hpp"
 #include "cli/cli.hpp"
 #include "navdata/text.hpp"
@@ -21,10 +25,10 @@ constexpr int kBarWidth = 30;
 // The longest edition text taken from a package description.
 constexpr std::size_t kMaxEditionBytes = 64;
 
-// "NAME VERSION" of the npm package the file came with (its package.json is in the file's
-// folder or the one above), or empty.
-std::string package_edition(const std::filesystem::path& file) {
-  const auto folder = std::filesystem::absolute(file).parent_path();
+// "NAME VERSION" of the npm package whose package.json is in `folder` or the one above, or
+// empty.
+std::string package_edition(const std::filesystem::path& folder_path) {
+  const auto folder = std::filesystem::absolute(folder_path);
   for (const auto& dir : {folder, folder.parent_path()}) {
     std::ifstream in(dir / "package.json");
     if (!in) continue;
@@ -72,8 +76,25 @@ class ProgressLine {
   int last_tenth_ = -1;
 };
 
+// The CLDR city names read for the import and how many rows they named.
+struct CityNamesUsed {
+  airports::CityNames names;
+  std::string edition;
+  std::size_t rows_named = 0;
+};
+
+void print_malformed(const navdata::ParseReport& report, const char* what) {
+  if (report.malformed_count() == 0) return;
+  std::cout << report.malformed_count() << " malformed " << what << " were left out";
+  if (report.malformed_count() > report.first_malformed().size())
+    std::cout << "; the first " << report.first_malformed().size();
+  std::cout << ":\n";
+  for (const auto& m : report.first_malformed())
+    std::cout << "  " << m.file << ":" << m.line << ": " << m.reason << "\n";
+}
+
 void print_summary(const airports::EnrichmentFile& file, const store::AirportEnrichmentInfo& info,
-                   double seconds) {
+                   const std::optional<CityNamesUsed>& cities, double seconds) {
   char took[32];
   std::snprintf(took, sizeof took, "%.1f", seconds);
   std::cout << "Imported " << info.rows << " airport rows from " << info.source;
@@ -82,22 +103,22 @@ void print_summary(const airports::EnrichmentFile& file, const store::AirportEnr
             << "  " << info.matched << " matched, " << (info.rows - info.matched)
             << " unmatched (no airport of the served navigation data has their code), "
             << file.report.malformed_count() << " malformed\n";
-  const auto& report = file.report;
-  if (report.malformed_count() > 0) {
-    std::cout << report.malformed_count() << " malformed rows were left out";
-    if (report.malformed_count() > report.first_malformed().size())
-      std::cout << "; the first " << report.first_malformed().size();
-    std::cout << ":\n";
-    for (const auto& m : report.first_malformed())
-      std::cout << "  " << m.file << ":" << m.line << ": " << m.reason << "\n";
+  if (cities) {
+    std::cout << "  " << cities->rows_named
+              << " rows got Chinese and Japanese city names from CLDR";
+    if (!cities->edition.empty()) std::cout << " (" << cities->edition << ")";
+    std::cout << ": " << cities->names.by_english.size() << " cities read, "
+              << cities->names.ambiguous << " English names left out as shared by two cities\n";
   }
+  print_malformed(file.report, "rows");
+  if (cities) print_malformed(cities->names.report, "city names");
 }
 
 }  // namespace
 
 void register_import_airports_command(CLI::App& app, Runner& run) {
   struct Options {
-    std::string config, data, file, edition;
+    std::string config, data, file, edition, city_names;
   };
   auto opts = std::make_shared<Options>();
   auto* cmd = import_command(app)->add_subcommand(
@@ -109,6 +130,10 @@ void register_import_airports_command(CLI::App& app, Runner& run) {
   cmd->add_option("--edition", opts->edition,
                   "What edition the file is (default: the name and version of the npm package "
                   "it came with)");
+  cmd->add_option("--city-names", opts->city_names,
+                  "CLDR's time zone names (the folder of the npm package cldr-dates-modern): "
+                  "their Chinese and Japanese exemplar cities become search keywords of the "
+                  "airports whose English city has the same name");
   add_settings_options(cmd, opts->config, opts->data);
   cmd->callback([opts, &run] {
     run = [opts] {
@@ -116,9 +141,15 @@ void register_import_airports_command(CLI::App& app, Runner& run) {
       const auto started = std::chrono::steady_clock::now();
       ProgressLine progress;
       airports::EnrichmentFile file;
+      std::optional<CityNamesUsed> cities;
       try {
         file = airports::read_enrichment_file(
             opts->file, [&](std::size_t done, std::size_t total) { progress.update(done, total); });
+        if (!opts->city_names.empty()) {
+          cities.emplace();
+          cities->names = airports::read_city_names(opts->city_names);
+          cities->edition = package_edition(opts->city_names);
+        }
       } catch (const std::exception& e) {
         progress.finish();
         throw std::runtime_error(std::string(e.what()) +
@@ -130,16 +161,23 @@ void register_import_airports_command(CLI::App& app, Runner& run) {
                                  ": no airport row could be read (the previous airport facts are "
                                  "unchanged)");
       }
+      if (cities) {
+        for (auto& row : file.rows) {
+          if (airports::add_local_city_names(row, cities->names)) ++cities->rows_named;
+        }
+      }
       const auto main_store = open_store(s, 1);
       store::AirportEnrichmentInfo info;
       info.source = kSourceName;
-      info.edition = opts->edition.empty() ? package_edition(opts->file) : opts->edition;
+      info.edition = opts->edition.empty()
+                         ? package_edition(std::filesystem::absolute(opts->file).parent_path())
+                         : opts->edition;
       if (!navdata::control_character_problem(info.edition).empty() ||
           navdata::to_valid_utf8(info.edition) != info.edition)
         throw std::runtime_error("--edition must be text without control characters");
       info = store::replace_airport_enrichment(main_store->pool(), file.rows, info);
       print_summary(
-          file, info,
+          file, info, cities,
           std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
       return 0;
     };

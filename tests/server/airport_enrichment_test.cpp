@@ -1,13 +1,17 @@
 // The airport facts (IATA code, city, country, region, keywords) through the command line and
 // the real server: the import's counts and report, the one-transaction rule, the search over
-// them, and the list of data sources in use.
+// them, the local city names from CLDR, and the list of data sources in use.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "airports/city_names.hpp"
 #include "airports/enrichment_file.hpp"
 #include "api/navdata_records.hpp"
 #include "store/airport_enrichment_store.hpp"
@@ -175,6 +179,117 @@ TEST_F(AirportEnrichment, FactsStayJoinedAfterANewNavigationDataImport) {
   server_->app().services().navdata->search.refresh();
   EXPECT_EQ(found("xmn"), std::vector<std::string>{"ZSAM"});
   EXPECT_EQ(get_api("/info/airport/icao/RJTT")["data"]["city"], "Tokyo");
+}
+
+TEST_F(AirportEnrichment, CldrCityNamesFindAirportsWhoseRowsHaveNoLocalNames) {
+  // Rows without any local-language keyword: only the city names can find them.
+  const std::string rows = write_file("plain.json", R"json([
+    {"ident": "ZSPD", "municipality": "Shanghai (Pudong)", "keywords": "Pudong"},
+    {"ident": "ZSSS", "municipality": " shanghai "},
+    {"ident": "RJTT", "municipality": "Tokyo"},
+    {"ident": "ZSAM", "municipality": "Xiamen"},
+    {"ident": "KSFO", "municipality": "Shanghai Street"}
+  ])json");
+  std::string output;
+  ASSERT_EQ(run_server_command("import airports " + rows + " --city-names " + fixture("cldr") +
+                                   " --data " + data_.string(),
+                               output),
+            0)
+      << output;
+  EXPECT_NE(output.find("3 rows got Chinese and Japanese city names from CLDR: 3 cities read"),
+            std::string::npos)
+      << output;
+  server_->app().services().navdata->search.refresh();
+  const struct {
+    const char* keyword;
+    std::vector<std::string> airports;
+  } cases[] = {
+      {"%E4%B8%8A%E6%B5%B7", {"ZSPD", "ZSSS"}},  // 上海, also for the lower-case city
+      {"%E6%9D%B1%E4%BA%AC", {"RJTT"}},          // 東京 (Japanese)
+      {"%E4%B8%9C%E4%BA%AC", {"RJTT"}},          // 东京 (Chinese)
+      {"%E5%8E%A6%E9%97%A8", {}},                // 厦门: Xiamen has no CLDR city
+      {"pudong", {"ZSPD"}},                      // the row's own keywords stay
+  };
+  for (const auto& c : cases) EXPECT_EQ(found(c.keyword), c.airports) << c.keyword;
+
+  // A broken CLDR file refuses the whole import.
+  const auto broken = dir_.path() / "broken";
+  std::filesystem::copy(fixture("cldr"), broken, std::filesystem::copy_options::recursive);
+  std::ofstream(broken / "main" / "ja" / "timeZoneNames.json") << "{\"main\": {\n\"ja\": [}";
+  EXPECT_EQ(run_server_command("import airports " + fixture("airports.json") + " --city-names " +
+                                   broken.string() + " --data " + data_.string(),
+                               output),
+            1);
+  EXPECT_NE(
+      output.find((broken / "main" / "ja" / "timeZoneNames.json").string() + ":2: not valid JSON"),
+      std::string::npos)
+      << output;
+  EXPECT_NE(output.find("the previous airport facts are unchanged"), std::string::npos) << output;
+  server_->app().services().navdata->search.refresh();
+  EXPECT_EQ(found("%E6%9D%B1%E4%BA%AC"), std::vector<std::string>{"RJTT"});
+}
+
+TEST(CityNames, MatchWholeEnglishNamesOnlyAndAddEachNameOnce) {
+  const auto names = airports::read_city_names(fixture_path("airports/cldr"));
+  EXPECT_EQ(names.by_english.size(), 3u) << "Etc/Unknown is no city";
+  const struct {
+    std::optional<std::string> city;
+    const char* keywords = "";
+    const char* expected = nullptr;  // nullptr: no local names
+  } cases[] = {
+      {"Shanghai", "", "上海"},
+      {"TOKYO", "羽田空港", "羽田空港, 东京, 東京"},
+      {"Tokyo", "東京, Haneda", "東京, Haneda, 东京"},
+      {"Kolkata", "", "加尔各答, コルカタ"},  // the English exemplar city, not the zone's id
+      {"Calcutta", "", nullptr},
+      {"Shanghai (Pudong)", "", "上海"},  // OurAirports' district in brackets
+      {"Shanghai Pudong", "", nullptr},
+      {"Shanghai (Pudong", "", nullptr},
+      {"(Pudong)", "", nullptr},
+      {"Greater Shanghai (Pudong)", "", nullptr},
+      {"Unknown City", "", nullptr},
+      {std::nullopt, "", nullptr},
+  };
+  for (const auto& c : cases) {
+    airports::EnrichmentRow row;
+    row.city = c.city;
+    row.keywords = c.keywords;
+    EXPECT_EQ(airports::add_local_city_names(row, names), c.expected != nullptr)
+        << c.city.value_or("-");
+    EXPECT_EQ(row.keywords, c.expected != nullptr ? c.expected : c.keywords)
+        << c.city.value_or("-");
+  }
+}
+
+TEST(CityNames, ReportEachBadExemplarCityWithItsLine) {
+  const std::string text = R"({"main": {"ja": {"dates": {"timeZoneNames": {"zone": {
+  "Asia": {
+    "Tokyo": {"exemplarCity": "東京"},
+    "Seoul": {"exemplarCity": 7},
+    "Taipei": {"exemplarCity": ["台北"]},
+    "Manila": {"exemplarCity": ""},
+    "Dhaka": {"exemplarCity": "ダッ\u0007カ"}
+  }
+}}}}}})";
+  navdata::ParseReport report;
+  const auto cities = airports::parse_exemplar_cities(text, "ja.json", report);
+  EXPECT_EQ(cities, (std::map<std::string, std::string>{{"Asia/Tokyo", "東京"}}));
+  std::vector<std::string> reasons;
+  for (const auto& m : report.first_malformed())
+    reasons.push_back(m.file + ":" + std::to_string(m.line) + ": " + m.reason);
+  EXPECT_EQ(reasons, (std::vector<std::string>{
+                         "ja.json:4: zone Asia/Seoul: exemplarCity is not text",
+                         "ja.json:5: zone Asia/Taipei: exemplarCity is not text",
+                         "ja.json:6: zone Asia/Manila: exemplarCity is empty",
+                         "ja.json:7: zone Asia/Dhaka: exemplarCity holds a control character",
+                     }));
+  for (const char* broken : {"", "{\"main\": {}}", "{\"main\":\n{\"ja\": {\"dates\": 1}"}) {
+    navdata::ParseReport r;
+    EXPECT_THROW(airports::parse_exemplar_cities(broken, "ja.json", r), std::runtime_error)
+        << broken;
+  }
+  TempDir empty;
+  EXPECT_THROW(airports::read_city_names(empty.path()), std::runtime_error);
 }
 
 TEST(EnrichmentFile, ReportsEachBadRowWithItsLineAndKeepsTheOthers) {

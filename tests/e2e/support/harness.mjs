@@ -113,8 +113,12 @@ export async function startServerProcess(options) {
   await runServerCommand(binary, ['user', 'add', account.username, '--config', config, '--password-stdin'], `${account.password}\n`);
   const xplane = options.imports?.xplane ?? [];
   if (xplane.length > 0) await runServerCommand(binary, ['import', 'xplane', ...xplane, '--config', config]);
-  // The airport facts join the imported airports; the command takes one file at a time.
-  for (const file of options.imports?.airports ?? []) await runServerCommand(binary, ['import', 'airports', file, '--config', config]);
+  // The airport facts join the imported airports, with CLDR's Chinese and Japanese city names as
+  // `make run` adds them; the command takes one file at a time.
+  const cityNames = path.join(repoRoot, 'node_modules', 'cldr-dates-modern');
+  for (const file of options.imports?.airports ?? []) {
+    await runServerCommand(binary, ['import', 'airports', file, '--city-names', cityNames, '--config', config]);
+  }
   const weather = options.imports?.weather ?? [];
   if (weather.length > 0) await runServerCommand(binary, ['import', 'weather', ...weather, '--config', config]);
   if (options.basemap ?? true) await runServerCommand(binary, ['import', 'basemap', path.join(repoRoot, 'node_modules'), '--config', config]);
