@@ -147,6 +147,10 @@ TEST_F(MapApi, StyleDocumentValidatesAndNamesTheFilledLayers) {
                          "amm-taxiway-line",
                          "amm-park-line",
                          "amm-taxiway-label",
+                         "amm-runway-label",
+                         "place_city",
+                         "place_town",
+                         "amm-taxiway-sign",
                          "amm-park-label",
                          "amm-gate",
                          "amm-parking-position",
@@ -175,6 +179,16 @@ TEST_F(MapApi, StyleDocumentValidatesAndNamesTheFilledLayers) {
   EXPECT_NE(s["metadata"]["crewdesk:attribution"].dump().find("Natural Earth"), std::string::npos);
   EXPECT_NE(s["metadata"]["crewdesk:attribution"].dump().find("X-Plane format data"),
             std::string::npos);
+  // Groups whose data this server lacks, so that the interface can say so.
+  EXPECT_EQ(s["metadata"]["crewdesk:unavailable"], json({{"airspace_controlled", "no-data"},
+                                                         {"airspace_restrictive", "no-data"},
+                                                         {"airspace_fir_uir", "no-data"},
+                                                         {"grid_mora", "no-data"},
+                                                         {"base_hydro_extended", "no-data"},
+                                                         {"base_built", "no-data"},
+                                                         {"base_roads", "no-data"},
+                                                         {"base_labels_roads", "no-data"},
+                                                         {"satellite_imagery", "not-configured"}}));
 }
 
 TEST_F(MapApi, TileJsonDescribesEverySource) {
@@ -237,10 +251,29 @@ TEST_F(MapApi, TilesCarryTheLayersWithETags) {
   // The invented airfield at zoom 14: pavement with its hole, stands, the named taxi route.
   const auto airport = decode_mvt(get(path_of("airport", tile_at(8.51, 47.50, 14))).body);
   for (const char* layer : {"runways", "runway_areas", "pavement", "boundary", "markings",
-                            "taxiways", "stands", "stand_areas"})
+                            "taxiways", "stands", "stand_areas", "taxiway_names", "taxiway_signs"})
     EXPECT_TRUE(airport.count(layer)) << layer;
   if (airport.count("taxiways")) {
     EXPECT_EQ(airport.at("taxiways").features.at(0).text("name"), "A");
+  }
+  if (airport.count("taxiway_names")) {
+    std::multiset<std::string> names;
+    for (const auto& f : airport.at("taxiway_names").features) names.insert(f.text("name"));
+    EXPECT_EQ(names, (std::multiset<std::string>{"A", "B"})) << "A's two edges are one line";
+  }
+  // Runway 09/27 runs east: both designators read turned a quarter right, beyond their ends.
+  std::map<std::string, std::string> anchors;
+  for (const double lon : {8.50, 8.53}) {
+    const auto end = decode_mvt(get(path_of("airport", tile_at(lon, 47.50, 14))).body);
+    if (!end.count("runway_labels")) continue;
+    for (const auto& f : end.at("runway_labels").features) {
+      anchors[f.text("ref")] = f.text("anchor");
+      EXPECT_DOUBLE_EQ(f.number("rotation"), 90) << f.text("ref");
+    }
+  }
+  EXPECT_EQ(anchors, (std::map<std::string, std::string>{{"09", "top"}, {"27", "bottom"}}));
+  if (airport.count("taxiway_signs")) {
+    EXPECT_EQ(airport.at("taxiway_signs").features.at(0).text("text"), "\u2190AB");
   }
 
   // The tiny base map: water around the land square, the border between the two countries.
@@ -250,6 +283,21 @@ TEST_F(MapApi, TilesCarryTheLayersWithETags) {
   const auto& water = basemap.at("water").features.at(0);
   EXPECT_GE(water.parts.size(), 2u) << "the tile's water has the land as a hole";
   EXPECT_LT(ring_area(water.parts[1]), 0);
+
+  // The towns: the capital from zoom 4 as a city, the small town only from zoom 9, and the
+  // entries without a name, position or population nowhere.
+  std::map<std::string, std::pair<std::string, double>> towns;
+  const std::tuple<double, double, int> places[] = {
+      {-5, 45, 4}, {5, 45.5, 8}, {5, 45.5, 9}, {3, 44, 9}, {4, 44, 9}};
+  for (const auto& [lon, lat, z] : places) {
+    const auto t = decode_mvt(get(path_of("basemap", tile_at(lon, lat, z))).body);
+    if (!t.count("place")) continue;
+    for (const auto& f : t.at("place").features)
+      towns[f.text("name") + "@" + std::to_string(z)] = {f.text("class"), f.number("rank")};
+  }
+  EXPECT_EQ(towns,
+            (std::map<std::string, std::pair<std::string, double>>{
+                {"Westhaven (invented)@4", {"city", 3}}, {"Eastford (invented)@9", {"town", 7}}}));
 }
 
 TEST_F(MapApi, TilesAreGzippedForClientsThatTakeIt) {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "map/basemap/natural_earth.hpp"
+#include "map/tiles/airport_layers.hpp"
 #include "map/tiles/airport_layout.hpp"
 #include "map/tiles/geometry_ops.hpp"
 #include "map/tiles/layer_index.hpp"
@@ -472,6 +474,85 @@ TEST(MapTiles, ReadsAirportLayouts) {
   EXPECT_EQ(layout.stands[0].width_class, 'F');
   EXPECT_EQ(layout.stands[1].name, "Ramp 2");
   EXPECT_EQ(layout.skipped_rows, 2u) << "the broken node and the edge to a missing node";
+}
+
+TEST(MapTiles, TaxiwayNamesFollowChainsOfEdges) {
+  // A taxiway drawn as a row of edges listed out of order and partly backwards, a spur off it
+  // (a junction of three ends the chains there), and a separate piece of the same name.
+  const WorldPoint p[] = {at(0.1, 0.5), at(0.2, 0.5), at(0.3, 0.5), at(0.4, 0.5),
+                          at(0.3, 0.6), at(0.8, 0.8), at(0.9, 0.8)};
+  const std::vector<std::pair<WorldPoint, WorldPoint>> row = {{p[1], p[2]}, {p[0], p[1]}};
+  auto chains = taxiway_chains(row);
+  ASSERT_EQ(chains.size(), 1u) << "one label line, not one per edge";
+  EXPECT_EQ(chains[0].size(), 3u);
+  EXPECT_TRUE((chains[0].front() == p[0] && chains[0].back() == p[2]) ||
+              (chains[0].front() == p[2] && chains[0].back() == p[0]));
+
+  const std::vector<std::pair<WorldPoint, WorldPoint>> branching = {
+      {p[0], p[1]}, {p[2], p[1]}, {p[2], p[3]}, {p[2], p[4]}, {p[5], p[6]}};
+  chains = taxiway_chains(branching);
+  std::vector<std::size_t> sizes;
+  for (const auto& c : chains) sizes.push_back(c.size());
+  std::sort(sizes.begin(), sizes.end());
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{2, 2, 2, 3}))
+      << "p0-p1-p2 in one, the two branches at the junction and the separate piece alone";
+}
+
+TEST(MapTiles, RunwayDesignatorsStayUprightBeyondTheirEnds) {
+  struct Case {
+    WorldPoint end, other;  // the other end lies in the runway's direction from this end
+    double rotation;
+    std::string anchor;
+  };
+  const WorldPoint c = at(0.5, 0.5);
+  const double d = 0.1 / std::ldexp(1.0, kTile.z);
+  const std::vector<Case> cases = {
+      {c, {c.x, c.y - d}, 0, "top"},           // runway 36: north
+      {c, {c.x + d, c.y}, 90, "top"},          // 09: east
+      {c, {c.x + d, c.y + d}, -45, "bottom"},  // 14: south-east, turned half round
+      {c, {c.x, c.y + d}, 0, "bottom"},        // 18: south
+      {c, {c.x - d, c.y}, 90, "bottom"},       // 27: west
+      {c, {c.x - d, c.y - d}, -45, "top"},     // 32: north-west
+  };
+  for (const auto& k : cases) {
+    const auto place = runway_label_placement(k.end, k.other);
+    EXPECT_NEAR(place.rotation, k.rotation, 1e-6)
+        << k.other.x - k.end.x << "," << k.other.y - k.end.y;
+    EXPECT_EQ(place.anchor, k.anchor) << k.rotation;
+  }
+}
+
+TEST(MapTiles, TownsByPopulation) {
+  struct Case {
+    std::int64_t population;
+    bool capital;
+    const char* kind;
+    int rank, min_zoom;
+  };
+  const Case cases[] = {
+      {37'000'000, false, "city", 1, 3}, {5'000'000, false, "city", 2, 4},
+      {999'999, false, "city", 4, 6},    {100'000, false, "city", 5, 7},
+      {99'999, false, "town", 6, 8},     {0, false, "town", 8, 10},
+      {20'000, true, "city", 7, 8},  // a small capital is a city, a zoom early
+      {12'000'000, true, "city", 1, 2},
+  };
+  for (const auto& c : cases) {
+    const auto got = basemap::place_class(c.population, c.capital);
+    EXPECT_EQ(got.kind, c.kind) << c.population;
+    EXPECT_EQ(got.rank, c.rank) << c.population;
+    EXPECT_EQ(got.min_zoom, c.min_zoom) << c.population;
+  }
+}
+
+TEST(MapTiles, TaxiwaySignTexts) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"{@Y,^l}B1", "\u2190B1"},    {"{@Y,^l}31-13{^r}", "\u219031-13\u2192"},
+      {"{@L}N{@R}22-04", "N22-04"}, {"{@L}A{@@}{@Y}C", "A"},  // the back face is left out
+      {"{@Y}A|B{@L}C", "A BC"},  // a frame between panels reads as a space
+      {"{@R}{no-entry}", ""},    // nothing readable
+      {"{@Y}A{unclosed", "A"},
+  };
+  for (const auto& [code, text] : cases) EXPECT_EQ(sign_text(code), text) << code;
 }
 
 }  // namespace

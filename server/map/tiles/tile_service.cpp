@@ -23,6 +23,8 @@ constexpr std::size_t kWaypointLimit = 3000;
 constexpr std::size_t kAirwayLimit = 6000;
 constexpr std::size_t kBasemapPolygonLimit = 4000;
 constexpr std::size_t kBasemapLineLimit = 6000;
+// Towns per tile, the most populous first: more would only collide as labels.
+constexpr std::size_t kPlaceLimit = 400;
 constexpr std::size_t kAirportLayoutLimit = 20000;
 // Smallest kept features, in pixels of a 512-pixel tile.
 constexpr double kMinWaterAreaPx = 1.0;
@@ -45,7 +47,7 @@ std::shared_ptr<const std::string> gzip_if_worth_it(const std::string& bytes) {
 }
 
 const char* intern_key(const std::string& key) {
-  static const char* const known[] = {"class", "admin_level", "name"};
+  static const char* const known[] = {"class", "admin_level", "name", "rank", "capital"};
   for (const char* k : known)
     if (key == k) return k;
   return nullptr;
@@ -257,11 +259,17 @@ std::shared_ptr<const TileService::SourceData> TileService::data(std::string_vie
       f.max_zoom = static_cast<std::uint8_t>(row.max_zoom);
       if (f.type == GeomType::polygon)
         f.rank = -static_cast<float>(f.bbox.width() * f.bbox.height());
+      if (row.layer == "place") {
+        const json p = json::parse(row.props_json, nullptr, false);
+        if (p.is_object()) f.rank = -p.value("population", 0.0f);
+      }
       by_layer[row.layer].push_back(std::move(f));
       ++features;
     }
     const auto info = map_.basemap_info();
     d->attribution = info ? "Natural Earth (public domain)" : "No base map converted";
+    if (!by_layer["place"].empty())
+      d->attribution += "; towns: SimpleMaps World Cities Database (CC BY 4.0)";
     auto land = share(LayerIndex(std::move(by_layer["land"])));
     auto lakes = share(LayerIndex(std::move(by_layer["water"])));
     d->layers.push_back(LayerDef{"water",
@@ -278,6 +286,11 @@ std::shared_ptr<const TileService::SourceData> TileService::data(std::string_vie
     add_layer(*d, "waterway", share(LayerIndex(std::move(by_layer["waterway"]))),
               {kBasemapLineLimit, 0, kMinRiverLengthPx, 0.5}, fields({{"class", "String"}}),
               "rivers");
+    add_layer(
+        *d, "place", share(LayerIndex(std::move(by_layer["place"]))), {kPlaceLimit, 0, 0, 0},
+        fields(
+            {{"name", "String"}, {"class", "String"}, {"rank", "Number"}, {"capital", "Boolean"}}),
+        "towns (class city or town; rank 1 for the most populous, up to 8)");
   } else if (slot->name == "navdata") {
     auto snap = navdata_.snapshot();
     auto aero = build_aero_layers(snap);
@@ -340,6 +353,16 @@ std::shared_ptr<const TileService::SourceData> TileService::data(std::string_vie
               fields({{"line_type", "Number"}}), "painted lines");
     add_layer(*d, "taxiways", share(std::move(layers.taxiways)), {kAirportLayoutLimit, 0, 0, 0},
               fields({{"name", "String"}}), "taxi routes with their names");
+    add_layer(*d, "taxiway_names", share(std::move(layers.taxiway_names)),
+              {kAirportLayoutLimit, 0, 0, 0}, fields({{"name", "String"}}),
+              "named taxiways, one line per chain of edges of one name (for the labels)");
+    add_layer(*d, "runway_labels", share(std::move(layers.runway_labels)),
+              {kAirportLayoutLimit, 0, 0, 0},
+              fields({{"ref", "String"}, {"rotation", "Number"}, {"anchor", "String"}}),
+              "runway designators at the runway ends, turned along the runway");
+    add_layer(*d, "taxiway_signs", share(std::move(layers.taxiway_signs)),
+              {kAirportLayoutLimit, 0, 0, 0}, fields({{"text", "String"}, {"heading", "Number"}}),
+              "taxiway signs with the text of their front face");
     add_layer(*d, "stands", share(std::move(layers.stands)), {kAirportLayoutLimit, 0, 0, 0},
               fields({{"name", "String"}, {"type", "String"}, {"gate", "Boolean"}}),
               "start-up locations");
