@@ -106,6 +106,7 @@ const std::vector<Migration>& migrations() {
     for (const Migration& m : navdata_migrations()) l.push_back(m);
     l.push_back({5, "map data", kMapDataSql});
     l.push_back({6, "write probe", kWriteProbe});
+    l.push_back({7, "map shoreline", kMapShorelineSql});
     return l;
   }();
   return list;

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include "elevation/elevation_grid.hpp"
 #include "map/tiles/geo.hpp"
@@ -298,6 +300,92 @@ TEST_F(MapApi, TilesCarryTheLayersWithETags) {
   EXPECT_EQ(towns,
             (std::map<std::string, std::pair<std::string, double>>{
                 {"Westhaven (invented)@4", {"city", 3}}, {"Eastford (invented)@9", {"town", 7}}}));
+}
+
+// Whether a tile's water layer covers a position: inside a feature's first ring and none of
+// its holes.
+bool is_water(const std::map<std::string, MvtLayer>& tile, const tiles::TileId& t, double lon,
+              double lat) {
+  if (!tile.count("water")) return false;
+  const auto w = tiles::lonlat_to_world(lon, lat);
+  const double n = std::ldexp(1.0, t.z);
+  const double ext = tile.at("water").extent;
+  const double px = (w.x * n - t.x) * ext, py = (w.y * n - t.y) * ext;
+  auto inside = [&](const std::vector<std::pair<int, int>>& r) {
+    bool in = false;
+    for (std::size_t i = 0, j = r.size() - 1; i < r.size(); j = i++) {
+      const double ax = r[i].first, ay = r[i].second, bx = r[j].first, by = r[j].second;
+      if ((ay > py) != (by > py) && px < (bx - ax) * (py - ay) / (by - ay) + ax) in = !in;
+    }
+    return in;
+  };
+  for (const auto& f : tile.at("water").features) {
+    if (f.parts.empty() || !inside(f.parts[0])) continue;
+    bool in_hole = false;
+    for (std::size_t k = 1; k < f.parts.size(); ++k) in_hole = in_hole || inside(f.parts[k]);
+    if (!in_hole) return true;
+  }
+  return false;
+}
+
+TEST_F(MapApi, FullShorelineFromZoomEight) {
+  // Without it the invented square island is sea everywhere.
+  const auto before = tile_at(10.5, 50.5, 8);
+  EXPECT_TRUE(is_water(decode_mvt(get(path_of("basemap", before)).body), before, 10.3, 50.3));
+
+  std::string out;
+  ASSERT_EQ(run_server_command("import shoreline " + fixture_path("map/shoreline/island.txt") +
+                                   " --data " + data_.string(),
+                               out),
+            0)
+      << out;
+  // The server looks for new data at most once a second.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (get("/tiles/basemap.json").json()["attribution"].get<std::string>().find("GSHHG") ==
+             std::string::npos &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_NE(get("/tiles/basemap.json").json()["attribution"].get<std::string>().find("GSHHG"),
+            std::string::npos);
+
+  struct Probe {
+    double lon, lat;
+    bool water;
+    const char* what;
+  };
+  const Probe probes[] = {{10.3, 50.3, false, "the island"},
+                          {10.5, 50.42, true, "its lake"},
+                          {10.5, 50.5, false, "the island in the lake"},
+                          {10.9, 50.5, true, "the sea around"},
+                          {20.2, 50.5, false, "the coast bin's land, west of its shore"},
+                          {20.8, 50.5, true, "and its sea"}};
+  for (const int z : {8, 10}) {
+    for (const auto& p : probes) {
+      const auto t = tile_at(p.lon, p.lat, z);
+      EXPECT_EQ(is_water(decode_mvt(get(path_of("basemap", t)).body), t, p.lon, p.lat), p.water)
+          << p.what << " at zoom " << z;
+    }
+  }
+  // Below zoom 8 Natural Earth still draws the land.
+  const auto low = tile_at(10.3, 50.3, 7);
+  EXPECT_TRUE(is_water(decode_mvt(get(path_of("basemap", low)).body), low, 10.3, 50.3));
+
+  // A file that cannot be read fails the import and leaves the stored shoreline as it was.
+  out.clear();
+  EXPECT_EQ(run_server_command("import shoreline " + fixture_path("map/shoreline/broken.txt") +
+                                   " --data " + data_.string() + " 2>&1",
+                               out),
+            1);
+  EXPECT_NE(out.find("broken.txt: line 24: not a longitude and latitude"), std::string::npos)
+      << out;
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  const auto island = tile_at(10.3, 50.3, 8);
+  EXPECT_FALSE(is_water(decode_mvt(get(path_of("basemap", island)).body), island, 10.3, 50.3));
+  EXPECT_EQ(run_server_command("import shoreline " + fixture_path("map/shoreline/island.txt") +
+                                   " --if-missing --data " + data_.string(),
+                               out),
+            0);
+  EXPECT_NE(out.find("already holds the current shoreline"), std::string::npos) << out;
 }
 
 TEST_F(MapApi, TilesAreGzippedForClientsThatTakeIt) {

@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 #include "map/basemap/natural_earth.hpp"
+#include "map/basemap/shoreline.hpp"
 #include "map/tiles/airport_layers.hpp"
 #include "map/tiles/airport_layout.hpp"
 #include "map/tiles/geometry_ops.hpp"
@@ -15,6 +18,7 @@
 #include "map/tiles/tile_builder.hpp"
 #include "map_mvt_decoder.hpp"
 #include "navdata/dataset.hpp"
+#include "support/commands.hpp"
 
 namespace crewdesk::testing {
 namespace {
@@ -542,6 +546,61 @@ TEST(MapTiles, TownsByPopulation) {
     EXPECT_EQ(got.rank, c.rank) << c.population;
     EXPECT_EQ(got.min_zoom, c.min_zoom) << c.population;
   }
+}
+
+double polygon_area(const basemap::Polygon& poly) {
+  double total = 0;
+  for (const auto& r : poly) {
+    double a = 0;
+    for (std::size_t i = 0, j = r.size() - 1; i < r.size(); j = i++)
+      a += r[j].lon * r[i].lat - r[i].lon * r[j].lat;
+    total += a / 2;
+  }
+  return total;
+}
+
+TEST(MapTiles, ShorelineBinsCloseIntoLandWithLakes) {
+  std::ifstream in(fixture_path("map/shoreline/island.txt"));
+  std::map<int, std::vector<basemap::ShoreSegment>> bins;
+  basemap::read_shore_segments(
+      in, [&](basemap::ShoreSegment&& s) { bins[s.bin].push_back(std::move(s)); });
+  ASSERT_EQ(bins.size(), 2u);
+
+  // Bin 14050 (10-11 E, 50-51 N): the square island, its lake as a hole, the island in the
+  // lake as land again; the sea around them stays water.
+  auto island = basemap::assemble_bin(10, 50, bins.at(14050), false);
+  ASSERT_EQ(island.size(), 2u);
+  std::sort(island.begin(), island.end(),
+            [](const auto& a, const auto& b) { return a.size() > b.size(); });
+  EXPECT_EQ(island[0].size(), 2u) << "the island with its lake";
+  EXPECT_NEAR(polygon_area(island[0]), 0.36 - 0.04, 1e-9);
+  EXPECT_NEAR(polygon_area(island[1]), 0.01, 1e-9) << "the island in the lake";
+
+  // Bin 14060: one segment from the south edge to the north one, land on its left (west):
+  // closed along the edges through the bin's north-west and south-west corners.
+  const auto coast = basemap::assemble_bin(20, 50, bins.at(14060), false);
+  ASSERT_EQ(coast.size(), 1u);
+  EXPECT_NEAR(polygon_area(coast[0]), 0.55, 1e-9);
+
+  struct Empty {
+    bool dry;
+    double area;
+  };
+  for (const auto& e : {Empty{true, 1.0}, Empty{false, 0.0}}) {
+    const auto land = basemap::assemble_bin(0, 0, {}, e.dry);
+    double area = 0;
+    for (const auto& p : land) area += polygon_area(p);
+    EXPECT_NEAR(area, e.area, 1e-9) << "a bin without shoreline is what it was said to be";
+  }
+  // A lake alone in a bin says the bin around it is land, whatever was said.
+  const std::vector<basemap::ShoreSegment> lake = {bins.at(14050)[1]};
+  const auto around = basemap::assemble_bin(10, 50, lake, false);
+  ASSERT_EQ(around.size(), 1u);
+  EXPECT_NEAR(polygon_area(around[0]), 1.0 - 0.04, 1e-9);
+
+  std::istringstream broken("> Shore Bin # 14050, Level 1\n10.2 fifty\n");
+  EXPECT_THROW(basemap::read_shore_segments(broken, [](basemap::ShoreSegment&&) {}),
+               std::runtime_error);
 }
 
 TEST(MapTiles, TaxiwaySignTexts) {

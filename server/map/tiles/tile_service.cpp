@@ -7,6 +7,7 @@
 #include "core/log.hpp"
 #include "http/gzip.hpp"
 #include "map/basemap/geometry_codec.hpp"
+#include "map/basemap/shoreline.hpp"
 #include "map/tiles/airport_layers.hpp"
 #include "map/tiles/geometry_ops.hpp"
 #include "map/tiles/navdata_layers.hpp"
@@ -78,6 +79,17 @@ LayerQuery index_query(std::shared_ptr<const LayerIndex> index) {
                                  std::deque<Feature>&) { index->query(t.z, box, out); };
 }
 
+bool ring_contains(const std::vector<WorldPoint>& ring, const WorldPoint& p) {
+  bool inside = false;
+  for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+    const auto& a = ring[i];
+    const auto& b = ring[j];
+    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+      inside = !inside;
+  }
+  return inside;
+}
+
 // The tile's water: one polygon, the buffered tile with the land as holes (inset by a unit so
 // that no hole touches the outer ring), plus lakes and the lakes of the land (its holes).
 LayerQuery water_query(std::shared_ptr<const LayerIndex> land,
@@ -97,6 +109,7 @@ LayerQuery water_query(std::shared_ptr<const LayerIndex> land,
                            {box.max_x, box.min_y},
                            {box.max_x, box.max_y},
                            {box.min_x, box.max_y}});
+    std::vector<Feature*> land_lakes;
     for (const Feature* f : pieces) {
       for (std::size_t i = 0; i < f->parts.size(); ++i) {
         auto ring = clip_ring_to(f->parts[i], inner);
@@ -109,10 +122,19 @@ LayerQuery water_query(std::shared_ptr<const LayerIndex> land,
           lake.props = {{"class", std::string("lake")}};
           lake.parts.push_back(std::move(ring));
           lake.rank = 1;
+          lake.update_bbox();
+          land_lakes.push_back(&lake);
           out.push_back(&lake);
         }
       }
     }
+    // Islands in those lakes are land pieces of their own: holes in the lake as in the sea.
+    for (Feature* lake : land_lakes)
+      for (std::size_t k = 1; k < water.parts.size(); ++k) {
+        const auto& island = water.parts[k];
+        if (lake->bbox.contains(island.front()) && ring_contains(lake->parts[0], island.front()))
+          lake->parts.push_back(island);
+      }
     water.update_bbox();
     water.rank = -1;
     out.push_back(&water);
@@ -240,7 +262,9 @@ std::shared_ptr<const TileService::SourceData> TileService::data(std::string_vie
   std::string key;
   if (slot->name == "basemap") {
     const auto info = map_.basemap_info();
+    const auto shore = map_.shoreline_info();
     key = info ? info->imported_at + "/" + std::to_string(info->features) : "none";
+    if (shore) key += "/shoreline " + shore->imported_at + "/" + std::to_string(shore->features);
   } else {
     key = std::to_string(navdata_.current_dataset_id());
   }
@@ -251,6 +275,18 @@ std::shared_ptr<const TileService::SourceData> TileService::data(std::string_vie
   std::size_t features = 0;
   if (slot->name == "basemap") {
     std::map<std::string, std::vector<Feature>> by_layer;
+    const auto shore = map_.shoreline_info();
+    if (shore) {
+      map_.for_each_shoreline([&](store::BasemapRow&& row) {
+        Feature f;
+        if (!basemap::decode_geometry(row.geometry, f)) return;
+        f.min_zoom = static_cast<std::uint8_t>(row.min_zoom);
+        f.max_zoom = static_cast<std::uint8_t>(row.max_zoom);
+        f.rank = -static_cast<float>(f.bbox.width() * f.bbox.height());
+        by_layer[row.layer].push_back(std::move(f));
+        ++features;
+      });
+    }
     for (auto& row : map_.basemap()) {
       Feature f;
       if (!basemap::decode_geometry(row.geometry, f)) continue;
@@ -263,11 +299,15 @@ std::shared_ptr<const TileService::SourceData> TileService::data(std::string_vie
         const json p = json::parse(row.props_json, nullptr, false);
         if (p.is_object()) f.rank = -p.value("population", 0.0f);
       }
+      // With the full shoreline, Natural Earth's coarser land and lakes end where it begins.
+      if (shore && (row.layer == "land" || row.layer == "water"))
+        f.max_zoom = std::min<std::uint8_t>(f.max_zoom, basemap::kShorelineMinZoom - 1);
       by_layer[row.layer].push_back(std::move(f));
       ++features;
     }
     const auto info = map_.basemap_info();
     d->attribution = info ? "Natural Earth (public domain)" : "No base map converted";
+    if (shore) d->attribution += "; shorelines: GSHHG " + shore->edition + " (LGPL)";
     if (!by_layer["place"].empty())
       d->attribution += "; towns: SimpleMaps World Cities Database (CC BY 4.0)";
     auto land = share(LayerIndex(std::move(by_layer["land"])));
