@@ -358,7 +358,9 @@ TEST_F(MapApi, FullShorelineFromZoomEight) {
                           {10.5, 50.5, false, "the island in the lake"},
                           {10.9, 50.5, true, "the sea around"},
                           {20.2, 50.5, false, "the coast bin's land, west of its shore"},
-                          {20.8, 50.5, true, "and its sea"}};
+                          {20.8, 50.5, true, "and its sea"},
+                          {19.2, 50.5, false, "the land around the lone lake"},
+                          {19.5, 50.5, true, "the lone lake"}};
   for (const int z : {8, 10}) {
     for (const auto& p : probes) {
       const auto t = tile_at(p.lon, p.lat, z);
@@ -366,6 +368,14 @@ TEST_F(MapApi, FullShorelineFromZoomEight) {
           << p.what << " at zoom " << z;
     }
   }
+  // Where the land of two bins meets, the sea has one hole there, not two touching along the
+  // bins' edge (which would be drawn as a line of water across the land).
+  const auto seam = tile_at(20, 50.5, 8);
+  const auto seam_tile = decode_mvt(get(path_of("basemap", seam)).body);
+  ASSERT_TRUE(seam_tile.count("water"));
+  for (const auto& f : seam_tile.at("water").features)
+    if (f.text("class") == "ocean") EXPECT_EQ(f.parts.size(), 2u) << "the tile and one hole";
+
   // Below zoom 8 Natural Earth still draws the land.
   const auto low = tile_at(10.3, 50.3, 7);
   EXPECT_TRUE(is_water(decode_mvt(get(path_of("basemap", low)).body), low, 10.3, 50.3));
@@ -376,7 +386,7 @@ TEST_F(MapApi, FullShorelineFromZoomEight) {
                                    " --data " + data_.string() + " 2>&1",
                                out),
             1);
-  EXPECT_NE(out.find("broken.txt: line 24: not a longitude and latitude"), std::string::npos)
+  EXPECT_NE(out.find("broken.txt: line 30: not a longitude and latitude"), std::string::npos)
       << out;
   std::this_thread::sleep_for(std::chrono::milliseconds(1200));
   const auto island = tile_at(10.3, 50.3, 8);

@@ -564,7 +564,7 @@ TEST(MapTiles, ShorelineBinsCloseIntoLandWithLakes) {
   std::map<int, std::vector<basemap::ShoreSegment>> bins;
   basemap::read_shore_segments(
       in, [&](basemap::ShoreSegment&& s) { bins[s.bin].push_back(std::move(s)); });
-  ASSERT_EQ(bins.size(), 2u);
+  ASSERT_EQ(bins.size(), 3u);
 
   // Bin 14050 (10-11 E, 50-51 N): the square island, its lake as a hole, the island in the
   // lake as land again; the sea around them stays water.

@@ -225,18 +225,45 @@ tiles::Feature world_feature(const Polygon& poly) {
   return f;
 }
 
+// A ring simplified, keeping every point on the bin's edge: the land of the next bin meets
+// this one there, and the tiles join the two outlines only where their points match.
+std::vector<tiles::Vec2> simplify_keeping_edge(const std::vector<tiles::WorldPoint>& ring,
+                                               const tiles::Box& bin, double tolerance) {
+  auto on_edge = [&](const tiles::WorldPoint& p) {
+    return p.x == bin.min_x || p.x == bin.max_x || p.y == bin.min_y || p.y == bin.max_y;
+  };
+  std::size_t first = ring.size();
+  for (std::size_t i = 0; i < ring.size() && first == ring.size(); ++i)
+    if (on_edge(ring[i])) first = i;
+  std::vector<tiles::Vec2> out;
+  std::vector<tiles::Vec2> run;
+  auto flush = [&] {
+    if (run.size() < 2) return;
+    auto s = tiles::simplify(run, tolerance);
+    out.insert(out.end(), s.begin(), s.end() - 1);  // the run's end starts the next one
+    run.erase(run.begin(), run.end() - 1);
+  };
+  if (first == ring.size()) {
+    for (const auto& p : ring) run.push_back({p.x, p.y});
+    run.push_back(run.front());
+    flush();
+    return out;
+  }
+  for (std::size_t k = 0; k <= ring.size(); ++k) {
+    const auto& p = ring[(first + k) % ring.size()];
+    run.push_back({p.x, p.y});
+    if (k > 0 && on_edge(p)) flush();
+  }
+  return out;
+}
+
 // The polygon simplified for the zooms below full detail; empty parts when it is too small.
-tiles::Feature simplified(const tiles::Feature& full, int zoom) {
+tiles::Feature simplified(const tiles::Feature& full, const tiles::Box& bin, int zoom) {
   const double unit = 1.0 / (kTilePixels * std::ldexp(1.0, zoom));
   tiles::Feature f;
   f.type = full.type;
   for (std::size_t i = 0; i < full.parts.size(); ++i) {
-    std::vector<tiles::Vec2> pts;
-    pts.reserve(full.parts[i].size() + 1);
-    for (const auto& p : full.parts[i]) pts.push_back({p.x, p.y});
-    pts.push_back(pts.front());
-    auto s = tiles::simplify(pts, kSimplifyPx * unit);
-    if (s.size() > 1 && s.front() == s.back()) s.pop_back();
+    auto s = simplify_keeping_edge(full.parts[i], bin, kSimplifyPx * unit);
     double area = 0;
     for (std::size_t a = 0, b = s.size() - 1; a < s.size(); b = a++)
       area += s[b].x * s[a].y - s[a].x * s[b].y;
@@ -402,10 +429,10 @@ ShorelineConverted convert_shoreline(std::istream& dump, const std::set<int>& dr
            " points) in " + std::to_string(bins.size()) + " bins");
   ShorelineConverted out;
   const nlohmann::json props = nlohmann::json::object();
-  auto store_polygon = [&](const Polygon& poly) {
+  auto store_polygon = [&](const Polygon& poly, const tiles::Box& bin) {
     const auto full = world_feature(poly);
     if (full.parts.empty()) return;
-    const auto coarse = simplified(full, kFullDetailZoom - 1);
+    const auto coarse = simplified(full, bin, kFullDetailZoom - 1);
     if (!coarse.parts.empty())
       out.rows.push_back(store::BasemapRow{"land", kShorelineMinZoom, kFullDetailZoom - 1,
                                            props.dump(), encode_geometry(coarse)});
@@ -419,8 +446,14 @@ ShorelineConverted convert_shoreline(std::istream& dump, const std::set<int>& dr
     static const std::vector<ShoreSegment> none;
     const auto& segs = it == bins.end() ? none : it->second;
     if (segs.empty() && !dry_bins.count(bin)) continue;
+    // The bin's edges in world units, computed as its points on them are.
+    const auto a = tiles::lonlat_to_world(
+        sw.lon, std::clamp(sw.lat + 1, -tiles::kMaxMercatorLatitude, tiles::kMaxMercatorLatitude));
+    const auto b = tiles::lonlat_to_world(
+        sw.lon + 1, std::clamp(sw.lat, -tiles::kMaxMercatorLatitude, tiles::kMaxMercatorLatitude));
+    const tiles::Box box{a.x, a.y, b.x, b.y};
     for (const auto& poly : assemble_bin(sw.lon, sw.lat, segs, dry_bins.count(bin) > 0))
-      store_polygon(poly);
+      store_polygon(poly, box);
     if (++done % 5000 == 0)
       progress("closed " + std::to_string(done) + " bins into " + std::to_string(out.rows.size()) +
                " land pieces");

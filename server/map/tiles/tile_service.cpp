@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 
 #include "core/log.hpp"
 #include "http/gzip.hpp"
@@ -90,6 +91,80 @@ bool ring_contains(const std::vector<WorldPoint>& ring, const WorldPoint& p) {
   return inside;
 }
 
+struct EdgeKey {
+  WorldPoint a, b;
+  bool operator==(const EdgeKey&) const = default;
+};
+struct EdgeKeyHash {
+  std::size_t operator()(const EdgeKey& k) const {
+    const std::hash<double> h;
+    return h(k.a.x) ^ (h(k.a.y) * 3) ^ (h(k.b.x) * 7) ^ (h(k.b.y) * 13);
+  }
+};
+
+// The land is stored in cells (one-degree bins, Natural Earth's grid cells) so that a tile
+// reads only the land near it; where two cells' land meets, their outlines run along the cell
+// edge in opposite directions. Left as two holes of the water, that shared edge would be drawn
+// as a hairline of water across the land, so within a tile those edge pairs are taken out and
+// the outlines joined. Only edges along a grid line (horizontal or vertical) can be shared.
+std::vector<std::vector<WorldPoint>> joined_outlines(const std::vector<const Feature*>& pieces) {
+  std::vector<const std::vector<WorldPoint>*> rings;
+  for (const Feature* f : pieces)
+    if (!f->parts.empty() && f->parts[0].size() >= 3) rings.push_back(&f->parts[0]);
+  std::unordered_map<EdgeKey, std::pair<std::size_t, std::size_t>, EdgeKeyHash> straight;
+  for (std::size_t r = 0; r < rings.size(); ++r) {
+    const auto& ring = *rings[r];
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+      const auto& a = ring[i];
+      const auto& b = ring[(i + 1) % ring.size()];
+      if ((a.x == b.x) != (a.y == b.y)) straight.emplace(EdgeKey{a, b}, std::pair{r, i});
+    }
+  }
+  std::vector<std::vector<bool>> cut(rings.size());
+  std::vector<bool> touched(rings.size(), false);
+  for (const auto& [key, at] : straight) {
+    const auto other = straight.find(EdgeKey{key.b, key.a});
+    if (other == straight.end()) continue;
+    for (const auto& [r, i] : {at, other->second}) {
+      if (cut[r].empty()) cut[r].assign(rings[r]->size(), false);
+      cut[r][i] = true;
+      touched[r] = true;
+    }
+  }
+  std::vector<std::vector<WorldPoint>> out;
+  // Edges left of the joined rings, by their start; walked into rings again.
+  std::unordered_multimap<EdgeKey, WorldPoint, EdgeKeyHash> from;  // keyed by the start alone
+  std::vector<EdgeKey> edges;
+  for (std::size_t r = 0; r < rings.size(); ++r) {
+    if (!touched[r]) {
+      out.push_back(*rings[r]);
+      continue;
+    }
+    const auto& ring = *rings[r];
+    for (std::size_t i = 0; i < ring.size(); ++i)
+      if (!cut[r][i]) edges.push_back({ring[i], ring[(i + 1) % ring.size()]});
+  }
+  if (edges.empty()) return out;
+  for (const auto& e : edges) from.emplace(EdgeKey{e.a, {}}, e.b);
+  for (const auto& e : edges) {
+    const auto [lo, hi] = from.equal_range(EdgeKey{e.a, {}});
+    const auto it = std::find_if(lo, hi, [&](const auto& kv) { return kv.second == e.b; });
+    if (it == hi) continue;  // already part of a ring
+    std::vector<WorldPoint> ring = {e.a};
+    WorldPoint at = e.b;
+    from.erase(it);
+    for (std::size_t guard = 0; guard <= edges.size() && !(at == e.a); ++guard) {
+      ring.push_back(at);
+      const auto next = from.find(EdgeKey{at, {}});
+      if (next == from.end()) break;
+      at = next->second;
+      from.erase(next);
+    }
+    if (ring.size() >= 3) out.push_back(std::move(ring));
+  }
+  return out;
+}
+
 // The tile's water: one polygon, the buffered tile with the land as holes (inset by a unit so
 // that no hole touches the outer ring), plus lakes and the lakes of the land (its holes).
 LayerQuery water_query(std::shared_ptr<const LayerIndex> land,
@@ -110,22 +185,22 @@ LayerQuery water_query(std::shared_ptr<const LayerIndex> land,
                            {box.max_x, box.max_y},
                            {box.min_x, box.max_y}});
     std::vector<Feature*> land_lakes;
+    for (const auto& outline : joined_outlines(pieces)) {
+      auto ring = clip_ring_to(outline, inner);
+      if (!ring.empty()) water.parts.push_back(std::move(ring));
+    }
     for (const Feature* f : pieces) {
-      for (std::size_t i = 0; i < f->parts.size(); ++i) {
+      for (std::size_t i = 1; i < f->parts.size(); ++i) {
         auto ring = clip_ring_to(f->parts[i], inner);
         if (ring.empty()) continue;
-        if (i == 0) {
-          water.parts.push_back(std::move(ring));
-        } else {
-          Feature& lake = scratch.emplace_back();
-          lake.type = GeomType::polygon;
-          lake.props = {{"class", std::string("lake")}};
-          lake.parts.push_back(std::move(ring));
-          lake.rank = 1;
-          lake.update_bbox();
-          land_lakes.push_back(&lake);
-          out.push_back(&lake);
-        }
+        Feature& lake = scratch.emplace_back();
+        lake.type = GeomType::polygon;
+        lake.props = {{"class", std::string("lake")}};
+        lake.parts.push_back(std::move(ring));
+        lake.rank = 1;
+        lake.update_bbox();
+        land_lakes.push_back(&lake);
+        out.push_back(&lake);
       }
     }
     // Islands in those lakes are land pieces of their own: holes in the lake as in the sea.
