@@ -275,7 +275,7 @@ TEST_F(MapApi, TilesCarryTheLayersWithETags) {
   }
   EXPECT_EQ(anchors, (std::map<std::string, std::string>{{"09", "top"}, {"27", "bottom"}}));
   if (airport.count("taxiway_signs")) {
-    EXPECT_EQ(airport.at("taxiway_signs").features.at(0).text("text"), "\u2190AB");
+    EXPECT_EQ(airport.at("taxiway_signs").features.at(0).text("text"), "\u2190A B");
   }
 
   // The tiny base map: water around the land square, the border between the two countries.

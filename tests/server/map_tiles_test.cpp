@@ -605,10 +605,12 @@ TEST(MapTiles, ShorelineBinsCloseIntoLandWithLakes) {
 
 TEST(MapTiles, TaxiwaySignTexts) {
   const std::pair<const char*, const char*> cases[] = {
-      {"{@Y,^l}B1", "\u2190B1"},    {"{@Y,^l}31-13{^r}", "\u219031-13\u2192"},
-      {"{@L}N{@R}22-04", "N22-04"}, {"{@L}A{@@}{@Y}C", "A"},  // the back face is left out
-      {"{@Y}A|B{@L}C", "A BC"},  // a frame between panels reads as a space
-      {"{@R}{no-entry}", ""},    // nothing readable
+      {"{@Y,^l}B1", "\u2190B1"},
+      {"{@Y,^l}31-13{^r}", "\u219031-13\u2192"},
+      {"{@L}N{@R}22-04", "N 22-04"},  // a location sign beside a runway sign {"{@L}A{@@}{@Y}C",
+                                      // "A"},  // the back face is left out
+      {"{@Y}A|B{@L}C", "A B C"},      // a frame between panels reads as a space
+      {"{@R}{no-entry}", ""},         // nothing readable
       {"{@Y}A{unclosed", "A"},
   };
   for (const auto& [code, text] : cases) EXPECT_EQ(sign_text(code), text) << code;

@@ -152,6 +152,8 @@ std::string sign_text(std::string_view code) {
         const std::string_view glyph = inside.substr(0, comma);
         inside = comma == std::string_view::npos ? std::string_view{} : inside.substr(comma + 1);
         if (glyph == "@@") back = true;
+        // A new colour starts another panel (a location sign beside a runway sign).
+        if (glyph.size() == 2 && glyph[0] == '@' && !out.empty() && out.back() != ' ') out += ' ';
         if (const char* arrow = arrow_of(glyph)) out += arrow;
       }
       if (back) break;

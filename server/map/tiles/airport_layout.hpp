@@ -56,8 +56,9 @@ struct AirportLayout {
 inline constexpr int kBezierSteps = 8;
 
 /// The front face of a taxiway sign's code as it reads: the characters outside the braces,
-/// the braces' arrows as arrow characters, colours and other glyphs left out, and the back
-/// face (after {@@}) dropped; "{@Y,^l}B1" reads "←B1". Empty when nothing is readable.
+/// the braces' arrows as arrow characters, a space where a new colour starts another panel,
+/// other glyphs left out, and the back face (after {@@}) dropped; "{@Y,^l}B1" reads "←B1",
+/// "{@L}P{@R}10R-28L" "P 10R-28L". Empty when nothing is readable.
 std::string sign_text(std::string_view code);
 
 /// Parses the stored layout text (one row per line).
