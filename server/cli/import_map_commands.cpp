@@ -88,8 +88,8 @@ void register_import_map_commands(CLI::App& app, Runner& run) {
       const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
                                std::chrono::steady_clock::now() - started)
                                .count();
-      std::cout << "stored " << n << " shoreline land pieces (GSHHG, LGPL) in " << seconds
-                << " s\n";
+      std::cout << "stored " << n << " shoreline features (land and rivers; GSHHG, LGPL) in "
+                << seconds << " s\n";
       return 0;
     };
   });

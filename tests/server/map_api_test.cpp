@@ -376,6 +376,13 @@ TEST_F(MapApi, FullShorelineFromZoomEight) {
   for (const auto& f : seam_tile.at("water").features)
     if (f.text("class") == "ocean") EXPECT_EQ(f.parts.size(), 2u) << "the tile and one hole";
 
+  // The river through the coast bin's land, simplified at zoom 8 and whole at 10.
+  for (const int z : {8, 10}) {
+    const auto t = decode_mvt(get(path_of("basemap", tile_at(20.2, 50.5, z))).body);
+    ASSERT_TRUE(t.count("waterway")) << z;
+    EXPECT_EQ(t.at("waterway").features.at(0).text("class"), "river");
+  }
+
   // Below zoom 8 Natural Earth still draws the land.
   const auto low = tile_at(10.3, 50.3, 7);
   EXPECT_TRUE(is_water(decode_mvt(get(path_of("basemap", low)).body), low, 10.3, 50.3));
@@ -386,7 +393,7 @@ TEST_F(MapApi, FullShorelineFromZoomEight) {
                                    " --data " + data_.string() + " 2>&1",
                                out),
             1);
-  EXPECT_NE(out.find("broken.txt: line 30: not a longitude and latitude"), std::string::npos)
+  EXPECT_NE(out.find("broken.txt: line 34: not a longitude and latitude"), std::string::npos)
       << out;
   std::this_thread::sleep_for(std::chrono::milliseconds(1200));
   const auto island = tile_at(10.3, 50.3, 8);

@@ -496,6 +496,7 @@ TEST(MapTiles, TaxiwayNamesFollowChainsOfEdges) {
       {p[0], p[1]}, {p[2], p[1]}, {p[2], p[3]}, {p[2], p[4]}, {p[5], p[6]}};
   chains = taxiway_chains(branching);
   std::vector<std::size_t> sizes;
+  sizes.reserve(chains.size());
   for (const auto& c : chains) sizes.push_back(c.size());
   std::sort(sizes.begin(), sizes.end());
   EXPECT_EQ(sizes, (std::vector<std::size_t>{2, 2, 2, 3}))
@@ -562,9 +563,15 @@ double polygon_area(const basemap::Polygon& poly) {
 TEST(MapTiles, ShorelineBinsCloseIntoLandWithLakes) {
   std::ifstream in(fixture_path("map/shoreline/island.txt"));
   std::map<int, std::vector<basemap::ShoreSegment>> bins;
-  basemap::read_shore_segments(
-      in, [&](basemap::ShoreSegment&& s) { bins[s.bin].push_back(std::move(s)); });
+  std::size_t rivers = 0;
+  basemap::read_shore_segments(in, [&](basemap::ShoreSegment&& s) {
+    if (s.river)
+      ++rivers;
+    else
+      bins[s.bin].push_back(std::move(s));
+  });
   ASSERT_EQ(bins.size(), 3u);
+  EXPECT_EQ(rivers, 1u) << "and the river, apart";
 
   // Bin 14050 (10-11 E, 50-51 N): the square island, its lake as a hole, the island in the
   // lake as land again; the sea around them stays water.

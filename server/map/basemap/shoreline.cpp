@@ -298,12 +298,16 @@ void read_shore_segments(std::istream& in, const std::function<void(ShoreSegment
       flush();
       open = true;
       int bin = -1, level = 0;
-      if (std::sscanf(line.c_str(), "> Shore Bin # %d, Level %d", &bin, &level) != 2 || bin < 0 ||
+      char kind[8] = {};
+      if (std::sscanf(line.c_str(), "> %7s Bin # %d, Level %d", kind, &bin, &level) != 3 ||
+          (std::strcmp(kind, "Shore") != 0 && std::strcmp(kind, "River") != 0) || bin < 0 ||
           bin >= kBinsPerRow * kBinRows)
         throw std::runtime_error("line " + std::to_string(line_no) +
-                                 ": not a shoreline segment header (\"> Shore Bin # N, Level L\")");
+                                 ": not a segment header (\"> Shore Bin # N, Level L\" or "
+                                 "\"> River Bin # N, Level L\")");
       seg.bin = bin;
       seg.level = level;
+      seg.river = kind[0] == 'R';
       continue;
     }
     const auto tab = line.find_first_of(" \t");
@@ -419,15 +423,53 @@ ShorelineConverted convert_shoreline(std::istream& dump, const std::set<int>& dr
                                      const std::string& edition,
                                      const std::function<void(const std::string&)>& progress) {
   std::map<int, std::vector<ShoreSegment>> bins;
+  std::vector<ShoreSegment> rivers;
   std::size_t segments = 0, points = 0;
   read_shore_segments(dump, [&](ShoreSegment&& s) {
+    if (s.river) {
+      rivers.push_back(std::move(s));
+      return;
+    }
     ++segments;
     points += s.points.size();
     bins[s.bin].push_back(std::move(s));
   });
   progress("read " + std::to_string(segments) + " shoreline segments (" + std::to_string(points) +
-           " points) in " + std::to_string(bins.size()) + " bins");
+           " points) in " + std::to_string(bins.size()) + " bins, and " +
+           std::to_string(rivers.size()) + " river segments");
   ShorelineConverted out;
+  const std::string river_props = nlohmann::json{{"class", "river"}}.dump();
+  std::size_t river_rows = 0;
+  for (const auto& r : rivers) {
+    if (r.level < 1 || r.level >= static_cast<int>(std::size(kRiverMinZoom)) || r.points.size() < 2)
+      continue;
+    const int min_zoom = kRiverMinZoom[r.level];
+    tiles::Feature full;
+    full.type = tiles::GeomType::line;
+    std::vector<tiles::WorldPoint> line;
+    line.reserve(r.points.size());
+    for (const auto& p : r.points)
+      line.push_back(tiles::lonlat_to_world(
+          p.lon, std::clamp(p.lat, -tiles::kMaxMercatorLatitude, tiles::kMaxMercatorLatitude)));
+    if (min_zoom < kFullDetailZoom) {
+      std::vector<tiles::Vec2> pts;
+      pts.reserve(line.size());
+      for (const auto& p : line) pts.push_back({p.x, p.y});
+      const double unit = 1.0 / (kTilePixels * std::ldexp(1.0, kFullDetailZoom - 1));
+      tiles::Feature coarse;
+      coarse.type = tiles::GeomType::line;
+      std::vector<tiles::WorldPoint> c;
+      for (const auto& p : tiles::simplify(pts, kSimplifyPx * unit)) c.push_back({p.x, p.y});
+      coarse.parts.push_back(std::move(c));
+      out.rows.push_back(store::BasemapRow{"waterway", min_zoom, kFullDetailZoom - 1, river_props,
+                                           encode_geometry(coarse)});
+      ++river_rows;
+    }
+    full.parts.push_back(std::move(line));
+    out.rows.push_back(store::BasemapRow{"waterway", std::max(min_zoom, kFullDetailZoom),
+                                         tiles::kMaxTileZoom, river_props, encode_geometry(full)});
+    ++river_rows;
+  }
   const nlohmann::json props = nlohmann::json::object();
   auto store_polygon = [&](const Polygon& poly, const tiles::Box& bin) {
     const auto full = world_feature(poly);
@@ -455,15 +497,17 @@ ShorelineConverted convert_shoreline(std::istream& dump, const std::set<int>& dr
     for (const auto& poly : assemble_bin(sw.lon, sw.lat, segs, dry_bins.count(bin) > 0))
       store_polygon(poly, box);
     if (++done % 5000 == 0)
-      progress("closed " + std::to_string(done) + " bins into " + std::to_string(out.rows.size()) +
-               " land pieces");
+      progress("closed " + std::to_string(done) + " bins into " +
+               std::to_string(out.rows.size() - river_rows) + " land pieces");
   }
-  progress("closed " + std::to_string(done) + " bins into " + std::to_string(out.rows.size()) +
-           " land pieces");
-  out.info = store::ShorelineInfo{
-      "GSHHG", edition,
-      std::string("GSHHG ") + edition + " full resolution; " + std::string(kShorelineRevision),
-      iso8601_utc(Clock().now_s()), 0};
+  progress("closed " + std::to_string(done) + " bins into " +
+           std::to_string(out.rows.size() - river_rows) + " land pieces; " +
+           std::to_string(river_rows) + " river lines");
+  out.info = store::ShorelineInfo{"GSHHG", edition,
+                                  std::string("GSHHG ") + edition +
+                                      " full resolution, shorelines and permanent rivers; " +
+                                      std::string(kShorelineRevision),
+                                  iso8601_utc(Clock().now_s()), 0};
   return out;
 }
 
@@ -509,6 +553,8 @@ std::size_t import_shoreline(sqlite::Pool& pool, const std::filesystem::path& pa
         with_shore.insert(bin);
       ++at;
     }
+    progress("GMT writes the permanent rivers out");
+    text += run_gmt({"gmt", "coast", "-Rd", "-Df", "-M", "-Ir", dir, quiet}, temp.path);
     std::istringstream dump(std::move(text));
     const auto centres = temp.path / "centres.txt";
     {
@@ -532,7 +578,7 @@ std::size_t import_shoreline(sqlite::Pool& pool, const std::filesystem::path& pa
     progress(std::to_string(dry.size()) + " bins without shoreline are land");
     converted = convert_shoreline(dump, dry, edition, progress);
   }
-  progress("storing " + std::to_string(converted.rows.size()) + " land pieces");
+  progress("storing " + std::to_string(converted.rows.size()) + " features");
   store::MapStore(pool).replace_shoreline(converted.info, converted.rows);
   return converted.rows.size();
 }

@@ -2,7 +2,7 @@
 // shoreline segments of each one-degree bin (`gmt coast -M -W`), land on their left, and the
 // import closes them along the bin's edges into land polygons with their lakes as holes and
 // the islands in the lakes as land again. Stored beside the base map and used for land and
-// water from zoom 8 on.
+// water from zoom 8 on, with GSHHG's permanent rivers (`gmt coast -M -Ir`).
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,8 @@ class Pool;
 
 namespace crewdesk::basemap {
 
+/// The first zoom of a river of each class (1 to 4); later classes are left out.
+inline constexpr int kRiverMinZoom[] = {8, 8, 8, 9, 10};
 /// The first zoom that draws the full shoreline (Natural Earth below).
 inline constexpr int kShorelineMinZoom = 8;
 /// The revision of the shoreline conversion (an older one is not current).
@@ -33,14 +35,18 @@ inline constexpr const char* kDebianGshhgDir = "/usr/share/gmt-gshhg";
 inline constexpr const char* kShorelineImportCommand =
     "crewdesk-server import shoreline [GSHHG_DIR]";
 
-/// One shoreline segment of a bin as GMT writes it.
+/// One shoreline or river segment of a bin as GMT writes it.
 struct ShoreSegment {
-  int bin = 0;    ///< GMT's bin number: rows of 360 one-degree bins from the north
-  int level = 0;  ///< 1 land, 2 lake, 3 island in a lake, 4 pond
+  int bin = 0;  ///< GMT's bin number: rows of 360 one-degree bins from the north
+  /// Shoreline: 1 land, 2 lake, 3 island in a lake, 4 pond. River: its class (1 and 2 major
+  /// rivers, 3 other rivers, 4 minor ones).
+  int level = 0;
+  bool river = false;
   std::vector<Position> points;
 };
 
-/// Reads GMT's multisegment text ("> Shore Bin # N, Level L" headers, "lon lat" rows) and
+/// Reads GMT's multisegment text ("> Shore Bin # N, Level L" or "> River Bin # N, Level L"
+/// headers, "lon lat" rows) and
 /// hands over each segment; throws naming the line when a row is not two numbers.
 void read_shore_segments(std::istream& in, const std::function<void(ShoreSegment&&)>& visit);
 
@@ -64,9 +70,9 @@ ShorelineConverted convert_shoreline(std::istream& dump, const std::set<int>& dr
                                      const std::function<void(const std::string&)>& progress);
 
 /// `import shoreline`: `path` is a GSHHG folder (binned_GSHHS_f.nc; GMT writes it out), or a
-/// file GMT wrote with `gmt coast -Rd -Df -M -W -A0/1/4` (bins without shoreline count as
-/// water then). Stored in one transaction; answers the features stored; throws on failure
-/// (the stored shoreline stays as it was).
+/// file GMT wrote with `gmt coast -Rd -Df -M -W -A0/1/4` and, optionally, `-Ir` after it (bins
+/// without shoreline count as water then). Stored in one transaction; answers the features stored;
+/// throws on failure (the stored shoreline stays as it was).
 std::size_t import_shoreline(sqlite::Pool& pool, const std::filesystem::path& path,
                              const std::function<void(const std::string&)>& progress);
 

@@ -355,6 +355,7 @@ std::shared_ptr<const TileService::SourceData> TileService::data(std::string_vie
       map_.for_each_shoreline([&](store::BasemapRow&& row) {
         Feature f;
         if (!basemap::decode_geometry(row.geometry, f)) return;
+        f.props = props_from_json(row.props_json);
         f.min_zoom = static_cast<std::uint8_t>(row.min_zoom);
         f.max_zoom = static_cast<std::uint8_t>(row.max_zoom);
         f.rank = -static_cast<float>(f.bbox.width() * f.bbox.height());
@@ -374,8 +375,9 @@ std::shared_ptr<const TileService::SourceData> TileService::data(std::string_vie
         const json p = json::parse(row.props_json, nullptr, false);
         if (p.is_object()) f.rank = -p.value("population", 0.0f);
       }
-      // With the full shoreline, Natural Earth's coarser land and lakes end where it begins.
-      if (shore && (row.layer == "land" || row.layer == "water"))
+      // With the full shoreline, Natural Earth's coarser land, lakes and rivers end where it
+      // begins.
+      if (shore && (row.layer == "land" || row.layer == "water" || row.layer == "waterway"))
         f.max_zoom = std::min<std::uint8_t>(f.max_zoom, basemap::kShorelineMinZoom - 1);
       by_layer[row.layer].push_back(std::move(f));
       ++features;
