@@ -107,13 +107,14 @@ Position bin_corner(int bin) {
   return {col >= 180 ? col - 360.0 : static_cast<double>(col), 89.0 - row};
 }
 
-// A child process whose standard output is read line by line (no shell: the arguments are
-// passed as they are).
+// A child process whose standard output is read (no shell: the arguments are passed as they
+// are, so nothing in them is ever run as a command).
 class Child {
  public:
   Child(const std::vector<std::string>& args, const std::filesystem::path& stderr_file) {
     int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+    if (pipe2(fds, O_CLOEXEC) != 0)
+      throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
@@ -157,6 +158,7 @@ class Child {
   /// Waits for the end; the exit status (-1 when it did not exit normally).
   int wait() {
     if (out_) std::fclose(out_), out_ = nullptr;
+    if (pid_ <= 0) return -1;
     int status = 0;
     while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
