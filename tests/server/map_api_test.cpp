@@ -398,6 +398,12 @@ TEST_F(MapApi, FullShorelineFromZoomEight) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1200));
   const auto island = tile_at(10.3, 50.3, 8);
   EXPECT_FALSE(is_water(decode_mvt(get(path_of("basemap", island)).body), island, 10.3, 50.3));
+  out.clear();
+  EXPECT_EQ(run_server_command("import shoreline " + (dir_.path() / "no-gshhg").string() +
+                                   " --data " + data_.string() + " 2>&1",
+                               out),
+            1);
+  EXPECT_NE(out.find("holds no full-resolution GSHHG"), std::string::npos) << out;
   EXPECT_EQ(run_server_command("import shoreline " + fixture_path("map/shoreline/island.txt") +
                                    " --if-missing --data " + data_.string(),
                                out),

@@ -589,6 +589,29 @@ TEST(MapTiles, ShorelineBinsCloseIntoLandWithLakes) {
   ASSERT_EQ(coast.size(), 1u);
   EXPECT_NEAR(polygon_area(coast[0]), 0.55, 1e-9);
 
+  // Two coasts across one bin: the outline follows the bin's edge from where one segment
+  // leaves to where the next enters, so a channel of water leaves two pieces of land and a
+  // strip of land between two waters one.
+  auto seg = [](std::vector<basemap::Position> pts) {
+    return basemap::ShoreSegment{0, 1, false, std::move(pts)};
+  };
+  struct Crossing {
+    std::vector<basemap::ShoreSegment> segments;
+    std::vector<double> areas;  // largest first
+  };
+  const std::vector<Crossing> crossings = {
+      {{seg({{0.3, 0}, {0.3, 1}}), seg({{0.7, 1}, {0.7, 0}})}, {0.3, 0.3}},
+      {{seg({{0.3, 1}, {0.3, 0}}), seg({{0.7, 0}, {0.7, 1}})}, {0.4}},
+  };
+  for (const auto& c : crossings) {
+    std::vector<double> areas;
+    for (const auto& p : basemap::assemble_bin(0, 0, c.segments, false))
+      areas.push_back(polygon_area(p));
+    std::sort(areas.rbegin(), areas.rend());
+    ASSERT_EQ(areas.size(), c.areas.size());
+    for (std::size_t i = 0; i < areas.size(); ++i) EXPECT_NEAR(areas[i], c.areas[i], 1e-9);
+  }
+
   struct Empty {
     bool dry;
     double area;
