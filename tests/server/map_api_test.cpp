@@ -360,12 +360,23 @@ TEST_F(MapApi, FullShorelineFromZoomEight) {
                           {20.2, 50.5, false, "the coast bin's land, west of its shore"},
                           {20.8, 50.5, true, "and its sea"},
                           {19.2, 50.5, false, "the land around the lone lake"},
-                          {19.5, 50.5, true, "the lone lake"}};
+                          {19.5, 50.5, true, "the lone lake"},
+                          {18.9, 50.2, true, "the lake across two bins, west of the edge"},
+                          {19.1, 50.2, true, "and east of it"},
+                          {18.5, 50.5, false, "the land around it"}};
   for (const int z : {8, 10}) {
     for (const auto& p : probes) {
       const auto t = tile_at(p.lon, p.lat, z);
-      EXPECT_EQ(is_water(decode_mvt(get(path_of("basemap", t)).body), t, p.lon, p.lat), p.water)
-          << p.what << " at zoom " << z;
+      const auto dbg = decode_mvt(get(path_of("basemap", t)).body);
+      std::string desc;
+      if (dbg.count("water"))
+        for (const auto& f : dbg.at("water").features) {
+          desc += f.text("class") + ":" + std::to_string(f.parts.size()) + "[";
+          for (const auto& part : f.parts) desc += std::to_string(part.size()) + " ";
+          desc += "] ";
+        }
+      EXPECT_EQ(is_water(dbg, t, p.lon, p.lat), p.water)
+          << p.what << " at zoom " << z << " " << desc;
     }
   }
   // Where the land of two bins meets, the sea has one hole there, not two touching along the
@@ -393,7 +404,7 @@ TEST_F(MapApi, FullShorelineFromZoomEight) {
                                    " --data " + data_.string() + " 2>&1",
                                out),
             1);
-  EXPECT_NE(out.find("broken.txt: line 34: not a longitude and latitude"), std::string::npos)
+  EXPECT_NE(out.find("broken.txt: line 44: not a longitude and latitude"), std::string::npos)
       << out;
   std::this_thread::sleep_for(std::chrono::milliseconds(1200));
   const auto island = tile_at(10.3, 50.3, 8);

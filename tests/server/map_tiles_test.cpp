@@ -570,7 +570,7 @@ TEST(MapTiles, ShorelineBinsCloseIntoLandWithLakes) {
     else
       bins[s.bin].push_back(std::move(s));
   });
-  ASSERT_EQ(bins.size(), 3u);
+  ASSERT_EQ(bins.size(), 4u);
   EXPECT_EQ(rivers, 1u) << "and the river, apart";
 
   // Bin 14050 (10-11 E, 50-51 N): the square island, its lake as a hole, the island in the

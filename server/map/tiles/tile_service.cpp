@@ -107,7 +107,20 @@ struct EdgeKeyHash {
 // edge in opposite directions. Left as two holes of the water, that shared edge would be drawn
 // as a hairline of water across the land, so within a tile those edge pairs are taken out and
 // the outlines joined. Only edges along a grid line (horizontal or vertical) can be shared.
-std::vector<std::vector<WorldPoint>> joined_outlines(const std::vector<const Feature*>& pieces) {
+// Joining can also close a lake that crosses the cell edge: a ring turning the other way than
+// the outlines it came from, which is water inside the land, not another piece of land.
+struct JoinedLand {
+  std::vector<std::vector<WorldPoint>> outlines, lakes;
+};
+
+double world_ring_area(const std::vector<WorldPoint>& r) {
+  double s = 0;
+  for (std::size_t i = 0, j = r.size() - 1; i < r.size(); j = i++)
+    s += r[j].x * r[i].y - r[i].x * r[j].y;
+  return s / 2;
+}
+
+JoinedLand joined_outlines(const std::vector<const Feature*>& pieces) {
   std::vector<const std::vector<WorldPoint>*> rings;
   for (const Feature* f : pieces)
     if (!f->parts.empty() && f->parts[0].size() >= 3) rings.push_back(&f->parts[0]);
@@ -131,22 +144,28 @@ std::vector<std::vector<WorldPoint>> joined_outlines(const std::vector<const Fea
       touched[r] = true;
     }
   }
-  std::vector<std::vector<WorldPoint>> out;
+  JoinedLand out;
   // Edges left of the joined rings, by their start; walked into rings again.
   std::unordered_multimap<EdgeKey, WorldPoint, EdgeKeyHash> from;  // keyed by the start alone
   std::vector<EdgeKey> edges;
+  std::vector<bool> clockwise;  // how the ring each edge came from turns
   for (std::size_t r = 0; r < rings.size(); ++r) {
     if (!touched[r]) {
-      out.push_back(*rings[r]);
+      out.outlines.push_back(*rings[r]);
       continue;
     }
     const auto& ring = *rings[r];
+    const bool cw = world_ring_area(ring) < 0;
     for (std::size_t i = 0; i < ring.size(); ++i)
-      if (!cut[r][i]) edges.push_back({ring[i], ring[(i + 1) % ring.size()]});
+      if (!cut[r][i]) {
+        edges.push_back({ring[i], ring[(i + 1) % ring.size()]});
+        clockwise.push_back(cw);
+      }
   }
   if (edges.empty()) return out;
   for (const auto& e : edges) from.emplace(EdgeKey{e.a, {}}, e.b);
-  for (const auto& e : edges) {
+  for (std::size_t k = 0; k < edges.size(); ++k) {
+    const auto& e = edges[k];
     const auto [lo, hi] = from.equal_range(EdgeKey{e.a, {}});
     const auto it = std::find_if(lo, hi, [&](const auto& kv) { return kv.second == e.b; });
     if (it == hi) continue;  // already part of a ring
@@ -160,7 +179,9 @@ std::vector<std::vector<WorldPoint>> joined_outlines(const std::vector<const Fea
       at = next->second;
       from.erase(next);
     }
-    if (ring.size() >= 3) out.push_back(std::move(ring));
+    if (ring.size() < 3) continue;
+    ((world_ring_area(ring) < 0) == clockwise[k] ? out.outlines : out.lakes)
+        .push_back(std::move(ring));
   }
   return out;
 }
@@ -185,30 +206,41 @@ LayerQuery water_query(std::shared_ptr<const LayerIndex> land,
                            {box.max_x, box.max_y},
                            {box.min_x, box.max_y}});
     std::vector<Feature*> land_lakes;
-    for (const auto& outline : joined_outlines(pieces)) {
+    auto add_lake = [&](std::vector<WorldPoint> ring) {
+      Feature& lake = scratch.emplace_back();
+      lake.type = GeomType::polygon;
+      lake.props = {{"class", std::string("lake")}};
+      lake.parts.push_back(std::move(ring));
+      lake.rank = 1;
+      lake.update_bbox();
+      land_lakes.push_back(&lake);
+      out.push_back(&lake);
+    };
+    auto joined = joined_outlines(pieces);
+    for (const auto& outline : joined.outlines) {
       auto ring = clip_ring_to(outline, inner);
       if (!ring.empty()) water.parts.push_back(std::move(ring));
+    }
+    for (const auto& lake : joined.lakes) {
+      auto ring = clip_ring_to(lake, inner);
+      if (!ring.empty()) add_lake(std::move(ring));
     }
     for (const Feature* f : pieces) {
       for (std::size_t i = 1; i < f->parts.size(); ++i) {
         auto ring = clip_ring_to(f->parts[i], inner);
-        if (ring.empty()) continue;
-        Feature& lake = scratch.emplace_back();
-        lake.type = GeomType::polygon;
-        lake.props = {{"class", std::string("lake")}};
-        lake.parts.push_back(std::move(ring));
-        lake.rank = 1;
-        lake.update_bbox();
-        land_lakes.push_back(&lake);
-        out.push_back(&lake);
+        if (!ring.empty()) add_lake(std::move(ring));
       }
     }
     // Islands in those lakes are land pieces of their own: holes in the lake as in the sea.
+    // An island lies within the lake's box; the land around the lake never does.
     for (Feature* lake : land_lakes)
       for (std::size_t k = 1; k < water.parts.size(); ++k) {
         const auto& island = water.parts[k];
-        if (lake->bbox.contains(island.front()) && ring_contains(lake->parts[0], island.front()))
-          lake->parts.push_back(island);
+        Box box;
+        for (const auto& p : island) box.expand(p);
+        const bool within = box.min_x >= lake->bbox.min_x && box.max_x <= lake->bbox.max_x &&
+                            box.min_y >= lake->bbox.min_y && box.max_y <= lake->bbox.max_y;
+        if (within && ring_contains(lake->parts[0], island.front())) lake->parts.push_back(island);
       }
     water.update_bbox();
     water.rank = -1;
