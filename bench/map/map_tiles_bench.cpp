@@ -89,6 +89,8 @@ int main(int argc, char** argv) {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                 .count();
         ms[source].push_back(elapsed);
+        // The zooms the full shoreline draws, on their own: where it costs, if anywhere.
+        if (source == "basemap" && z >= 8) ms["basemap z8+"].push_back(elapsed);
         all.push_back(elapsed);
         bytes += tile.size();
         ++count;
@@ -104,16 +106,16 @@ int main(int argc, char** argv) {
     }
   }
   for (const auto& [source, v] : ms)
-    std::printf("%-8s %5zu tiles: median %6.2f ms, p99 %6.2f ms, max %6.2f ms\n", source.c_str(),
+    std::printf("%-11s %5zu tiles: median %6.2f ms, p99 %6.2f ms, max %6.2f ms\n", source.c_str(),
                 v.size(), percentile(v, 0.5), percentile(v, 0.99),
                 *std::max_element(v.begin(), v.end()));
   std::printf(
-      "all      %5zu tiles: median %6.2f ms, p99 %6.2f ms (target: p99 under 30 ms); mean size "
+      "all         %5zu tiles: median %6.2f ms, p99 %6.2f ms (target: p99 under 30 ms); mean size "
       "%.1f KB\n",
       all.size(), percentile(all, 0.5), percentile(all, 0.99),
       static_cast<double>(bytes) / 1024.0 / static_cast<double>(count));
   std::printf(
-      "gzip     %5zu tiles: median %6.2f ms, p99 %6.2f ms; bytes on the wire %.0f %% of raw\n",
+      "gzip        %5zu tiles: median %6.2f ms, p99 %6.2f ms; bytes on the wire %.0f %% of raw\n",
       gzip_ms.size(), percentile(gzip_ms, 0.5), percentile(gzip_ms, 0.99),
       100.0 * static_cast<double>(gzipped_bytes) /
           static_cast<double>(std::max<std::size_t>(bytes, 1)));

@@ -28,7 +28,19 @@ JSON
 "$server" import basemap --config "$work/settings.json" | tail -1
 
 echo "-- tile generation (no cache), zoom 4-14"
-"$harness" "$work/data" 60 "$work/paths.txt" 2>/dev/null
+"$harness" "$work/data" 60 "$work/paths.txt" 2>/dev/null | tee "$work/generation.txt"
+
+# The same tiles again with the full-resolution shoreline, when GSHHG is installed; the
+# base-map tiles of zoom 8 on are the ones it changes.
+if [[ -e /usr/share/gmt-gshhg/binned_GSHHS_f.nc ]]; then
+  echo
+  echo "-- tile generation with the full shoreline"
+  "$server" import shoreline --config "$work/settings.json" | tail -1
+  "$harness" "$work/data" 60 2>/dev/null | tee "$work/generation-shoreline.txt"
+  awk '$1 == "basemap" && $2 == "z8+" { n++; med[n] = $6; p99[n] = $9 }
+    END { if (n == 2) printf "basemap z8+ with the shoreline: median %.2fx, p99 %.2fx\n",
+            med[2] / med[1], p99[2] / p99[1] }' "$work/generation.txt" "$work/generation-shoreline.txt"
+fi
 
 echo
 echo "-- the sampled tiles under wrk (64 connections, ${duration} s each)"

@@ -1,6 +1,7 @@
-// `crewdesk-server import basemap|elevation|sectors`: the map's data. The base map is
+// `crewdesk-server import basemap|shoreline|elevation|sectors`: the map's data. The base map is
 // Natural Earth from the npm packages; the elevation grid an ESRI ASCII grid; the sectors a
 // FIR boundary file.
+#include <chrono>
 #include <iostream>
 
 #include "atc/sector_catalogue.hpp"
@@ -9,6 +10,7 @@
 #include "core/data_dir.hpp"
 #include "elevation/elevation_grid.hpp"
 #include "map/basemap/basemap_import.hpp"
+#include "map/basemap/shoreline.hpp"
 #include "store/sqlite_store.hpp"
 
 #ifndef CREWDESK_SOURCE_DIR
@@ -54,6 +56,40 @@ void register_import_map_commands(CLI::App& app, Runner& run) {
       const auto n = basemap::import_basemap(
           db->pool(), bo->node_modules, [](const std::string& step) { std::cout << step << "\n"; });
       std::cout << "stored " << n << " base-map features (Natural Earth, public domain)\n";
+      return 0;
+    };
+  });
+
+  struct ShorelineOptions : Common {
+    std::string path = basemap::kDebianGshhgDir;
+    bool if_missing = false;
+  };
+  auto sho = std::make_shared<ShorelineOptions>();
+  auto* shoreline = import->add_subcommand(
+      "shoreline",
+      "Import the full-resolution GSHHG shorelines (Debian: gmt and gmt-gshhg-full), used from "
+      "zoom 8");
+  shoreline->add_option("GSHHG", sho->path,
+                        "The GSHHG folder (binned_GSHHS_f.nc), or a shoreline file GMT wrote");
+  shoreline->add_flag("--if-missing", sho->if_missing,
+                      "Only when the database has no shoreline of the current conversion");
+  add_common(shoreline, *sho);
+  shoreline->callback([sho, &run] {
+    run = [sho] {
+      const Settings s = resolve_settings(sho->config, sho->data);
+      const auto db = open_store(s);
+      if (sho->if_missing && basemap::has_current_shoreline(db->pool())) {
+        std::cout << "the database already holds the current shoreline\n";
+        return 0;
+      }
+      const auto started = std::chrono::steady_clock::now();
+      const auto n = basemap::import_shoreline(
+          db->pool(), sho->path, [](const std::string& step) { std::cout << step << std::endl; });
+      const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                               std::chrono::steady_clock::now() - started)
+                               .count();
+      std::cout << "stored " << n << " shoreline features (land and rivers; GSHHG, LGPL) in "
+                << seconds << " s\n";
       return 0;
     };
   });

@@ -1,5 +1,9 @@
 #include "map/style_builder.hpp"
 
+#include <algorithm>
+#include <set>
+#include <tuple>
+
 namespace crewdesk::map {
 namespace {
 
@@ -88,6 +92,28 @@ struct Builder {
     }
   }
 
+  // Towns: a dot with the name beside it, cities larger by population rank.
+  void places() {
+    if (!has("basemap", "place")) return;
+    for (const auto& [id, kind, bold] :
+         {std::tuple{"place_town", "town", false}, std::tuple{"place_city", "city", true}}) {
+      json l = vector_layer(id, "symbol", "basemap", "place");
+      l["filter"] = json::array({"==", json::array({"get", "class"}), kind});
+      json size = json::array({"interpolate", json::array({"linear"}), json::array({"get", "rank"}),
+                               1, 16, 5, 12, 8, 10});
+      json layout = text_layout(json::array({"format", "\u25CF ", json{{"font-scale", 0.6}},
+                                             json::array({"get", "name"}), json::object()}),
+                                0, bold);
+      layout["text-size"] = std::move(size);
+      layout["text-anchor"] = "left";
+      layout["text-offset"] = json::array({-0.3, 0});
+      layout["text-max-width"] = 10;
+      layout["symbol-sort-key"] = json::array({"get", "rank"});
+      l["layout"] = std::move(layout);
+      add(std::move(l));
+    }
+  }
+
   void aeroways() {
     if (has("airport", "pavement")) {
       add(vector_layer("aeroway_fill", "fill", "airport", "pavement", 11));
@@ -128,12 +154,29 @@ struct Builder {
     if (has("airport", "markings")) {
       add(vector_layer("amm-park-line", "line", "airport", "markings", 14));
     }
-    if (has("airport", "taxiways")) {
-      json l = vector_layer("amm-taxiway-label", "symbol", "airport", "taxiways", 14);
-      l["filter"] = json::array({"!=", json::array({"get", "name"}), ""});
+    if (has("airport", "taxiway_names")) {
+      json l = vector_layer("amm-taxiway-label", "symbol", "airport", "taxiway_names", 14);
       json layout = text_layout(json::array({"get", "name"}), 11, true);
       layout["symbol-placement"] = "line";
-      layout["symbol-spacing"] = 200;
+      layout["symbol-spacing"] = 300;
+      layout["text-padding"] = 4;
+      l["layout"] = std::move(layout);
+      add(std::move(l));
+    }
+    if (has("airport", "taxiway_signs")) {
+      json l = vector_layer("amm-taxiway-sign", "symbol", "airport", "taxiway_signs", 15);
+      l["layout"] = text_layout(json::array({"get", "text"}), 9, true);
+      add(std::move(l));
+    }
+    if (has("airport", "runway_labels")) {
+      json l = vector_layer("amm-runway-label", "symbol", "airport", "runway_labels", 13);
+      json layout = text_layout(json::array({"get", "ref"}), 13, true);
+      layout["text-rotate"] = json::array({"get", "rotation"});
+      layout["text-rotation-alignment"] = "map";
+      layout["text-pitch-alignment"] = "map";
+      layout["text-anchor"] = json::array({"get", "anchor"});
+      layout["text-allow-overlap"] = true;
+      layout["text-ignore-placement"] = true;
       l["layout"] = std::move(layout);
       add(std::move(l));
     }
@@ -213,7 +256,83 @@ struct Builder {
   }
 };
 
+std::vector<std::string> road_layer_ids() {
+  std::vector<std::string> ids;
+  for (const char* prefix : {"tunnel_", "road_", "bridge_"})
+    for (const char* member :
+         {"motorway_link_casing", "service_track_casing", "link_casing",
+          "secondary_tertiary_casing", "trunk_primary_casing", "motorway_casing", "motorway_link",
+          "service_track", "link", "secondary_tertiary", "trunk_primary", "motorway", "major_rail",
+          "major_rail_hatching", "transit_rail", "transit_rail_hatching"})
+      ids.push_back(std::string(prefix) + member);
+  for (const char* id :
+       {"tunnel_street_casing", "tunnel_path_pedestrian", "tunnel_minor", "road_area_pattern",
+        "road_minor_casing", "road_path_pedestrian", "road_minor", "bridge_street_casing",
+        "bridge_path_pedestrian_casing", "bridge_path_pedestrian", "bridge_street"})
+    ids.emplace_back(id);
+  return ids;
+}
+
 }  // namespace
+
+const std::vector<LayerGroup>& layer_groups() {
+  static const std::vector<LayerGroup> groups = {
+      {"base_background", {"background"}},
+      {"base_hydro_ifr",
+       {"park", "landuse_residential", "landcover_wood", "landcover_grass", "landcover_ice",
+        "landcover_wetland", "landuse_pitch", "landuse_track", "landuse_cemetery",
+        "landuse_hospital", "landuse_school", "landcover_sand", "waterway_tunnel", "waterway_river",
+        "waterway_other", "water"}},
+      {"base_hydro_extended", {"dem-color-relief", "dem-hillshade", "natural_earth"}},
+      {"base_built", {"building", "building-3d"}},
+      {"base_boundaries", {"boundary_3", "boundary_2", "boundary_disputed"}},
+      {"base_aeroways", {"aeroway_fill", "aeroway_runway", "aeroway_taxiway"}},
+      {"base_roads", road_layer_ids()},
+      {"base_labels_roads",
+       {"road_one_way_arrow", "road_one_way_arrow_opposite", "highway-name-path",
+        "highway-name-minor", "highway-name-major", "highway-shield-non-us",
+        "highway-shield-us-interstate", "road_shield_us"}},
+      // The town layers are the server's own additions to the place labels.
+      {"base_labels_places",
+       {"waterway_line_label", "water_name_point_label", "water_name_line_label", "airport",
+        "place_city", "place_town"}},
+      {"satellite_imagery", {"satellite-imagery"}},
+      {"airways", {"efb-airways", "efb-airways-label", "efb-airways-label-arraw"}},
+      {"nav_vor", {"efb-vors", "efb-vors-compass-rose"}},
+      {"nav_ndb_terminal", {"efb-terminal-ndbs"}},
+      {"nav_ndb_enroute", {"efb-enroute-ndbs"}},
+      {"waypoints_enroute", {"efb-enroute-waypoints", "efb-enroute-waypoints-coordlike"}},
+      {"waypoints_terminal", {"efb-terminal-waypoints"}},
+      {"airports", {"efb-airports"}},
+      {"amm",
+       {"amm-airport", "amm-airport-outline", "amm-apron", "amm-parking-position", "amm-hangars",
+        "amm-fuel-station", "amm-taxiway", "amm-runway", "amm-runway-centerline",
+        "amm-taxiway-line", "amm-park-line", "amm-terminal-base", "amm-hangars-label",
+        "amm-fuel-station-label", "amm-taxiway-label", "amm-park-label", "amm-gate",
+        "amm-runway-label", "amm-taxiway-sign"}},
+      {"airspace_controlled", {"efb-controlled-airspace-line", "efb-controlled-airspace-label"}},
+      {"airspace_restrictive",
+       {"efb-restrictive-airspace-line", "efb-restrictive-airspace-fill",
+        "efb-restrictive-airspace-label"}},
+      {"airspace_fir_uir", {"efb-fir-uir-line", "efb-fir-uir-label"}},
+      {"grid_mora", {"efb-grid-mora-outline"}},
+  };
+  return groups;
+}
+
+json unavailable_groups(const json& layers, bool imagery_configured) {
+  std::set<std::string> present;
+  for (const auto& l : layers) present.insert(l.value("id", std::string()));
+  json out = json::object();
+  for (const auto& g : layer_groups()) {
+    if (g.key == "base_background") continue;
+    const bool any = std::any_of(g.layer_ids.begin(), g.layer_ids.end(),
+                                 [&](const std::string& id) { return present.count(id) > 0; });
+    if (any) continue;
+    out[g.key] = g.key == "satellite_imagery" && !imagery_configured ? "not-configured" : "no-data";
+  }
+  return out;
+}
 
 const std::vector<std::string>& preferred_regular_fonts() {
   static const std::vector<std::string> f = {"DejaVu Sans Book", "Noto Sans CJK SC Regular"};
@@ -228,6 +347,7 @@ const std::vector<std::string>& preferred_bold_fonts() {
 json build_style(const StyleInputs& in) {
   Builder b{in};
   b.base();
+  b.places();
   b.aeroways();
   b.amm();
   b.aero();
@@ -256,9 +376,11 @@ json build_style(const StyleInputs& in) {
     if (!in.imagery_attribution.empty()) img["attribution"] = in.imagery_attribution;
     sources["satellite-imagery"] = std::move(img);
   }
+  json metadata = in.metadata;
+  metadata["crewdesk:unavailable"] = unavailable_groups(b.layers, !in.imagery_tiles_url.empty());
   return {{"version", 8},
           {"name", "CrewDesk enroute"},
-          {"metadata", in.metadata},
+          {"metadata", std::move(metadata)},
           {"center", {116.4074, 39.9042}},
           {"zoom", 8},
           {"glyphs", in.base_url + "/glyphs/{fontstack}/{range}.pbf"},

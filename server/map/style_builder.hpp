@@ -35,7 +35,20 @@ struct StyleInputs {
   nlohmann::json metadata = nlohmann::json::object();
 };
 
-/// Builds the style document.
+/// One of the layer groups the interface shows and hides together, with the layer ids it holds.
+struct LayerGroup {
+  std::string key;
+  std::vector<std::string> layer_ids;
+};
+
+/// The interface's layer groups, in its order (with the server's own extra layers in theirs).
+const std::vector<LayerGroup>& layer_groups();
+
+/// For each group none of whose layers is in `layers`: "not-configured" for imagery the
+/// settings name no service for, else "no-data". The background is always there.
+nlohmann::json unavailable_groups(const nlohmann::json& layers, bool imagery_configured);
+
+/// Builds the style document (its metadata gains "crewdesk:unavailable").
 nlohmann::json build_style(const StyleInputs& in);
 
 /// The font stacks the style asks for, most preferred first (the style keeps those installed).

@@ -10,8 +10,4 @@ bool has_imported_weather(sqlite::Pool& pool) {
   return s.step() && s.int64(0) != 0;
 }
 
-bool has_full_shoreline(sqlite::Pool& /*pool*/) {
-  return false;
-}
-
 }  // namespace crewdesk::store

@@ -10,8 +10,4 @@ namespace crewdesk::store {
 /// True when imported weather report files are stored.
 bool has_imported_weather(sqlite::Pool& pool);
 
-/// True when a full-resolution shoreline (GSHHG) has been imported. No import of it exists
-/// yet, so this answers false; the shoreline import sets what it reads.
-bool has_full_shoreline(sqlite::Pool& pool);
-
 }  // namespace crewdesk::store

@@ -35,4 +35,25 @@ CREATE TABLE map_sector_info (
 );
 )sql";
 
+/// The full-resolution shoreline's land pieces (world units), kept apart from the base map so
+/// that either import replaces only its own.
+inline constexpr const char* kMapShorelineSql = R"sql(
+CREATE TABLE map_shoreline (
+  id INTEGER PRIMARY KEY,
+  layer TEXT NOT NULL,
+  min_zoom INTEGER NOT NULL,
+  max_zoom INTEGER NOT NULL,
+  props TEXT NOT NULL DEFAULT '{}',
+  geometry BLOB NOT NULL
+);
+CREATE TABLE map_shoreline_info (
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  source TEXT NOT NULL,
+  edition TEXT NOT NULL,
+  version TEXT NOT NULL,
+  imported_at TEXT NOT NULL,
+  features INTEGER NOT NULL
+);
+)sql";
+
 }  // namespace crewdesk::store

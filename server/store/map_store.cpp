@@ -60,6 +60,45 @@ std::vector<BasemapRow> MapStore::basemap() {
   return out;
 }
 
+void MapStore::replace_shoreline(const ShorelineInfo& info, const std::vector<BasemapRow>& rows) {
+  auto c = pool_.acquire();
+  sqlite::Transaction tx(*c);
+  c->prepare("DELETE FROM map_shoreline").run();
+  c->prepare("DELETE FROM map_shoreline_info").run();
+  for (const auto& r : rows)
+    c->prepare(
+         "INSERT INTO map_shoreline (layer, min_zoom, max_zoom, props, geometry) VALUES (?1, ?2, "
+         "?3, ?4, ?5)")
+        .bind_all(r.layer, r.min_zoom, r.max_zoom, r.props_json)
+        .bind_blob(5, r.geometry.data(), r.geometry.size())
+        .run();
+  c->prepare(
+       "INSERT INTO map_shoreline_info (id, source, edition, version, imported_at, features) "
+       "VALUES (1, ?1, ?2, ?3, ?4, ?5)")
+      .bind_all(info.source, info.edition, info.version, info.imported_at,
+                static_cast<std::int64_t>(rows.size()))
+      .run();
+  tx.commit();
+}
+
+std::optional<ShorelineInfo> MapStore::shoreline_info() {
+  auto c = pool_.acquire();
+  auto s = c->prepare(
+      "SELECT source, edition, version, imported_at, features FROM map_shoreline_info WHERE id = "
+      "1");
+  if (!s.step()) return std::nullopt;
+  return ShorelineInfo{s.text(0), s.text(1), s.text(2), s.text(3), s.int64(4)};
+}
+
+void MapStore::for_each_shoreline(const std::function<void(BasemapRow&&)>& visit) {
+  auto c = pool_.acquire();
+  auto s = c->prepare(
+      "SELECT layer, min_zoom, max_zoom, props, geometry FROM map_shoreline ORDER BY id");
+  while (s.step())
+    visit(BasemapRow{s.text(0), static_cast<int>(s.int64(1)), static_cast<int>(s.int64(2)),
+                     s.text(3), s.text(4)});
+}
+
 void MapStore::replace_sectors(const SectorInfo& info, const std::vector<SectorRow>& rows) {
   auto c = pool_.acquire();
   sqlite::Transaction tx(*c);

@@ -30,6 +30,15 @@ struct BasemapInfo {
   std::int64_t features = 0;
 };
 
+/// What the stored full-resolution shoreline is.
+struct ShorelineInfo {
+  std::string source;   ///< "GSHHG"
+  std::string edition;  ///< its version, such as "2.3.7"
+  std::string version;  ///< what was converted, ending in the conversion's revision
+  std::string imported_at;
+  std::int64_t features = 0;
+};
+
 /// One ATC sector outline record.
 struct SectorRow {
   std::string icao, name, geojson;
@@ -56,6 +65,13 @@ class MapStore {
   std::optional<BasemapInfo> basemap_info();
   /// Every stored base-map feature.
   std::vector<BasemapRow> basemap();
+
+  /// Replaces the whole shoreline in one transaction.
+  void replace_shoreline(const ShorelineInfo& info, const std::vector<BasemapRow>& rows);
+  /// The stored shoreline's description, or nullopt when none was imported.
+  std::optional<ShorelineInfo> shoreline_info();
+  /// Calls `visit` with every stored shoreline feature.
+  void for_each_shoreline(const std::function<void(BasemapRow&&)>& visit);
 
   /// Replaces the sector outlines and their version record in one transaction.
   void replace_sectors(const SectorInfo& info, const std::vector<SectorRow>& rows);

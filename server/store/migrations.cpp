@@ -107,6 +107,7 @@ const std::vector<Migration>& migrations() {
     l.push_back({5, "map data", kMapDataSql});
     l.push_back({6, "write probe", kWriteProbe});
     l.push_back({7, "airport enrichment", kAirportEnrichmentSql});
+    l.push_back({8, "map shoreline", kMapShorelineSql});
     return l;
   }();
   return list;

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include "elevation/elevation_grid.hpp"
 #include "map/tiles/geo.hpp"
@@ -147,6 +149,10 @@ TEST_F(MapApi, StyleDocumentValidatesAndNamesTheFilledLayers) {
                          "amm-taxiway-line",
                          "amm-park-line",
                          "amm-taxiway-label",
+                         "amm-runway-label",
+                         "place_city",
+                         "place_town",
+                         "amm-taxiway-sign",
                          "amm-park-label",
                          "amm-gate",
                          "amm-parking-position",
@@ -175,6 +181,16 @@ TEST_F(MapApi, StyleDocumentValidatesAndNamesTheFilledLayers) {
   EXPECT_NE(s["metadata"]["crewdesk:attribution"].dump().find("Natural Earth"), std::string::npos);
   EXPECT_NE(s["metadata"]["crewdesk:attribution"].dump().find("X-Plane format data"),
             std::string::npos);
+  // Groups whose data this server lacks, so that the interface can say so.
+  EXPECT_EQ(s["metadata"]["crewdesk:unavailable"], json({{"airspace_controlled", "no-data"},
+                                                         {"airspace_restrictive", "no-data"},
+                                                         {"airspace_fir_uir", "no-data"},
+                                                         {"grid_mora", "no-data"},
+                                                         {"base_hydro_extended", "no-data"},
+                                                         {"base_built", "no-data"},
+                                                         {"base_roads", "no-data"},
+                                                         {"base_labels_roads", "no-data"},
+                                                         {"satellite_imagery", "not-configured"}}));
 }
 
 TEST_F(MapApi, TileJsonDescribesEverySource) {
@@ -237,10 +253,29 @@ TEST_F(MapApi, TilesCarryTheLayersWithETags) {
   // The invented airfield at zoom 14: pavement with its hole, stands, the named taxi route.
   const auto airport = decode_mvt(get(path_of("airport", tile_at(8.51, 47.50, 14))).body);
   for (const char* layer : {"runways", "runway_areas", "pavement", "boundary", "markings",
-                            "taxiways", "stands", "stand_areas"})
+                            "taxiways", "stands", "stand_areas", "taxiway_names", "taxiway_signs"})
     EXPECT_TRUE(airport.count(layer)) << layer;
   if (airport.count("taxiways")) {
     EXPECT_EQ(airport.at("taxiways").features.at(0).text("name"), "A");
+  }
+  if (airport.count("taxiway_names")) {
+    std::multiset<std::string> names;
+    for (const auto& f : airport.at("taxiway_names").features) names.insert(f.text("name"));
+    EXPECT_EQ(names, (std::multiset<std::string>{"A", "B"})) << "A's two edges are one line";
+  }
+  // Runway 09/27 runs east: both designators read turned a quarter right, beyond their ends.
+  std::map<std::string, std::string> anchors;
+  for (const double lon : {8.50, 8.53}) {
+    const auto end = decode_mvt(get(path_of("airport", tile_at(lon, 47.50, 14))).body);
+    if (!end.count("runway_labels")) continue;
+    for (const auto& f : end.at("runway_labels").features) {
+      anchors[f.text("ref")] = f.text("anchor");
+      EXPECT_DOUBLE_EQ(f.number("rotation"), 90) << f.text("ref");
+    }
+  }
+  EXPECT_EQ(anchors, (std::map<std::string, std::string>{{"09", "top"}, {"27", "bottom"}}));
+  if (airport.count("taxiway_signs")) {
+    EXPECT_EQ(airport.at("taxiway_signs").features.at(0).text("text"), "\u2190A B");
   }
 
   // The tiny base map: water around the land square, the border between the two countries.
@@ -250,6 +285,141 @@ TEST_F(MapApi, TilesCarryTheLayersWithETags) {
   const auto& water = basemap.at("water").features.at(0);
   EXPECT_GE(water.parts.size(), 2u) << "the tile's water has the land as a hole";
   EXPECT_LT(ring_area(water.parts[1]), 0);
+
+  // The towns: the capital from zoom 4 as a city, the small town only from zoom 9, and the
+  // entries without a name, position or population nowhere.
+  std::map<std::string, std::pair<std::string, double>> towns;
+  const std::tuple<double, double, int> places[] = {
+      {-5, 45, 4}, {5, 45.5, 8}, {5, 45.5, 9}, {3, 44, 9}, {4, 44, 9}};
+  for (const auto& [lon, lat, z] : places) {
+    const auto t = decode_mvt(get(path_of("basemap", tile_at(lon, lat, z))).body);
+    if (!t.count("place")) continue;
+    for (const auto& f : t.at("place").features)
+      towns[f.text("name") + "@" + std::to_string(z)] = {f.text("class"), f.number("rank")};
+  }
+  EXPECT_EQ(towns,
+            (std::map<std::string, std::pair<std::string, double>>{
+                {"Westhaven (invented)@4", {"city", 3}}, {"Eastford (invented)@9", {"town", 7}}}));
+}
+
+// Whether a tile's water layer covers a position: inside a feature's first ring and none of
+// its holes.
+bool is_water(const std::map<std::string, MvtLayer>& tile, const tiles::TileId& t, double lon,
+              double lat) {
+  if (!tile.count("water")) return false;
+  const auto w = tiles::lonlat_to_world(lon, lat);
+  const double n = std::ldexp(1.0, t.z);
+  const double ext = tile.at("water").extent;
+  const double px = (w.x * n - t.x) * ext, py = (w.y * n - t.y) * ext;
+  auto inside = [&](const std::vector<std::pair<int, int>>& r) {
+    bool in = false;
+    for (std::size_t i = 0, j = r.size() - 1; i < r.size(); j = i++) {
+      const double ax = r[i].first, ay = r[i].second, bx = r[j].first, by = r[j].second;
+      if ((ay > py) != (by > py) && px < (bx - ax) * (py - ay) / (by - ay) + ax) in = !in;
+    }
+    return in;
+  };
+  for (const auto& f : tile.at("water").features) {
+    if (f.parts.empty() || !inside(f.parts[0])) continue;
+    bool in_hole = false;
+    for (std::size_t k = 1; k < f.parts.size(); ++k) in_hole = in_hole || inside(f.parts[k]);
+    if (!in_hole) return true;
+  }
+  return false;
+}
+
+TEST_F(MapApi, FullShorelineFromZoomEight) {
+  // Without it the invented square island is sea everywhere.
+  const auto before = tile_at(10.5, 50.5, 8);
+  EXPECT_TRUE(is_water(decode_mvt(get(path_of("basemap", before)).body), before, 10.3, 50.3));
+
+  std::string out;
+  ASSERT_EQ(run_server_command("import shoreline " + fixture_path("map/shoreline/island.txt") +
+                                   " --data " + data_.string(),
+                               out),
+            0)
+      << out;
+  // The server looks for new data at most once a second.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (get("/tiles/basemap.json").json()["attribution"].get<std::string>().find("GSHHG") ==
+             std::string::npos &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_NE(get("/tiles/basemap.json").json()["attribution"].get<std::string>().find("GSHHG"),
+            std::string::npos);
+
+  struct Probe {
+    double lon, lat;
+    bool water;
+    const char* what;
+  };
+  const Probe probes[] = {{10.3, 50.3, false, "the island"},
+                          {10.5, 50.42, true, "its lake"},
+                          {10.5, 50.5, false, "the island in the lake"},
+                          {10.9, 50.5, true, "the sea around"},
+                          {20.2, 50.5, false, "the coast bin's land, west of its shore"},
+                          {20.8, 50.5, true, "and its sea"},
+                          {19.2, 50.5, false, "the land around the lone lake"},
+                          {19.5, 50.5, true, "the lone lake"},
+                          {18.9, 50.2, true, "the lake across two bins, west of the edge"},
+                          {19.1, 50.2, true, "and east of it"},
+                          {18.5, 50.5, false, "the land around it"}};
+  for (const int z : {8, 10}) {
+    for (const auto& p : probes) {
+      const auto t = tile_at(p.lon, p.lat, z);
+      const auto dbg = decode_mvt(get(path_of("basemap", t)).body);
+      std::string desc;
+      if (dbg.count("water"))
+        for (const auto& f : dbg.at("water").features) {
+          desc += f.text("class") + ":" + std::to_string(f.parts.size()) + "[";
+          for (const auto& part : f.parts) desc += std::to_string(part.size()) + " ";
+          desc += "] ";
+        }
+      EXPECT_EQ(is_water(dbg, t, p.lon, p.lat), p.water)
+          << p.what << " at zoom " << z << " " << desc;
+    }
+  }
+  // Where the land of two bins meets, the sea has one hole there, not two touching along the
+  // bins' edge (which would be drawn as a line of water across the land).
+  const auto seam = tile_at(20, 50.5, 8);
+  const auto seam_tile = decode_mvt(get(path_of("basemap", seam)).body);
+  ASSERT_TRUE(seam_tile.count("water"));
+  for (const auto& f : seam_tile.at("water").features)
+    if (f.text("class") == "ocean") EXPECT_EQ(f.parts.size(), 2u) << "the tile and one hole";
+
+  // The river through the coast bin's land, simplified at zoom 8 and whole at 10.
+  for (const int z : {8, 10}) {
+    const auto t = decode_mvt(get(path_of("basemap", tile_at(20.2, 50.5, z))).body);
+    ASSERT_TRUE(t.count("waterway")) << z;
+    EXPECT_EQ(t.at("waterway").features.at(0).text("class"), "river");
+  }
+
+  // Below zoom 8 Natural Earth still draws the land.
+  const auto low = tile_at(10.3, 50.3, 7);
+  EXPECT_TRUE(is_water(decode_mvt(get(path_of("basemap", low)).body), low, 10.3, 50.3));
+
+  // A file that cannot be read fails the import and leaves the stored shoreline as it was.
+  out.clear();
+  EXPECT_EQ(run_server_command("import shoreline " + fixture_path("map/shoreline/broken.txt") +
+                                   " --data " + data_.string() + " 2>&1",
+                               out),
+            1);
+  EXPECT_NE(out.find("broken.txt: line 44: not a longitude and latitude"), std::string::npos)
+      << out;
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  const auto island = tile_at(10.3, 50.3, 8);
+  EXPECT_FALSE(is_water(decode_mvt(get(path_of("basemap", island)).body), island, 10.3, 50.3));
+  out.clear();
+  EXPECT_EQ(run_server_command("import shoreline " + (dir_.path() / "no-gshhg").string() +
+                                   " --data " + data_.string() + " 2>&1",
+                               out),
+            1);
+  EXPECT_NE(out.find("holds no full-resolution GSHHG"), std::string::npos) << out;
+  EXPECT_EQ(run_server_command("import shoreline " + fixture_path("map/shoreline/island.txt") +
+                                   " --if-missing --data " + data_.string(),
+                               out),
+            0);
+  EXPECT_NE(out.find("already holds the current shoreline"), std::string::npos) << out;
 }
 
 TEST_F(MapApi, TilesAreGzippedForClientsThatTakeIt) {

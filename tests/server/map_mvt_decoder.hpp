@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <protozero/pbf_reader.hpp>
 #include <string>
@@ -25,6 +26,14 @@ struct MvtFeature {
     return it != props.end() && std::holds_alternative<std::string>(it->second)
                ? std::get<std::string>(it->second)
                : "";
+  }
+  // A number of any encoding; NaN when the key is missing or not a number.
+  double number(const std::string& key) const {
+    auto it = props.find(key);
+    if (it == props.end()) return std::numeric_limits<double>::quiet_NaN();
+    if (const auto* d = std::get_if<double>(&it->second)) return *d;
+    if (const auto* i = std::get_if<std::int64_t>(&it->second)) return static_cast<double>(*i);
+    return std::numeric_limits<double>::quiet_NaN();
   }
 };
 

@@ -5,7 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
+#include "map/basemap/natural_earth.hpp"
+#include "map/basemap/shoreline.hpp"
+#include "map/tiles/airport_layers.hpp"
 #include "map/tiles/airport_layout.hpp"
 #include "map/tiles/geometry_ops.hpp"
 #include "map/tiles/layer_index.hpp"
@@ -13,6 +18,7 @@
 #include "map/tiles/tile_builder.hpp"
 #include "map_mvt_decoder.hpp"
 #include "navdata/dataset.hpp"
+#include "support/commands.hpp"
 
 namespace crewdesk::testing {
 namespace {
@@ -472,6 +478,172 @@ TEST(MapTiles, ReadsAirportLayouts) {
   EXPECT_EQ(layout.stands[0].width_class, 'F');
   EXPECT_EQ(layout.stands[1].name, "Ramp 2");
   EXPECT_EQ(layout.skipped_rows, 2u) << "the broken node and the edge to a missing node";
+}
+
+TEST(MapTiles, TaxiwayNamesFollowChainsOfEdges) {
+  // A taxiway drawn as a row of edges listed out of order and partly backwards, a spur off it
+  // (a junction of three ends the chains there), and a separate piece of the same name.
+  const WorldPoint p[] = {at(0.1, 0.5), at(0.2, 0.5), at(0.3, 0.5), at(0.4, 0.5),
+                          at(0.3, 0.6), at(0.8, 0.8), at(0.9, 0.8)};
+  const std::vector<std::pair<WorldPoint, WorldPoint>> row = {{p[1], p[2]}, {p[0], p[1]}};
+  auto chains = taxiway_chains(row);
+  ASSERT_EQ(chains.size(), 1u) << "one label line, not one per edge";
+  EXPECT_EQ(chains[0].size(), 3u);
+  EXPECT_TRUE((chains[0].front() == p[0] && chains[0].back() == p[2]) ||
+              (chains[0].front() == p[2] && chains[0].back() == p[0]));
+
+  const std::vector<std::pair<WorldPoint, WorldPoint>> branching = {
+      {p[0], p[1]}, {p[2], p[1]}, {p[2], p[3]}, {p[2], p[4]}, {p[5], p[6]}};
+  chains = taxiway_chains(branching);
+  std::vector<std::size_t> sizes;
+  sizes.reserve(chains.size());
+  for (const auto& c : chains) sizes.push_back(c.size());
+  std::sort(sizes.begin(), sizes.end());
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{2, 2, 2, 3}))
+      << "p0-p1-p2 in one, the two branches at the junction and the separate piece alone";
+}
+
+TEST(MapTiles, RunwayDesignatorsStayUprightBeyondTheirEnds) {
+  struct Case {
+    WorldPoint end, other;  // the other end lies in the runway's direction from this end
+    double rotation;
+    std::string anchor;
+  };
+  const WorldPoint c = at(0.5, 0.5);
+  const double d = 0.1 / std::ldexp(1.0, kTile.z);
+  const std::vector<Case> cases = {
+      {c, {c.x, c.y - d}, 0, "top"},           // runway 36: north
+      {c, {c.x + d, c.y}, 90, "top"},          // 09: east
+      {c, {c.x + d, c.y + d}, -45, "bottom"},  // 14: south-east, turned half round
+      {c, {c.x, c.y + d}, 0, "bottom"},        // 18: south
+      {c, {c.x - d, c.y}, 90, "bottom"},       // 27: west
+      {c, {c.x - d, c.y - d}, -45, "top"},     // 32: north-west
+  };
+  for (const auto& k : cases) {
+    const auto place = runway_label_placement(k.end, k.other);
+    EXPECT_NEAR(place.rotation, k.rotation, 1e-6)
+        << k.other.x - k.end.x << "," << k.other.y - k.end.y;
+    EXPECT_EQ(place.anchor, k.anchor) << k.rotation;
+  }
+}
+
+TEST(MapTiles, TownsByPopulation) {
+  struct Case {
+    std::int64_t population;
+    bool capital;
+    const char* kind;
+    int rank, min_zoom;
+  };
+  const Case cases[] = {
+      {37'000'000, false, "city", 1, 3}, {5'000'000, false, "city", 2, 4},
+      {999'999, false, "city", 4, 6},    {100'000, false, "city", 5, 7},
+      {99'999, false, "town", 6, 8},     {0, false, "town", 8, 10},
+      {20'000, true, "city", 7, 8},  // a small capital is a city, a zoom early
+      {12'000'000, true, "city", 1, 2},
+  };
+  for (const auto& c : cases) {
+    const auto got = basemap::place_class(c.population, c.capital);
+    EXPECT_EQ(got.kind, c.kind) << c.population;
+    EXPECT_EQ(got.rank, c.rank) << c.population;
+    EXPECT_EQ(got.min_zoom, c.min_zoom) << c.population;
+  }
+}
+
+double polygon_area(const basemap::Polygon& poly) {
+  double total = 0;
+  for (const auto& r : poly) {
+    double a = 0;
+    for (std::size_t i = 0, j = r.size() - 1; i < r.size(); j = i++)
+      a += r[j].lon * r[i].lat - r[i].lon * r[j].lat;
+    total += a / 2;
+  }
+  return total;
+}
+
+TEST(MapTiles, ShorelineBinsCloseIntoLandWithLakes) {
+  std::ifstream in(fixture_path("map/shoreline/island.txt"));
+  std::map<int, std::vector<basemap::ShoreSegment>> bins;
+  std::size_t rivers = 0;
+  basemap::read_shore_segments(in, [&](basemap::ShoreSegment&& s) {
+    if (s.river)
+      ++rivers;
+    else
+      bins[s.bin].push_back(std::move(s));
+  });
+  ASSERT_EQ(bins.size(), 4u);
+  EXPECT_EQ(rivers, 1u) << "and the river, apart";
+
+  // Bin 14050 (10-11 E, 50-51 N): the square island, its lake as a hole, the island in the
+  // lake as land again; the sea around them stays water.
+  auto island = basemap::assemble_bin(10, 50, bins.at(14050), false);
+  ASSERT_EQ(island.size(), 2u);
+  std::sort(island.begin(), island.end(),
+            [](const auto& a, const auto& b) { return a.size() > b.size(); });
+  EXPECT_EQ(island[0].size(), 2u) << "the island with its lake";
+  EXPECT_NEAR(polygon_area(island[0]), 0.36 - 0.04, 1e-9);
+  EXPECT_NEAR(polygon_area(island[1]), 0.01, 1e-9) << "the island in the lake";
+
+  // Bin 14060: one segment from the south edge to the north one, land on its left (west):
+  // closed along the edges through the bin's north-west and south-west corners.
+  const auto coast = basemap::assemble_bin(20, 50, bins.at(14060), false);
+  ASSERT_EQ(coast.size(), 1u);
+  EXPECT_NEAR(polygon_area(coast[0]), 0.55, 1e-9);
+
+  // Two coasts across one bin: the outline follows the bin's edge from where one segment
+  // leaves to where the next enters, so a channel of water leaves two pieces of land and a
+  // strip of land between two waters one.
+  auto seg = [](std::vector<basemap::Position> pts) {
+    return basemap::ShoreSegment{0, 1, false, std::move(pts)};
+  };
+  struct Crossing {
+    std::vector<basemap::ShoreSegment> segments;
+    std::vector<double> areas;  // largest first
+  };
+  const std::vector<Crossing> crossings = {
+      {{seg({{0.3, 0}, {0.3, 1}}), seg({{0.7, 1}, {0.7, 0}})}, {0.3, 0.3}},
+      {{seg({{0.3, 1}, {0.3, 0}}), seg({{0.7, 0}, {0.7, 1}})}, {0.4}},
+  };
+  for (const auto& c : crossings) {
+    std::vector<double> areas;
+    for (const auto& p : basemap::assemble_bin(0, 0, c.segments, false))
+      areas.push_back(polygon_area(p));
+    std::sort(areas.rbegin(), areas.rend());
+    ASSERT_EQ(areas.size(), c.areas.size());
+    for (std::size_t i = 0; i < areas.size(); ++i) EXPECT_NEAR(areas[i], c.areas[i], 1e-9);
+  }
+
+  struct Empty {
+    bool dry;
+    double area;
+  };
+  for (const auto& e : {Empty{true, 1.0}, Empty{false, 0.0}}) {
+    const auto land = basemap::assemble_bin(0, 0, {}, e.dry);
+    double area = 0;
+    for (const auto& p : land) area += polygon_area(p);
+    EXPECT_NEAR(area, e.area, 1e-9) << "a bin without shoreline is what it was said to be";
+  }
+  // A lake alone in a bin says the bin around it is land, whatever was said.
+  const std::vector<basemap::ShoreSegment> lake = {bins.at(14050)[1]};
+  const auto around = basemap::assemble_bin(10, 50, lake, false);
+  ASSERT_EQ(around.size(), 1u);
+  EXPECT_NEAR(polygon_area(around[0]), 1.0 - 0.04, 1e-9);
+
+  std::istringstream broken("> Shore Bin # 14050, Level 1\n10.2 fifty\n");
+  EXPECT_THROW(basemap::read_shore_segments(broken, [](basemap::ShoreSegment&&) {}),
+               std::runtime_error);
+}
+
+TEST(MapTiles, TaxiwaySignTexts) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"{@Y,^l}B1", "\u2190B1"},
+      {"{@Y,^l}31-13{^r}", "\u219031-13\u2192"},
+      {"{@L}N{@R}22-04", "N 22-04"},  // a location sign beside a runway sign {"{@L}A{@@}{@Y}C",
+                                      // "A"},  // the back face is left out
+      {"{@Y}A|B{@L}C", "A B C"},      // a frame between panels reads as a space
+      {"{@R}{no-entry}", ""},         // nothing readable
+      {"{@Y}A{unclosed", "A"},
+  };
+  for (const auto& [code, text] : cases) EXPECT_EQ(sign_text(code), text) << code;
 }
 
 }  // namespace

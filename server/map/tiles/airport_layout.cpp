@@ -125,7 +125,52 @@ std::string lower(std::string s) {
   return s;
 }
 
+const char* arrow_of(std::string_view glyph) {
+  static const std::pair<std::string_view, const char*> arrows[] = {
+      {"^u", "\u2191"},  {"^d", "\u2193"},  {"^l", "\u2190"},  {"^r", "\u2192"},
+      {"^lu", "\u2196"}, {"^ru", "\u2197"}, {"^ld", "\u2199"}, {"^rd", "\u2198"}};
+  for (const auto& [name, text] : arrows)
+    if (glyph == name) return text;
+  return nullptr;
+}
+
 }  // namespace
+
+std::string sign_text(std::string_view code) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < code.size()) {
+    const char c = code[i];
+    if (c == '{') {
+      const std::size_t close = code.find('}', i);
+      if (close == std::string_view::npos) break;
+      std::string_view inside = code.substr(i + 1, close - i - 1);
+      i = close + 1;
+      bool back = false;
+      while (!inside.empty()) {
+        const std::size_t comma = inside.find(',');
+        const std::string_view glyph = inside.substr(0, comma);
+        inside = comma == std::string_view::npos ? std::string_view{} : inside.substr(comma + 1);
+        if (glyph == "@@") back = true;
+        // A new colour starts another panel (a location sign beside a runway sign).
+        if (glyph.size() == 2 && glyph[0] == '@' && !out.empty() && out.back() != ' ') out += ' ';
+        if (const char* arrow = arrow_of(glyph)) out += arrow;
+      }
+      if (back) break;
+      continue;
+    }
+    // Letters, digits and the few marks a sign face shows; a '|' is the frame between panels.
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '*' ||
+        c == '/')
+      out += c;
+    else if (c == '|' || c == '_')
+      out += ' ';
+    ++i;
+  }
+  const auto first = out.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return out.substr(first, out.find_last_not_of(' ') - first + 1);
+}
 
 AirportLayout parse_airport_layout(std::string_view text) {
   AirportLayout out;
@@ -266,6 +311,18 @@ AirportLayout parse_airport_layout(std::string_view text) {
           s.name = join_from(w, 4);
         }
         out.stands.push_back(std::move(s));
+        break;
+      }
+      case 20: {
+        // Taxiway sign: position, heading, a reserved field, size, then the sign's code.
+        double lat, lon, heading;
+        if (w.size() < 7 || !to_double(w[1], lat) || !to_double(w[2], lon) ||
+            !to_double(w[3], heading)) {
+          ++out.skipped_rows;
+          break;
+        }
+        std::string text = sign_text(join_from(w, 6));
+        if (!text.empty()) out.signs.push_back({{lon, lat}, heading, std::move(text)});
         break;
       }
       case 1301:

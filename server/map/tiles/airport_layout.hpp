@@ -1,7 +1,7 @@
 // Reads the layout rows of an airport (apt.dat 1000 and later) into drawable geometry:
 // pavement polygons with their Bezier curves (110-116), painted lines (120 and pavement
 // edges), the airport boundary (130), legacy taxiway rectangles (10), taxi routing edges
-// with their names (1201/1202) and start-up locations (15, 1300/1301).
+// with their names (1201/1202), start-up locations (15, 1300/1301) and taxiway signs (20).
 #pragma once
 
 #include <optional>
@@ -42,12 +42,24 @@ struct AirportLayout {
   std::vector<Area> areas;
   std::vector<Marking> markings;
   std::vector<TaxiEdge> taxi_edges;
+  struct Sign {
+    LonLat position;
+    double heading = 0;
+    std::string text;  ///< the front face as plain text (see sign_text)
+  };
   std::vector<Stand> stands;
+  std::vector<Sign> signs;
   std::size_t skipped_rows = 0;  ///< rows that could not be read
 };
 
 /// Points per Bezier segment.
 inline constexpr int kBezierSteps = 8;
+
+/// The front face of a taxiway sign's code as it reads: the characters outside the braces,
+/// the braces' arrows as arrow characters, a space where a new colour starts another panel,
+/// other glyphs left out, and the back face (after {@@}) dropped; "{@Y,^l}B1" reads "←B1",
+/// "{@L}P{@R}10R-28L" "P 10R-28L". Empty when nothing is readable.
+std::string sign_text(std::string_view code);
 
 /// Parses the stored layout text (one row per line).
 AirportLayout parse_airport_layout(std::string_view text);

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 
 #include "core/log.hpp"
 #include "http/gzip.hpp"
 #include "map/basemap/geometry_codec.hpp"
+#include "map/basemap/shoreline.hpp"
 #include "map/tiles/airport_layers.hpp"
 #include "map/tiles/geometry_ops.hpp"
 #include "map/tiles/navdata_layers.hpp"
@@ -23,6 +25,8 @@ constexpr std::size_t kWaypointLimit = 3000;
 constexpr std::size_t kAirwayLimit = 6000;
 constexpr std::size_t kBasemapPolygonLimit = 4000;
 constexpr std::size_t kBasemapLineLimit = 6000;
+// Towns per tile, the most populous first: more would only collide as labels.
+constexpr std::size_t kPlaceLimit = 400;
 constexpr std::size_t kAirportLayoutLimit = 20000;
 // Smallest kept features, in pixels of a 512-pixel tile.
 constexpr double kMinWaterAreaPx = 1.0;
@@ -45,7 +49,7 @@ std::shared_ptr<const std::string> gzip_if_worth_it(const std::string& bytes) {
 }
 
 const char* intern_key(const std::string& key) {
-  static const char* const known[] = {"class", "admin_level", "name"};
+  static const char* const known[] = {"class", "admin_level", "name", "rank", "capital"};
   for (const char* k : known)
     if (key == k) return k;
   return nullptr;
@@ -76,6 +80,112 @@ LayerQuery index_query(std::shared_ptr<const LayerIndex> index) {
                                  std::deque<Feature>&) { index->query(t.z, box, out); };
 }
 
+bool ring_contains(const std::vector<WorldPoint>& ring, const WorldPoint& p) {
+  bool inside = false;
+  for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+    const auto& a = ring[i];
+    const auto& b = ring[j];
+    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+      inside = !inside;
+  }
+  return inside;
+}
+
+struct EdgeKey {
+  WorldPoint a, b;
+  bool operator==(const EdgeKey&) const = default;
+};
+struct EdgeKeyHash {
+  std::size_t operator()(const EdgeKey& k) const {
+    const std::hash<double> h;
+    return h(k.a.x) ^ (h(k.a.y) * 3) ^ (h(k.b.x) * 7) ^ (h(k.b.y) * 13);
+  }
+};
+
+// The land is stored in cells (one-degree bins, Natural Earth's grid cells) so that a tile
+// reads only the land near it; where two cells' land meets, their outlines run along the cell
+// edge in opposite directions. Left as two holes of the water, that shared edge would be drawn
+// as a hairline of water across the land, so within a tile those edge pairs are taken out and
+// the outlines joined. Only edges along a grid line (horizontal or vertical) can be shared.
+// Joining can also close a lake that crosses the cell edge: a ring turning the other way than
+// the outlines it came from, which is water inside the land, not another piece of land.
+struct JoinedLand {
+  std::vector<std::vector<WorldPoint>> outlines, lakes;
+};
+
+double world_ring_area(const std::vector<WorldPoint>& r) {
+  double s = 0;
+  for (std::size_t i = 0, j = r.size() - 1; i < r.size(); j = i++)
+    s += r[j].x * r[i].y - r[i].x * r[j].y;
+  return s / 2;
+}
+
+JoinedLand joined_outlines(const std::vector<const Feature*>& pieces) {
+  std::vector<const std::vector<WorldPoint>*> rings;
+  for (const Feature* f : pieces)
+    if (!f->parts.empty() && f->parts[0].size() >= 3) rings.push_back(&f->parts[0]);
+  std::unordered_map<EdgeKey, std::pair<std::size_t, std::size_t>, EdgeKeyHash> straight;
+  for (std::size_t r = 0; r < rings.size(); ++r) {
+    const auto& ring = *rings[r];
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+      const auto& a = ring[i];
+      const auto& b = ring[(i + 1) % ring.size()];
+      if ((a.x == b.x) != (a.y == b.y)) straight.emplace(EdgeKey{a, b}, std::pair{r, i});
+    }
+  }
+  std::vector<std::vector<bool>> cut(rings.size());
+  std::vector<bool> touched(rings.size(), false);
+  for (const auto& [key, at] : straight) {
+    const auto other = straight.find(EdgeKey{key.b, key.a});
+    if (other == straight.end()) continue;
+    for (const auto& [r, i] : {at, other->second}) {
+      if (cut[r].empty()) cut[r].assign(rings[r]->size(), false);
+      cut[r][i] = true;
+      touched[r] = true;
+    }
+  }
+  JoinedLand out;
+  // Edges left of the joined rings, by their start; walked into rings again.
+  std::unordered_multimap<EdgeKey, WorldPoint, EdgeKeyHash> from;  // keyed by the start alone
+  std::vector<EdgeKey> edges;
+  std::vector<bool> clockwise;  // how the ring each edge came from turns
+  for (std::size_t r = 0; r < rings.size(); ++r) {
+    if (!touched[r]) {
+      out.outlines.push_back(*rings[r]);
+      continue;
+    }
+    const auto& ring = *rings[r];
+    const bool cw = world_ring_area(ring) < 0;
+    for (std::size_t i = 0; i < ring.size(); ++i)
+      if (!cut[r][i]) {
+        edges.push_back({ring[i], ring[(i + 1) % ring.size()]});
+        clockwise.push_back(cw);
+      }
+  }
+  if (edges.empty()) return out;
+  for (const auto& e : edges) from.emplace(EdgeKey{e.a, {}}, e.b);
+  for (std::size_t k = 0; k < edges.size(); ++k) {
+    const auto& e = edges[k];
+    const auto [lo, hi] = from.equal_range(EdgeKey{e.a, {}});
+    const auto it = std::find_if(lo, hi, [&](const auto& kv) { return kv.second == e.b; });
+    if (it == hi) continue;  // already part of a ring
+    std::vector<WorldPoint> ring = {e.a};
+    WorldPoint at = e.b;
+    from.erase(it);
+    for (std::size_t guard = 0; guard <= edges.size() && !(at == e.a); ++guard) {
+      ring.push_back(at);
+      const auto next = from.find(EdgeKey{at, {}});
+      if (next == from.end()) break;
+      at = next->second;
+      from.erase(next);
+    }
+    if (ring.size() < 3) continue;
+    ((world_ring_area(ring) < 0) == clockwise[k] ? out.outlines : out.lakes)
+        .push_back(std::move(ring));
+  }
+  return out;
+}
+
 // The tile's water: one polygon, the buffered tile with the land as holes (inset by a unit so
 // that no hole touches the outer ring), plus lakes and the lakes of the land (its holes).
 LayerQuery water_query(std::shared_ptr<const LayerIndex> land,
@@ -95,22 +205,43 @@ LayerQuery water_query(std::shared_ptr<const LayerIndex> land,
                            {box.max_x, box.min_y},
                            {box.max_x, box.max_y},
                            {box.min_x, box.max_y}});
+    std::vector<Feature*> land_lakes;
+    auto add_lake = [&](std::vector<WorldPoint> ring) {
+      Feature& lake = scratch.emplace_back();
+      lake.type = GeomType::polygon;
+      lake.props = {{"class", std::string("lake")}};
+      lake.parts.push_back(std::move(ring));
+      lake.rank = 1;
+      lake.update_bbox();
+      land_lakes.push_back(&lake);
+      out.push_back(&lake);
+    };
+    auto joined = joined_outlines(pieces);
+    for (const auto& outline : joined.outlines) {
+      auto ring = clip_ring_to(outline, inner);
+      if (!ring.empty()) water.parts.push_back(std::move(ring));
+    }
+    for (const auto& lake : joined.lakes) {
+      auto ring = clip_ring_to(lake, inner);
+      if (!ring.empty()) add_lake(std::move(ring));
+    }
     for (const Feature* f : pieces) {
-      for (std::size_t i = 0; i < f->parts.size(); ++i) {
+      for (std::size_t i = 1; i < f->parts.size(); ++i) {
         auto ring = clip_ring_to(f->parts[i], inner);
-        if (ring.empty()) continue;
-        if (i == 0) {
-          water.parts.push_back(std::move(ring));
-        } else {
-          Feature& lake = scratch.emplace_back();
-          lake.type = GeomType::polygon;
-          lake.props = {{"class", std::string("lake")}};
-          lake.parts.push_back(std::move(ring));
-          lake.rank = 1;
-          out.push_back(&lake);
-        }
+        if (!ring.empty()) add_lake(std::move(ring));
       }
     }
+    // Islands in those lakes are land pieces of their own: holes in the lake as in the sea.
+    // An island lies within the lake's box; the land around the lake never does.
+    for (Feature* lake : land_lakes)
+      for (std::size_t k = 1; k < water.parts.size(); ++k) {
+        const auto& island = water.parts[k];
+        Box box;
+        for (const auto& p : island) box.expand(p);
+        const bool within = box.min_x >= lake->bbox.min_x && box.max_x <= lake->bbox.max_x &&
+                            box.min_y >= lake->bbox.min_y && box.max_y <= lake->bbox.max_y;
+        if (within && ring_contains(lake->parts[0], island.front())) lake->parts.push_back(island);
+      }
     water.update_bbox();
     water.rank = -1;
     out.push_back(&water);
@@ -238,7 +369,9 @@ std::shared_ptr<const TileService::SourceData> TileService::data(std::string_vie
   std::string key;
   if (slot->name == "basemap") {
     const auto info = map_.basemap_info();
+    const auto shore = map_.shoreline_info();
     key = info ? info->imported_at + "/" + std::to_string(info->features) : "none";
+    if (shore) key += "/shoreline " + shore->imported_at + "/" + std::to_string(shore->features);
   } else {
     key = std::to_string(navdata_.current_dataset_id());
   }
@@ -249,6 +382,19 @@ std::shared_ptr<const TileService::SourceData> TileService::data(std::string_vie
   std::size_t features = 0;
   if (slot->name == "basemap") {
     std::map<std::string, std::vector<Feature>> by_layer;
+    const auto shore = map_.shoreline_info();
+    if (shore) {
+      map_.for_each_shoreline([&](store::BasemapRow&& row) {
+        Feature f;
+        if (!basemap::decode_geometry(row.geometry, f)) return;
+        f.props = props_from_json(row.props_json);
+        f.min_zoom = static_cast<std::uint8_t>(row.min_zoom);
+        f.max_zoom = static_cast<std::uint8_t>(row.max_zoom);
+        f.rank = -static_cast<float>(f.bbox.width() * f.bbox.height());
+        by_layer[row.layer].push_back(std::move(f));
+        ++features;
+      });
+    }
     for (auto& row : map_.basemap()) {
       Feature f;
       if (!basemap::decode_geometry(row.geometry, f)) continue;
@@ -257,11 +403,22 @@ std::shared_ptr<const TileService::SourceData> TileService::data(std::string_vie
       f.max_zoom = static_cast<std::uint8_t>(row.max_zoom);
       if (f.type == GeomType::polygon)
         f.rank = -static_cast<float>(f.bbox.width() * f.bbox.height());
+      if (row.layer == "place") {
+        const json p = json::parse(row.props_json, nullptr, false);
+        if (p.is_object()) f.rank = -p.value("population", 0.0f);
+      }
+      // With the full shoreline, Natural Earth's coarser land, lakes and rivers end where it
+      // begins.
+      if (shore && (row.layer == "land" || row.layer == "water" || row.layer == "waterway"))
+        f.max_zoom = std::min<std::uint8_t>(f.max_zoom, basemap::kShorelineMinZoom - 1);
       by_layer[row.layer].push_back(std::move(f));
       ++features;
     }
     const auto info = map_.basemap_info();
     d->attribution = info ? "Natural Earth (public domain)" : "No base map converted";
+    if (shore) d->attribution += "; shorelines: GSHHG " + shore->edition + " (LGPL)";
+    if (!by_layer["place"].empty())
+      d->attribution += "; towns: SimpleMaps World Cities Database (CC BY 4.0)";
     auto land = share(LayerIndex(std::move(by_layer["land"])));
     auto lakes = share(LayerIndex(std::move(by_layer["water"])));
     d->layers.push_back(LayerDef{"water",
@@ -278,6 +435,11 @@ std::shared_ptr<const TileService::SourceData> TileService::data(std::string_vie
     add_layer(*d, "waterway", share(LayerIndex(std::move(by_layer["waterway"]))),
               {kBasemapLineLimit, 0, kMinRiverLengthPx, 0.5}, fields({{"class", "String"}}),
               "rivers");
+    add_layer(
+        *d, "place", share(LayerIndex(std::move(by_layer["place"]))), {kPlaceLimit, 0, 0, 0},
+        fields(
+            {{"name", "String"}, {"class", "String"}, {"rank", "Number"}, {"capital", "Boolean"}}),
+        "towns (class city or town; rank 1 for the most populous, up to 8)");
   } else if (slot->name == "navdata") {
     auto snap = navdata_.snapshot();
     auto aero = build_aero_layers(snap);
@@ -340,6 +502,16 @@ std::shared_ptr<const TileService::SourceData> TileService::data(std::string_vie
               fields({{"line_type", "Number"}}), "painted lines");
     add_layer(*d, "taxiways", share(std::move(layers.taxiways)), {kAirportLayoutLimit, 0, 0, 0},
               fields({{"name", "String"}}), "taxi routes with their names");
+    add_layer(*d, "taxiway_names", share(std::move(layers.taxiway_names)),
+              {kAirportLayoutLimit, 0, 0, 0}, fields({{"name", "String"}}),
+              "named taxiways, one line per chain of edges of one name (for the labels)");
+    add_layer(*d, "runway_labels", share(std::move(layers.runway_labels)),
+              {kAirportLayoutLimit, 0, 0, 0},
+              fields({{"ref", "String"}, {"rotation", "Number"}, {"anchor", "String"}}),
+              "runway designators at the runway ends, turned along the runway");
+    add_layer(*d, "taxiway_signs", share(std::move(layers.taxiway_signs)),
+              {kAirportLayoutLimit, 0, 0, 0}, fields({{"text", "String"}, {"heading", "Number"}}),
+              "taxiway signs with the text of their front face");
     add_layer(*d, "stands", share(std::move(layers.stands)), {kAirportLayoutLimit, 0, 0, 0},
               fields({{"name", "String"}, {"type", "String"}, {"gate", "Boolean"}}),
               "start-up locations");

@@ -86,6 +86,7 @@ export const AMM_LAYER_IDS: readonly string[] = [
   'amm-park-label',
   'amm-gate',
   'amm-runway-label',
+  'amm-taxiway-sign',
 ];
 
 /** The navaid, waypoint and airport label layers, hidden below zoom 5. */

@@ -366,6 +366,8 @@ function aeronauticalPaint(colours: AeronauticalColours): PaintTable {
     'amm-park-label': { 'text-color': colours.ammText, 'text-halo-color': colours.ammHalo, 'text-halo-width': 1 },
     'amm-gate': { 'text-color': colours.ammText, 'text-halo-color': colours.ammHalo, 'text-halo-width': 1 },
     'amm-runway-label': { 'text-color': colours.ammText, 'text-halo-color': colours.ammHalo, 'text-halo-width': 1.2 },
+    // Signs read as the real ones do: black text on the yellow of direction signs.
+    'amm-taxiway-sign': { 'text-color': '#000', 'text-halo-color': AMM_MARKING_YELLOW, 'text-halo-width': 1.5 },
   };
   for (const id of POINT_LABEL_LAYER_IDS) table[id] = { ...table[id], 'text-opacity': POINT_LABEL_OPACITY };
   return table;
