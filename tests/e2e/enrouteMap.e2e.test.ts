@@ -139,7 +139,7 @@ const OPTIONAL_LAYERS: readonly { reason: string; ids: readonly string[] }[] = [
   {
     reason:
       'airport layouts: drawn only where the imported layouts hold such features; the fixture airports have no boundary, ' +
-      'taxiway centre lines, markings or taxiway names, and no layout source has hangars, fuel stations or terminal buildings',
+      'taxiway centre lines, markings, taxiway names or signs, and no layout source has hangars, fuel stations or terminal buildings',
     ids: [
       'aeroway_taxiway',
       'amm-airport',
@@ -152,9 +152,9 @@ const OPTIONAL_LAYERS: readonly { reason: string; ids: readonly string[] }[] = [
       'amm-fuel-station',
       'amm-fuel-station-label',
       'amm-terminal-base',
+      'amm-taxiway-sign',
     ],
   },
-  { reason: 'runway designators: drawn once the server labels the runways of the imported layouts', ids: ['amm-runway-label'] },
 ];
 
 /** Every layer id the interface addresses: its groups, its special ids and every row of its paint tables. */
