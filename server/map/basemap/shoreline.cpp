@@ -121,6 +121,9 @@ class Child {
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderr_file.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    // The child works in the folder of its messages file, the import's temporary folder.
+    const std::string workdir = stderr_file.parent_path().string();
+    posix_spawn_file_actions_addchdir_np(&actions, workdir.c_str());
     std::vector<char*> argv;
     argv.reserve(args.size() + 1);
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -531,7 +534,9 @@ std::size_t import_shoreline(sqlite::Pool& pool, const std::filesystem::path& pa
                                " holds no full-resolution GSHHG (binned_GSHHS_f.nc; Debian: "
                                "apt-get install gmt gmt-gshhg-full)");
     TempDir temp;
-    const std::string dir = "--DIR_GSHHG=" + path.string();
+    // GMT runs in the temporary folder (it leaves a gmt.history file where it runs), so the
+    // data folder is named absolutely.
+    const std::string dir = "--DIR_GSHHG=" + std::filesystem::absolute(path).string();
     const std::string quiet = "--GMT_HISTORY=false";
     progress("GMT writes the full-resolution shoreline out (about half a minute)");
     std::string messages;
