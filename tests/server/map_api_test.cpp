@@ -387,6 +387,19 @@ TEST_F(MapApi, FullShorelineFromZoomEight) {
   for (const auto& f : seam_tile.at("water").features)
     if (f.text("class") == "ocean") EXPECT_EQ(f.parts.size(), 2u) << "the tile and one hole";
 
+  // The island in the lake is a hole of the lake only: left as a hole of the sea too, it would
+  // lie inside the sea's hole for the land around the lake, which the renderer fills as stray
+  // triangles of water over the land.
+  for (const int z : {8, 10}) {
+    const auto t = decode_mvt(get(path_of("basemap", tile_at(10.5, 50.5, z))).body);
+    ASSERT_TRUE(t.count("water")) << z;
+    std::size_t sea_parts = 0, lake_parts = 0;
+    for (const auto& f : t.at("water").features)
+      (f.text("class") == "ocean" ? sea_parts : lake_parts) += f.parts.size();
+    EXPECT_EQ(sea_parts, 2u) << "the tile and the island, at zoom " << z;
+    EXPECT_EQ(lake_parts, 2u) << "the lake and the island in it, at zoom " << z;
+  }
+
   // The river through the coast bin's land, simplified at zoom 8 and whole at 10.
   for (const int z : {8, 10}) {
     const auto t = decode_mvt(get(path_of("basemap", tile_at(20.2, 50.5, z))).body);

@@ -231,8 +231,11 @@ LayerQuery water_query(std::shared_ptr<const LayerIndex> land,
         if (!ring.empty()) add_lake(std::move(ring));
       }
     }
-    // Islands in those lakes are land pieces of their own: holes in the lake as in the sea.
+    // Islands in those lakes are land pieces of their own: holes in the lake, not in the sea.
+    // The land around the lake is already a hole of the sea, so an island left there too would
+    // be a hole inside a hole, which the renderer fills as stray triangles of water.
     // An island lies within the lake's box; the land around the lake never does.
+    std::vector<bool> in_lake(water.parts.size(), false);
     for (Feature* lake : land_lakes)
       for (std::size_t k = 1; k < water.parts.size(); ++k) {
         const auto& island = water.parts[k];
@@ -240,8 +243,13 @@ LayerQuery water_query(std::shared_ptr<const LayerIndex> land,
         for (const auto& p : island) box.expand(p);
         const bool within = box.min_x >= lake->bbox.min_x && box.max_x <= lake->bbox.max_x &&
                             box.min_y >= lake->bbox.min_y && box.max_y <= lake->bbox.max_y;
-        if (within && ring_contains(lake->parts[0], island.front())) lake->parts.push_back(island);
+        if (within && ring_contains(lake->parts[0], island.front())) {
+          lake->parts.push_back(island);
+          in_lake[k] = true;
+        }
       }
+    for (std::size_t k = water.parts.size(); k-- > 1;)
+      if (in_lake[k]) water.parts.erase(water.parts.begin() + static_cast<std::ptrdiff_t>(k));
     water.update_bbox();
     water.rank = -1;
     out.push_back(&water);
