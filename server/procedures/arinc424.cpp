@@ -220,8 +220,7 @@ LineResult read_runway(Fields& f) {
   r.region = f.text(11, 12);
   r.ident = f.text(14, 18);
   r.length_ft = f.integer(23, 27, "runway length");
-  bool bearing_true = false;
-  r.magnetic_bearing = f.bearing(28, bearing_true, "runway bearing");
+  r.bearing = f.bearing(28, r.bearing_true, "runway bearing");
   const auto threshold = f.position(33, "runway threshold");
   r.threshold_elevation_ft = f.integer(67, 71, "threshold elevation");
   r.displaced_threshold_ft = f.integer(72, 75, "displaced threshold distance");

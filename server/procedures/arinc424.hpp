@@ -70,7 +70,10 @@ struct RunwayRecord {
   std::string ident;
   LatLon threshold;
   std::optional<int> length_ft;
-  std::optional<double> magnetic_bearing;
+  /// The bearing of the runway, magnetic unless `bearing_true`.
+  std::optional<double> bearing;
+  /// The bearing is true (runways at high latitudes are published so).
+  bool bearing_true = false;
   std::optional<int> threshold_elevation_ft;
   std::optional<int> displaced_threshold_ft;
   std::optional<int> width_ft;
@@ -154,22 +157,24 @@ std::optional<PathTerminator> parse_path_terminator(std::string_view code);
 struct WaypointDescription {
   /// The characters as they stand (blank where none is given).
   std::string code = "    ";
+  /// The character at `i` (0 to 3), blank past the end of `code`.
+  char at(size_t i) const { return i < code.size() ? code[i] : ' '; }
   /// The fix is flown over rather than turned short of.
-  bool fly_over() const { return code[1] == 'B' || code[1] == 'Y'; }
+  bool fly_over() const { return at(1) == 'B' || at(1) == 'Y'; }
   /// The leg is the first of the missed approach.
-  bool missed_approach_start() const { return code[2] == 'M'; }
+  bool missed_approach_start() const { return at(2) == 'M'; }
   /// Initial approach fix.
-  bool initial_approach_fix() const { return code[3] == 'A' || code[3] == 'C' || code[3] == 'D'; }
+  bool initial_approach_fix() const { return at(3) == 'A' || at(3) == 'C' || at(3) == 'D'; }
   /// Intermediate approach fix.
-  bool intermediate_fix() const { return code[3] == 'B'; }
+  bool intermediate_fix() const { return at(3) == 'B'; }
   /// Final approach fix.
-  bool final_approach_fix() const { return code[3] == 'F'; }
+  bool final_approach_fix() const { return at(3) == 'F'; }
   /// Final approach course fix.
-  bool final_approach_course_fix() const { return code[3] == 'I' || code[3] == 'D'; }
+  bool final_approach_course_fix() const { return at(3) == 'I' || at(3) == 'D'; }
   /// Missed approach point.
-  bool missed_approach_point() const { return code[3] == 'M'; }
+  bool missed_approach_point() const { return at(3) == 'M'; }
   /// A holding fix.
-  bool holding_fix() const { return code[3] == 'H' || code[3] == 'C'; }
+  bool holding_fix() const { return at(3) == 'H' || at(3) == 'C'; }
 };
 
 /// A continuation record kept with its primary: its number, application type and the text of

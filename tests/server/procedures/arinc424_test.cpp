@@ -187,12 +187,14 @@ TEST(Arinc424, DecodesAirportRunwayNavaidAndWaypointFields) {
   const RunwayRecord& rw09 = r.data.runways[0];
   EXPECT_EQ(rw09.ident, "RW09");
   EXPECT_EQ(rw09.length_ft, 8000);
-  EXPECT_EQ(rw09.magnetic_bearing, 91.5);
+  EXPECT_EQ(rw09.bearing, 91.5);
+  EXPECT_FALSE(rw09.bearing_true);
   EXPECT_EQ(rw09.threshold_elevation_ft, 410);
   EXPECT_EQ(rw09.displaced_threshold_ft, 300);
   EXPECT_EQ(rw09.width_ft, 150);
   EXPECT_DOUBLE_EQ(rw09.threshold.lon, -(75 + 46 / 60.0));
-  EXPECT_EQ(r.data.runways[1].magnetic_bearing, 270.0);  // a true bearing, "270T"
+  EXPECT_EQ(r.data.runways[1].bearing, 270.0);  // "270T"
+  EXPECT_TRUE(r.data.runways[1].bearing_true);
 
   const NavaidRecord& vor = r.data.navaids[0];
   EXPECT_EQ(vor.kind, NavaidKind::vhf);
