@@ -1,14 +1,14 @@
 #include "airports/city_names.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 #include <utility>
 #include <vector>
+
+#include "airports/enrichment_file.hpp"
 
 namespace crewdesk::airports {
 namespace {
@@ -159,20 +159,6 @@ class ExemplarHandler : public nlohmann::json_sax<json> {
   int arrays_ = 0;  // open lists around the value: zones are never in one
 };
 
-std::string read_text(const std::filesystem::path& path) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec) throw std::runtime_error(path.string() + ": cannot be read (" + ec.message() + ")");
-  if (size > kMaxFileBytes)
-    throw std::runtime_error(path.string() + ": larger than " +
-                             std::to_string(kMaxFileBytes >> 20) + " MB");
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (!in || in.bad()) throw std::runtime_error(path.string() + ": cannot be read");
-  return std::move(buffer).str();
-}
-
 // The timeZoneNames.json of the first of `locales` found below `dir`.
 std::filesystem::path locale_file(const std::filesystem::path& dir,
                                   std::initializer_list<const char*> locales) {
@@ -192,7 +178,7 @@ std::map<std::string, std::string> read_locale(const std::filesystem::path& dir,
                                                std::initializer_list<const char*> locales,
                                                navdata::ParseReport& report) {
   const auto path = locale_file(dir, locales);
-  auto cities = parse_exemplar_cities(read_text(path), path.string(), report);
+  auto cities = parse_exemplar_cities(read_data_file(path, kMaxFileBytes), path.string(), report);
   return cities;
 }
 

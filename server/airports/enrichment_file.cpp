@@ -207,20 +207,24 @@ EnrichmentFile parse_enrichment(std::string_view text, const std::string& file,
   return out;
 }
 
-EnrichmentFile read_enrichment_file(const std::filesystem::path& path,
-                                    const EnrichmentProgress& progress) {
+std::string read_data_file(const std::filesystem::path& path, std::uintmax_t max_bytes) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(path, ec);
   if (ec) throw std::runtime_error(path.string() + ": cannot be read (" + ec.message() + ")");
-  if (size > kMaxFileBytes)
-    throw std::runtime_error(path.string() + ": larger than " +
-                             std::to_string(kMaxFileBytes >> 20) + " MB");
+  if (size > max_bytes)
+    throw std::runtime_error(path.string() + ": larger than " + std::to_string(max_bytes >> 20) +
+                             " MB");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error(path.string() + ": cannot be read");
   std::ostringstream buffer;
   buffer << in.rdbuf();
   if (in.bad()) throw std::runtime_error(path.string() + ": cannot be read");
-  return parse_enrichment(buffer.view(), path.string(), progress);
+  return std::move(buffer).str();
+}
+
+EnrichmentFile read_enrichment_file(const std::filesystem::path& path,
+                                    const EnrichmentProgress& progress) {
+  return parse_enrichment(read_data_file(path, kMaxFileBytes), path.string(), progress);
 }
 
 }  // namespace crewdesk::airports

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -39,6 +40,10 @@ using EnrichmentProgress = std::function<void(std::size_t done, std::size_t tota
 /// list must be closed: a cut file is refused rather than read in part).
 EnrichmentFile parse_enrichment(std::string_view text, const std::string& file,
                                 const EnrichmentProgress& progress = {});
+
+/// The whole of a data file of at most `max_bytes`; throws std::runtime_error naming the file
+/// when it is larger or cannot be read.
+std::string read_data_file(const std::filesystem::path& path, std::uintmax_t max_bytes);
 
 /// Reads and parses `path`; throws std::runtime_error naming the file when it cannot be read.
 EnrichmentFile read_enrichment_file(const std::filesystem::path& path,
