@@ -20,6 +20,8 @@ struct DiagramInput {
   std::vector<navdata::StoredRunway> runways;  ///< both ends of every runway
   navdata::StoredLayout layout;
   navdata::DatasetInfo dataset;  ///< the source and cycle named on the chart
+  /// The airport's frequencies, for the frequency box; empty draws no box.
+  std::vector<navdata::StoredFrequency> frequencies;
 };
 
 /// A4 portrait in PDF points.
