@@ -10,6 +10,9 @@ import enUSExt from './locales/en-US.ext';
 import jaJP from './locales/ja-JP';
 import jaJPExt from './locales/ja-JP.ext';
 import zhCN from './locales/zh-CN';
+import enUSPinboard from './locales/pinboard/en-US';
+import jaJPPinboard from './locales/pinboard/ja-JP';
+import zhCNPinboard from './locales/pinboard/zh-CN';
 import zhCNExt from './locales/zh-CN.ext';
 import enUSSettings from './locales/settings/en-US';
 import jaJPSettings from './locales/settings/ja-JP';
@@ -26,9 +29,9 @@ function mergeTables(base: LocaleTree, areas: readonly LocaleTree[], extension: 
 
 /** Each language's merged resource. */
 export const localeResources: Readonly<Record<AppLocale, LocaleTree>> = {
-  'zh-CN': mergeTables(zhCN, [zhCNAirports, zhCNEnroute, zhCNSettings], zhCNExt),
-  'en-US': mergeTables(enUS, [enUSAirports, enUSEnroute, enUSSettings], enUSExt),
-  'ja-JP': mergeTables(jaJP, [jaJPAirports, jaJPEnroute, jaJPSettings], jaJPExt),
+  'zh-CN': mergeTables(zhCN, [zhCNAirports, zhCNEnroute, zhCNSettings, zhCNPinboard], zhCNExt),
+  'en-US': mergeTables(enUS, [enUSAirports, enUSEnroute, enUSSettings, enUSPinboard], enUSExt),
+  'ja-JP': mergeTables(jaJP, [jaJPAirports, jaJPEnroute, jaJPSettings, jaJPPinboard], jaJPExt),
 };
 
 /** The interface's one text engine, starting in the start-up language. */

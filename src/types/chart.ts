@@ -23,7 +23,18 @@ export interface ChartRecord {
   /** The provider's address; never used to download. */
   url: string;
   created_at: string;
+  /** Where the chart comes from: drawn by the back-end from its navigation data, or a provider's file. */
+  source?: ChartSource;
+  /** Drawn from the navigation data: not for navigation. */
+  generated?: boolean;
+  /** The AIRAC cycle of the data the chart was made from, e.g. "2513". */
+  airac_cycle?: string;
+  /** The date ("YYYY-MM-DD") of the data the chart was made from. */
+  revision_date?: string;
 }
+
+/** Where a chart comes from. */
+export type ChartSource = 'generated' | 'imported';
 
 /** How a chart file is shown. */
 export type ChartVariant = 'image' | 'pdf' | 'auto';
@@ -47,4 +58,18 @@ export interface ChartGroup {
   key: string;
   title: string;
   items: ChartRecord[];
+}
+
+/**
+ * A chart's plan-view georeference: two reference points, south-west and north-east of the
+ * reference rectangle, by position and by image pixel (x from the left, y from the top).
+ */
+export interface ChartPlanview {
+  latlng: { lat1: number; lng1: number; lat2: number; lng2: number };
+  pixels: { x1: number; y1: number; x2: number; y2: number };
+}
+
+/** A chart's georeference as fetched. */
+export interface ChartGeoreference {
+  planview: ChartPlanview;
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { chartCategoryOf, chartVariantOfMime, normaliseChartList } from './chartRecords';
+import { chartCategoryOf, chartVariantOfMime, isGeneratedChart, normaliseChartList } from './chartRecords';
 
 const a = { chart_id: '10-9', name: 'AIRPORT', type: 'APT' };
 const b = { chart_id: '11-1', name: 'ILS RWY 05L', type: 'app' };
@@ -31,6 +31,22 @@ describe('chart list shapes', () => {
       url: '',
       created_at: '',
     });
+  });
+});
+
+describe('where a chart comes from', () => {
+  it.each([
+    ['a generated chart with its data date', { source: 'generated', generated: true, airac_cycle: '2513', revision_date: '2026-12-01' }, { source: 'generated', generated: true, airac_cycle: '2513', revision_date: '2026-12-01' }, true],
+    ['a source alone still marks a generated chart', { source: ' Generated ' }, { source: 'generated', generated: true }, true],
+    ['the generated flag alone', { generated: true }, { generated: true }, true],
+    ['an imported chart', { source: 'imported', generated: false }, { source: 'imported', generated: false }, false],
+    ['an unknown source and blank dates are left out', { source: 'scanned', airac_cycle: ' ', revision_date: 7 }, { revision_date: '7' }, false],
+    ['a provider record that says nothing', {}, {}, false],
+  ])('%s', (_label, fields, kept, generated) => {
+    const [chart] = normaliseChartList([{ chart_id: '10-9', ...fields }]);
+    const { source, generated: flag, airac_cycle, revision_date } = chart ?? {};
+    expect(JSON.parse(JSON.stringify({ source, generated: flag, airac_cycle, revision_date }))).toEqual(kept);
+    expect(chart && isGeneratedChart(chart)).toBe(generated);
   });
 });
 

@@ -1,4 +1,4 @@
-import { CHART_CATEGORIES, type ChartCategory, type ChartRecord, type ChartVariant } from '../../types/chart';
+import { CHART_CATEGORIES, type ChartCategory, type ChartRecord, type ChartSource, type ChartVariant } from '../../types/chart';
 
 type JsonRecord = Record<string, unknown>;
 const isRecord = (value: unknown): value is JsonRecord => typeof value === 'object' && value !== null && !Array.isArray(value);
@@ -20,6 +20,24 @@ export function chartVariantOfMime(mime: unknown): ChartVariant {
 const text = (value: unknown): string => (typeof value === 'string' ? value : typeof value === 'number' && Number.isFinite(value) ? String(value) : '');
 const texts = (value: unknown): string[] => (Array.isArray(value) ? value.map(text).filter((item) => item !== '') : []);
 
+const CHART_SOURCES: readonly ChartSource[] = ['generated', 'imported'];
+
+/** Where a record says it comes from; fields it does not send stay absent. */
+function provenance(value: JsonRecord): Pick<ChartRecord, 'source' | 'generated' | 'airac_cycle' | 'revision_date'> {
+  const source = text(value.source).trim().toLowerCase();
+  const known = (CHART_SOURCES as readonly string[]).includes(source) ? (source as ChartSource) : undefined;
+  // A record that only names its source is still labelled: generated is never taken for imported.
+  const generated = typeof value.generated === 'boolean' ? value.generated : known === undefined ? undefined : known === 'generated';
+  const cycle = text(value.airac_cycle).trim();
+  const revision = text(value.revision_date).trim();
+  return {
+    ...(known ? { source: known } : {}),
+    ...(generated === undefined ? {} : { generated }),
+    ...(cycle ? { airac_cycle: cycle } : {}),
+    ...(revision ? { revision_date: revision } : {}),
+  };
+}
+
 /** One record from the back-end, or null when it has no chart id to be known by. */
 export function normaliseChartRecord(value: unknown): ChartRecord | null {
   if (!isRecord(value)) return null;
@@ -36,6 +54,7 @@ export function normaliseChartRecord(value: unknown): ChartRecord | null {
     recommend_runways: texts(value.recommend_runways),
     url: text(value.url),
     created_at: text(value.created_at),
+    ...provenance(value),
   };
 }
 
@@ -52,4 +71,9 @@ export function normaliseChartList(data: unknown): ChartRecord[] {
     else raw = Object.values(data).flatMap((value) => (Array.isArray(value) ? (value as unknown[]) : []));
   }
   return raw.map(normaliseChartRecord).filter((record): record is ChartRecord => record !== null);
+}
+
+/** Whether a chart was drawn from the navigation data (and so is not for navigation). */
+export function isGeneratedChart(chart: Pick<ChartRecord, 'source' | 'generated'>): boolean {
+  return chart.generated === true || chart.source === 'generated';
 }

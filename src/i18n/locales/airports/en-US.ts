@@ -30,6 +30,7 @@ const enUSAirports = {
     chartAssetUrlEmpty: 'Chart URL is empty',
     chartAssetUrlUnsafe: 'The chart address is not secure; the chart was not downloaded',
     loadProceduresFailed: 'Failed to load procedures',
+    chartGeoFailed: 'Failed to fetch chart geo data',
   },
   chartErrors: {
     downloadFailed: 'Chart download failed',
@@ -37,6 +38,16 @@ const enUSAirports = {
   },
   airports: {
     charts: {
+      categories: 'Chart categories',
+      search: 'Search charts',
+      loading: 'Loading charts',
+      emptyCategory: 'No charts in this category',
+      retry: 'Retry',
+      pin: 'Pin chart',
+      unpin: 'Unpin chart',
+      generated: 'Generated',
+      generatedHint: 'Drawn by CrewDesk from its navigation data – not for navigation',
+      generatedHintCycle: 'Drawn by CrewDesk from the navigation data of AIRAC {{cycle}} – not for navigation',
       groups: { airport: 'Airport Charts', general: 'General' },
     },
     common: {

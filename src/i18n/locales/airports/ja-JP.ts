@@ -30,6 +30,7 @@ const jaJPAirports = {
     chartAssetUrlEmpty: 'チャートのURLが空です',
     chartAssetUrlUnsafe: 'チャートのアドレスが安全ではないため、ダウンロードしませんでした',
     loadProceduresFailed: '方式を読み込めませんでした',
+    chartGeoFailed: 'チャートの位置情報を取得できませんでした',
   },
   chartErrors: {
     downloadFailed: 'チャートのダウンロードに失敗しました',
@@ -37,6 +38,16 @@ const jaJPAirports = {
   },
   airports: {
     charts: {
+      categories: 'チャートのカテゴリ',
+      search: 'チャートを検索',
+      loading: 'チャートを読み込み中',
+      emptyCategory: 'このカテゴリにはチャートがありません',
+      retry: '再試行',
+      pin: 'チャートをピン留め',
+      unpin: 'ピン留めを解除',
+      generated: '自動生成',
+      generatedHint: 'CrewDesk が航法データから作成したチャートです – 航法には使用できません',
+      generatedHintCycle: 'CrewDesk が AIRAC {{cycle}} の航法データから作成したチャートです – 航法には使用できません',
       groups: { airport: '空港チャート', general: '一般' },
     },
     common: {

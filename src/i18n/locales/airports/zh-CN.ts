@@ -30,6 +30,7 @@ const zhCNAirports = {
     chartAssetUrlEmpty: '航图地址为空',
     chartAssetUrlUnsafe: '航图地址不安全，未下载航图',
     loadProceduresFailed: '程序加载失败',
+    chartGeoFailed: '航图地理配准数据获取失败',
   },
   chartErrors: {
     downloadFailed: '航图下载失败',
@@ -37,6 +38,16 @@ const zhCNAirports = {
   },
   airports: {
     charts: {
+      categories: '航图类别',
+      search: '搜索航图',
+      loading: '正在加载航图',
+      emptyCategory: '此类别暂无航图',
+      retry: '重试',
+      pin: '钉选航图',
+      unpin: '取消钉选',
+      generated: '系统生成',
+      generatedHint: '由 CrewDesk 根据导航数据绘制——不可用于导航',
+      generatedHintCycle: '由 CrewDesk 根据 AIRAC {{cycle}} 周期的导航数据绘制——不可用于导航',
       groups: { airport: '机场航图', general: '通用' },
     },
     common: {
