@@ -64,10 +64,11 @@ export interface ChartGroup {
  * A chart's plan-view georeference: two reference points, south-west and north-east of the
  * reference rectangle, by position and by image pixel (x from the left, y from the top).
  */
-export interface ChartPlanview {
+// A type rather than an interface, so that it is also a plain record where one is asked for.
+export type ChartPlanview = {
   latlng: { lat1: number; lng1: number; lat2: number; lng2: number };
   pixels: { x1: number; y1: number; x2: number; y2: number };
-}
+};
 
 /** A chart's georeference as fetched. */
 export interface ChartGeoreference {

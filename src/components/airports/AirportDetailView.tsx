@@ -5,6 +5,7 @@ import { detailCacheKey } from '../../services/airport/airportPanelData';
 import { AIRPORT_DETAIL_TABS, airportsPanelStore, type AirportDetailTab } from '../../store/airportsPanelStore';
 import { useStore } from '../../store/createStore';
 import type { AirportRecord } from '../../types/airport';
+import { ChartsTabPage } from './pages/ChartsTabPage';
 import { ComingSoonTab } from './pages/ComingSoonTab';
 import { FrequencyTabPage } from './pages/FrequencyTabPage';
 import { InfoTabPage } from './pages/InfoTabPage';
@@ -23,6 +24,10 @@ export function AirportDetailView({ airport }: { airport: AirportRecord }) {
   const entry = useStore(airportsPanelStore, (state) => state.detailCache[key]);
   const { snapshot, weather } = useAirportWeather(key);
   const [openInfoGroups, setOpenInfoGroups] = useState<Record<string, boolean>>({});
+  // The charts tab is kept, hidden, once shown for this airport, so that its category, filter
+  // and list are still there when the pilot comes back to it.
+  const [chartsKeptFor, setChartsKeptFor] = useState<string | null>(null);
+  if (activeTab === 'charts' && chartsKeptFor !== key) setChartsKeptFor(key);
 
   const tabs = useMemo(
     () =>
@@ -75,9 +80,12 @@ export function AirportDetailView({ airport }: { airport: AirportRecord }) {
           )
         ) : null}
         {activeTab === 'procedure' ? <ProcedureTabPage icao={key} /> : null}
-        {activeTab === 'charts' || activeTab === 'atis' || activeTab === 'report' ? (
-          <ComingSoonTab tab={activeTab} />
+        {chartsKeptFor === key ? (
+          <div className="nv-apt-detail__kept" hidden={activeTab !== 'charts'} data-nv-charts-kept>
+            <ChartsTabPage key={key} icao={key} />
+          </div>
         ) : null}
+        {activeTab === 'atis' || activeTab === 'report' ? <ComingSoonTab tab={activeTab} /> : null}
       </div>
     </div>
   );
