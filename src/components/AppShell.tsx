@@ -2,6 +2,7 @@ import type { ComponentType } from 'react';
 import { CompatibilityPage } from './appInit/CompatibilityPage';
 import { OfflineNotice } from './common/OfflineNotice';
 import { GlobalNavigation } from './common/navigation/GlobalNavigation';
+import { PinboardOverlay } from './chartViewer/PinboardOverlay';
 import { BlueScreenErrorBoundary } from './errorBoundaries/BlueScreenErrorBoundary';
 import { PRIMARY_PANELS } from './primaryPanels';
 
@@ -11,6 +12,7 @@ const SHELL_ELEMENTS: readonly [string, ComponentType][] = [
   ['compatibility', CompatibilityPage],
   ['global-navigation', GlobalNavigation],
   ...PRIMARY_PANELS.flatMap(({ registration, View }): [string, ComponentType][] => (View ? [[registration.panelId, View]] : [])),
+  ['pinboard', PinboardOverlay],
 ];
 
 /** The signed-in application over the map: one failing element does not take the others with it. */

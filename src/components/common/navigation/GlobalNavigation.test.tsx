@@ -1,8 +1,13 @@
 // @vitest-environment jsdom
 import { act } from 'react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { PrimaryPanelCoordinatorContext } from '../../../hooks/panels/usePrimaryPanelCoordinator';
+import { i18n } from '../../../i18n';
+import { apiService } from '../../../services/api/apiService';
+import { pinboard } from '../../../services/charts/pinboard';
 import { dispatchPanelStore } from '../../../store/dispatchPanelStore';
+import { pinboardOverlayStore } from '../../../store/pinboardOverlayStore';
+import { runUserBoundResets } from '../../../store/userBoundResets';
 import { flush, render, type Rendered } from '../../../test/render';
 import { DispatchPanel } from '../../dispatch/DispatchPanel';
 import { PwaInstallProvider } from '../../pwa/PwaInstallProvider';
@@ -39,10 +44,13 @@ async function renderShell() {
 const navItem = (id: string) => document.querySelector<HTMLButtonElement>(`[data-nv-nav-item="${id}"]`);
 const click = (element: Element | null) => act(() => element?.dispatchEvent(new MouseEvent('click', { bubbles: true })));
 
+beforeAll(() => i18n.changeLanguage('en-US'));
 beforeEach(() => primaryPanelCoordinator.closeAllPanels());
 afterEach(() => {
   view?.unmount();
   view = null;
+  runUserBoundResets();
+  vi.restoreAllMocks();
 });
 
 describe('global navigation', () => {
@@ -87,5 +95,26 @@ describe('global navigation', () => {
     expect({ desktopOpen, mobileOpen, mobileFullScreen }).toEqual({ desktopOpen: false, mobileOpen: false, mobileFullScreen: false });
     expect(document.documentElement.getAttribute('data-nv-mobile-nav-collapsed')).toBe('false');
     window.removeEventListener('nv-mobile-nav-state-change', collapsedChanges);
+  });
+
+  it.each([
+    ['wide', true],
+    ['narrow', false],
+  ])('shows the pinboard button (%s) only while the pinboard holds a chart, fetched once at start', async (_label, wide) => {
+    setScreen(wide);
+    const pinned = { pin_id: 'p1', chart_id: '11-1', created_at: '', data: { chart_id: '11-1', name: 'ILS RWY 05', type: 'APP' } };
+    const get = vi.spyOn(apiService, 'userPinboardGet').mockResolvedValue({ code: 0, message: 'ok', data: { pinboard: [pinned] } });
+    const post = vi.spyOn(apiService, 'userPinboardPost').mockResolvedValue({ code: 0, message: 'ok', data: null });
+    await renderShell();
+    await flush();
+    expect(get).toHaveBeenCalledTimes(1);
+    const button = navItem('pinboard');
+    expect(button?.getAttribute('aria-label')).toBe('Open Pinboard');
+    await click(button);
+    expect(pinboardOverlayStore.getState().open).toBe(true);
+    get.mockResolvedValue({ code: 0, message: 'ok', data: { pinboard: [] } });
+    await act(() => pinboard.setPinned('11-1', false));
+    expect(post).toHaveBeenCalledTimes(1);
+    expect(navItem('pinboard')).toBeNull();
   });
 });

@@ -1,7 +1,9 @@
 import { useEffect, useState } from 'react';
+import { usePinboardHasCharts } from '../../../hooks/charts/usePinboardHasCharts';
 import { usePrimaryPanelCoordinator } from '../../../hooks/panels/usePrimaryPanelCoordinator';
 import { useIsTabletUp } from '../../../hooks/useMediaQuery';
 import { emitAppEvent, onAppEvent } from '../../../services/events/appEventBus';
+import { pinboardOverlayStore } from '../../../store/pinboardOverlayStore';
 import { DesktopSideNavigation } from './ui/DesktopSideNavigation';
 import { MobileFloatingNavigation } from './ui/MobileFloatingNavigation';
 
@@ -14,6 +16,8 @@ export function GlobalNavigation() {
   const coordinator = usePrimaryPanelCoordinator();
   const [pickedNavId, setPickedNavId] = useState<string | null>(null);
   const [scrolledDown, setScrolledDown] = useState(false);
+  const showPinboard = usePinboardHasCharts();
+  const openPinboard = () => pinboardOverlayStore.getState().show();
   const activeNavId = pickedNavId !== null && coordinator.isNavOpen(pickedNavId) ? pickedNavId : null;
 
   function pick(navId: string) {
@@ -45,13 +49,15 @@ export function GlobalNavigation() {
     emitAppEvent('nv-mobile-nav-state-change');
   }, [collapsed]);
 
-  if (isTabletUp) return <DesktopSideNavigation activeNavId={activeNavId} onPick={pick} />;
+  const pinboardButton = showPinboard ? openPinboard : null;
+  if (isTabletUp) return <DesktopSideNavigation activeNavId={activeNavId} onPick={pick} onOpenPinboard={pinboardButton} />;
   return (
     <MobileFloatingNavigation
       activeNavId={activeNavId}
       hidden={dockHidden}
       fullScreenOpen={fullScreenOpen}
       onPick={pick}
+      onOpenPinboard={pinboardButton}
       onCloseAll={() => {
         coordinator.closeAllPanels();
         setPickedNavId(null);

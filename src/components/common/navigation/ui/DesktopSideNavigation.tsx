@@ -50,7 +50,16 @@ function NavButton({
 }
 
 /** The wide-screen navigation bar along the left edge. */
-export function DesktopSideNavigation({ activeNavId, onPick }: { activeNavId: string | null; onPick: (navId: string) => void }) {
+export function DesktopSideNavigation({
+  activeNavId,
+  onPick,
+  onOpenPinboard,
+}: {
+  activeNavId: string | null;
+  onPick: (navId: string) => void;
+  /** Opens the pinboard; null while it holds no chart (no button then). */
+  onOpenPinboard: (() => void) | null;
+}) {
   const { t } = useTranslation();
   const tooltips = useDelayedTooltip();
   const theme = useStore(appThemeStore, (state) => state.theme);
@@ -72,6 +81,14 @@ export function DesktopSideNavigation({ activeNavId, onPick }: { activeNavId: st
           <NavIcon path={entry.icon} />
         </NavButton>
       ))}
+      {onOpenPinboard ? (
+        <>
+          <div className="nv-desktop-nav__separator" role="separator" />
+          <NavButton id="pinboard" label={t('nav.openPinboard')} tooltip={t('pinboard.tooltip')} onClick={onOpenPinboard} tooltips={tooltips}>
+            <NavIcon name="pin" />
+          </NavButton>
+        </>
+      ) : null}
       <div className="nv-desktop-nav__spacer" />
       {showInstallButton ? (
         // The install tooltip reads the same in every language.

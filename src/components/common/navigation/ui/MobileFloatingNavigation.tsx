@@ -16,6 +16,7 @@ export function MobileFloatingNavigation({
   hidden,
   fullScreenOpen,
   onPick,
+  onOpenPinboard,
   onCloseAll,
 }: {
   activeNavId: string | null;
@@ -23,6 +24,8 @@ export function MobileFloatingNavigation({
   hidden: boolean;
   fullScreenOpen: boolean;
   onPick: (navId: string) => void;
+  /** Opens the pinboard; null while it holds no chart (no button then). */
+  onOpenPinboard: (() => void) | null;
   onCloseAll: () => void;
 }) {
   const { t } = useTranslation();
@@ -37,10 +40,24 @@ export function MobileFloatingNavigation({
     >
       {fullScreenOpen ? null : (
         <div className="nv-mobile-nav__assist">
+          <div className="nv-mobile-nav__assist-row">
           <button type="button" className="nv-mobile-nav__search" onClick={() => onPick('search')} data-nv-nav-item="search">
             <NavIcon path={getPrimaryPanelRegistration('search').icon} size={18} />
             <span>{t('nav.search')}</span>
           </button>
+          {onOpenPinboard ? (
+            <button
+              type="button"
+              className="nv-mobile-nav__pinboard"
+              aria-label={t('nav.openPinboard')}
+              title={t('pinboard.tooltip')}
+              onClick={onOpenPinboard}
+              data-nv-nav-item="pinboard"
+            >
+              <NavIcon name="pin" size={18} />
+            </button>
+          ) : null}
+          </div>
           {onEnroutePage() ? <EnrouteQuickLayerSwitches /> : null}
         </div>
       )}
