@@ -224,7 +224,10 @@ describe('the Charts tab and the pinboard, charts answered by the test', () => {
 
       await page.locator('[data-nv-floating-panel-layer="airportMobilePanel"] [data-nv-sheet-backdrop]').click({ position: { x: 20, y: 20 } });
       await sheet.waitFor({ state: 'detached' });
-      await page.locator('[data-nv-mobile-nav] [data-nv-nav-item="pinboard"]').click();
+      const dock = page.locator('[data-nv-mobile-nav]');
+      await expect(dock.locator('[data-nv-nav-item="pinboard"]').getAttribute('aria-label')).resolves.toBe(table.pinboard.nav.openPinboard);
+      await shoot(page, dock, `pinboard-phone-button-${theme}-${language}`);
+      await dock.locator('[data-nv-nav-item="pinboard"]').click();
       const pinboardSheet = page.locator('[data-nv-floating-panel="pinboardSheet"]');
       await pinboardSheet.locator('[data-nv-pinboard-row="30-1"]').waitFor();
       await expect(pinboardSheet.getAttribute('aria-label')).resolves.toBe(table.pinboard.pinboard.title);
