@@ -14,7 +14,7 @@ export type AdminPage = (typeof ADMIN_PAGES)[number];
 const PAGE_ICONS: Readonly<Record<AdminPage, string>> = {
   settings: 'M12 15a3 3 0 1 0 0-6 3 3 0 0 0 0 6zM19 12l2-1.5-2-3.5-2.4.8a7 7 0 0 0-1.6-.9L14.5 4h-5L9 6.9a7 7 0 0 0-1.6.9L5 7 3 10.5 5 12l-2 1.5L5 17l2.4-.8a7 7 0 0 0 1.6.9l.5 2.9h5l.5-2.9a7 7 0 0 0 1.6-.9L19 17l2-3.5z',
   cache: 'M4 6c0-1.7 3.6-3 8-3s8 1.3 8 3-3.6 3-8 3-8-1.3-8-3zM4 6v12c0 1.7 3.6 3 8 3s8-1.3 8-3V6M4 12c0 1.7 3.6 3 8 3s8-1.3 8-3',
-  tokens: 'M14 10a4 4 0 1 0-3.9 3.1L8 15.2V18h2.5v-2H12.5l1.2-1.2A4 4 0 0 0 14 10zM15.5 8.5h.01',
+  tokens: 'M8 19a4 4 0 1 0 0-8 4 4 0 0 0 0 8zM10.8 12.2L20 3M17 6l2.5 2.5M14.5 8.5l2 2',
 };
 
 type SessionState = 'checking' | 'signed-out' | 'signed-in';

@@ -135,7 +135,7 @@ export function CachePage() {
             ))}
           </tbody>
         </table>
-        {shown.length === 0 && !loading ? <p className="adm-muted adm-empty">{airports.length === 0 ? t('admin.cache.empty') : t('admin.cache.noMatch')}</p> : null}
+        {shown.length === 0 && !loading && !(error && airports.length === 0) ? <p className="adm-muted adm-empty">{airports.length === 0 ? t('admin.cache.empty') : t('admin.cache.noMatch')}</p> : null}
         {loading ? <p className="adm-muted adm-empty">{t('admin.common.loading')}</p> : null}
       </section>
       <TaskView tasks={tasks} selected={taskAirport} onSelect={setTaskAirport} />

@@ -64,6 +64,15 @@ describe('the tokens page', () => {
     await click(find(row(2), '[data-adm-token-activate]'));
     await waitForState(() => expect(api.listNaviSDKAuthTokens).toHaveBeenCalledTimes(2));
     expect(api.activateNaviSDKAuthToken).toHaveBeenCalledWith(2);
+
+    // Deleting asks once more on the same button.
+    api.deleteNaviSDKAuthToken.mockImplementation(() => ok(null));
+    await click(find(row(2), '[data-adm-token-delete]'));
+    expect(api.deleteNaviSDKAuthToken).not.toHaveBeenCalled();
+    expect(find(row(2), '[data-adm-token-delete]').textContent).toBe(t('admin.tokens.confirmDelete'));
+    await click(find(row(2), '[data-adm-token-delete]'));
+    await waitForState(() => expect(api.listNaviSDKAuthTokens).toHaveBeenCalledTimes(3));
+    expect(api.deleteNaviSDKAuthToken).toHaveBeenCalledExactlyOnceWith(2);
   });
 
   it('fills the expiry from a pasted JWT, leaves it for other tokens, and saves only with the required fields', async () => {

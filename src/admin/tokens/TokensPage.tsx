@@ -30,21 +30,23 @@ function TokenRow({ token, now, onAction }: { token: ProviderToken; now: number;
         </span>
       </td>
       <td>{token.note?.trim() ? token.note : NO_VALUE}</td>
-      <td className="adm-actions">
-        {token.is_effective ? null : (
-          <button type="button" className="adm-button adm-button--small" onClick={() => onAction(activateNaviSDKAuthToken, token.pk_id)} data-adm-token-activate="">
-            {t('admin.tokens.activate')}
+      <td>
+        <div className="adm-actions">
+          {token.is_effective ? null : (
+            <button type="button" className="adm-button adm-button--small" onClick={() => onAction(activateNaviSDKAuthToken, token.pk_id)} data-adm-token-activate="">
+              {t('admin.tokens.activate')}
+            </button>
+          )}
+          <button
+            type="button"
+            className="adm-button adm-button--small adm-button--danger"
+            onClick={() => (confirming ? onAction(deleteNaviSDKAuthToken, token.pk_id) : setConfirming(true))}
+            onBlur={() => setConfirming(false)}
+            data-adm-token-delete=""
+          >
+            {confirming ? t('admin.tokens.confirmDelete') : t('admin.tokens.delete')}
           </button>
-        )}
-        <button
-          type="button"
-          className="adm-button adm-button--small adm-button--danger"
-          onClick={() => (confirming ? onAction(deleteNaviSDKAuthToken, token.pk_id) : setConfirming(true))}
-          onBlur={() => setConfirming(false)}
-          data-adm-token-delete=""
-        >
-          {confirming ? t('admin.tokens.confirmDelete') : t('admin.tokens.delete')}
-        </button>
+        </div>
       </td>
     </tr>
   );
@@ -125,7 +127,7 @@ export function TokensPage() {
             ))}
           </tbody>
         </table>
-        {tokens.length === 0 && !loading ? <p className="adm-muted adm-empty">{t('admin.tokens.empty')}</p> : null}
+        {tokens.length === 0 && !loading && !error ? <p className="adm-muted adm-empty">{t('admin.tokens.empty')}</p> : null}
         {loading ? <p className="adm-muted adm-empty">{t('admin.common.loading')}</p> : null}
       </section>
       {adding ? <AddTokenDialog onSaved={() => void loadTokens()} onClose={() => setAdding(false)} /> : null}
