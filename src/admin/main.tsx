@@ -13,8 +13,9 @@ document.documentElement.lang = DOCUMENT_LANG[adminLanguage];
 
 const rootElement = document.getElementById('root');
 if (!rootElement) throw new Error('jeppesen-admin.html has no #root element');
+const session = startConsoleSession();
 createRoot(rootElement).render(
   <StrictMode>
-    <AdminApp session={startConsoleSession()} />
+    <AdminApp session={session} />
   </StrictMode>,
 );

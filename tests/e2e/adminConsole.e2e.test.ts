@@ -1,5 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, BrowserContext, Page, Route } from 'playwright-core';
+import enUS from '../../src/i18n/locales/admin/en-US';
 import zhCN from '../../src/i18n/locales/admin/zh-CN';
 import { SESSION_KEYS } from './support/appPage';
 import { launchChromium, newLoopbackContext } from './support/browser';
@@ -85,6 +86,22 @@ function createCacheBackend() {
   return { asked, answer };
 }
 
+/** Waits for the page's transitions (switches, carets) to end, so that a screenshot shows where they rest; spinners never end. */
+const settled = (page: Page) =>
+  page.evaluate(() =>
+    Promise.all(
+      document
+        .getAnimations()
+        .filter((animation) => animation.effect?.getTiming().iterations !== Infinity)
+        .map((animation) => animation.finished.catch(() => undefined)),
+    ).then(() => undefined),
+  );
+
+async function shoot(page: Page, name: string, fullPage = false): Promise<void> {
+  await settled(page);
+  await page.screenshot({ path: await screenshotPath(name), fullPage });
+}
+
 async function openConsole(stored: Record<string, string>, route?: (route: Route) => Promise<void>): Promise<{ context: BrowserContext; page: Page }> {
   const context = await newLoopbackContext(browser, { viewport: { width: 1280, height: 860 } });
   await context.addInitScript((entries: Record<string, string>) => {
@@ -105,9 +122,16 @@ describe('the chart cache console', () => {
     await gate.waitFor();
     await expect(page.title()).resolves.toBe('Jeppesen Admin');
     await expect(gate.innerText()).resolves.toBe(`${texts.title}\n\n${texts.gate.hint}\n\n${texts.gate.goToSignIn}`);
-    await page.screenshot({ path: await screenshotPath('admin-console-signin-light') });
+    await shoot(page, 'admin-console-signin-light');
     await gate.getByRole('button', { name: texts.gate.goToSignIn }).click();
     await page.waitForURL(`${server.url}/`);
+    await context.close();
+  });
+
+  it('speaks the language the main interface stored', async () => {
+    const { context, page } = await openConsole({ 'app:locale:v1': 'en-US' });
+    await expect(page.locator('[data-adm-gate] p').innerText()).resolves.toBe(enUS.admin.gate.hint);
+    await expect(page.locator('html').getAttribute('lang')).resolves.toBe('en');
     await context.close();
   });
 
@@ -135,7 +159,7 @@ describe('the chart cache console', () => {
     await zsam.click();
     await page.locator('[data-adm-detail="ZSAM"] table').waitFor();
     await expect(page.locator('[data-adm-detail="ZSAM"] [data-adm-cache-rate]').innerText()).resolves.toBe('100%');
-    await page.screenshot({ path: await screenshotPath('admin-console-cache-light'), fullPage: true });
+    await shoot(page, 'admin-console-cache-light', true);
 
     await page.locator('[data-adm-import]').click();
     await page.locator('[data-adm-import-mode="batch"]').click();
@@ -144,7 +168,7 @@ describe('the chart cache console', () => {
     const chips = page.locator('[data-adm-chip]').evaluateAll((elements) => elements.map((element) => element.getAttribute('data-adm-chip')));
     await expect(chips).resolves.toEqual(['ZBAA', 'RJTT']);
     await expect(page.locator('[role="dialog"] [role="alert"]').innerText()).resolves.toBe(texts.import.invalid.replace('{{code}}', 'ZS4M'));
-    await page.screenshot({ path: await screenshotPath('admin-console-import-light') });
+    await shoot(page, 'admin-console-import-light');
     await context.close();
   });
 
@@ -154,23 +178,23 @@ describe('the chart cache console', () => {
     await page.locator('[data-adm-nav="settings"]').click();
     await page.getByText(texts.settings.darkMode).click();
     await expect(page.locator('html').getAttribute('data-theme')).resolves.toBe('dark');
-    await page.screenshot({ path: await screenshotPath('admin-console-settings-dark') });
+    await shoot(page, 'admin-console-settings-dark');
 
     await page.locator('[data-adm-nav="cache"]').click();
     await page.locator('[data-adm-airport="ZBAA"]').click();
     await expect(page.locator('[data-adm-detail="ZBAA"]').innerText()).resolves.toContain(texts.cache.detail.noData);
     await expect(page.locator('[data-adm-detail="ZBAA"] [data-adm-cache-rate]').innerText()).resolves.toBe('—');
-    await page.screenshot({ path: await screenshotPath('admin-console-cache-dark') });
+    await shoot(page, 'admin-console-cache-dark');
 
     await page.locator('[data-adm-nav="tokens"]').click();
     await page.locator('[data-adm-token="2"]').waitFor();
     await expect(page.locator('[data-adm-token="1"] code').innerText()).resolves.toBe('eyJhbGciOiJS…aBcDeF');
     await expect(page.locator('[data-adm-token="2"] [data-adm-expired="true"]').count()).resolves.toBe(1);
-    await page.screenshot({ path: await screenshotPath('admin-console-tokens-dark') });
+    await shoot(page, 'admin-console-tokens-dark');
     await page.locator('[data-adm-token-add]').click();
     await page.locator('[data-adm-token-field="accessToken"]').fill(`${base64url({ alg: 'HS256' })}.${base64url({ exp: 1804136767 })}.sig`);
     await expect(page.locator('[data-adm-token-field="expireTime"]').inputValue()).resolves.toBe('2027-03-04T05:06:07Z');
-    await page.screenshot({ path: await screenshotPath('admin-console-token-dialog-dark') });
+    await shoot(page, 'admin-console-token-dialog-dark');
     await context.close();
   });
 
@@ -181,7 +205,7 @@ describe('the chart cache console', () => {
     );
     await expect(page.locator('[data-adm-error]').innerText()).resolves.toBe(refusal);
     await expect(page.locator('[data-adm-airport]').count()).resolves.toBe(0);
-    await page.screenshot({ path: await screenshotPath('admin-console-forbidden-light') });
+    await shoot(page, 'admin-console-forbidden-light');
     await context.close();
   });
 });
