@@ -69,6 +69,7 @@ export function AddTokenDialog({ onSaved, onClose }: { onSaved: () => void; onCl
           required={required}
           value={fields[name]}
           spellCheck={false}
+          autoComplete="off"
           onChange={(event) => (name === 'accessToken' ? onAccessToken(event.target.value) : set({ refreshToken: event.target.value }))}
           data-adm-token-field={name}
         />

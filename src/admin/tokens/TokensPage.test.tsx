@@ -54,7 +54,7 @@ describe('the tokens page', () => {
     view = await render(<TokensPage />);
     await waitForState(() => expect(document.querySelectorAll('[data-adm-token]')).toHaveLength(2));
     expect(cells(1).slice(0, 6)).toEqual(['1', 'eyJhbGciOiJI…re-end', '2026-12-01 08:30', '2099-01-01 00:00', t('admin.tokens.effective'), 'main']);
-    expect(find(row(1), 'code').title).toBe('eyJhbGciOiJIUzI1NiJ9.payload.signature-end');
+    expect(document.body.innerHTML).not.toContain('eyJhbGciOiJIUzI1NiJ9.payload.signature-end');
     expect(cells(2).slice(0, 6)).toEqual(['2', 'short', '2026-12-01 08:30', '2020-05-06 07:08', t('admin.tokens.inactive'), '—']);
     expect(find(row(2), '[data-adm-expired]').className).toContain('adm-tone--bad');
     expect(find(row(1), '[data-adm-expired]').className).not.toContain('adm-tone--bad');

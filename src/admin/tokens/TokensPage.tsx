@@ -17,7 +17,8 @@ function TokenRow({ token, now, onAction }: { token: ProviderToken; now: number;
     <tr data-adm-token={String(token.pk_id)}>
       <td>{String(token.pk_id)}</td>
       <td>
-        <code title={token.access_token}>{shortenToken(token.access_token)}</code>
+        {/* A provider token is a secret: the table shows enough to tell tokens apart, never the whole. */}
+        <code>{shortenToken(token.access_token)}</code>
       </td>
       <td>{formatDateTime(token.created_time)}</td>
       <td className={expired ? 'adm-tone--bad' : undefined} title={expired ? t('admin.tokens.expired') : undefined} data-adm-expired={expired}>
