@@ -2,8 +2,9 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, BrowserContext, Page, Route } from 'playwright-core';
 import enUS from '../../src/i18n/locales/admin/en-US';
 import zhCN from '../../src/i18n/locales/admin/zh-CN';
-import { SESSION_KEYS } from './support/appPage';
+import { openAppPage, SESSION_KEYS, signIn } from './support/appPage';
 import { launchChromium, newLoopbackContext } from './support/browser';
+import { startCrewDeskServer, type CrewDeskServer } from './support/crewdeskServer';
 import { screenshotPath, webDir } from './support/paths';
 import { startStaticServer, type StaticServer } from './support/staticServer';
 
@@ -206,6 +207,29 @@ describe('the chart cache console', () => {
     await expect(page.locator('[data-adm-error]').innerText()).resolves.toBe(refusal);
     await expect(page.locator('[data-adm-airport]').count()).resolves.toBe(0);
     await shoot(page, 'admin-console-forbidden-light');
+    await context.close();
+  });
+});
+
+describe('the chart cache console on the real server', () => {
+  let real: CrewDeskServer;
+  beforeAll(async () => {
+    real = await startCrewDeskServer();
+  });
+  afterAll(async () => {
+    await real?.close();
+  });
+
+  it('opens with the session signed in on the main page and asks for the cache with it', { timeout: 120_000 }, async () => {
+    const { context, page } = await openAppPage(browser, real);
+    await signIn(page, real.account);
+    const asked = page.waitForRequest((request) => new URL(request.url()).pathname.endsWith('/charts/jeppesen/cache/airports'));
+    await page.goto(`${real.url}/jeppesen-admin.html`);
+    await page.locator('[data-adm-shell]').waitFor();
+    expect((await asked).headers().authorization).toMatch(/^Bearer \S+$/);
+    // Whatever the server answers (the list, or why there is none), the page says it.
+    await page.locator('[data-adm-airport], [data-adm-error], .adm-empty').first().waitFor();
+    await shoot(page, 'admin-console-real-server-light');
     await context.close();
   });
 });
