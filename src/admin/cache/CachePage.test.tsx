@@ -106,6 +106,9 @@ describe('the cache page', () => {
     // The complete airport's cached count is marked, the empty one's is not.
     expect(find(document, '[data-adm-airport="ZSAM"] [data-adm-complete]').getAttribute('data-adm-complete')).toBe('true');
     expect(find(document, '[data-adm-airport="ZBAA"] [data-adm-complete]').getAttribute('data-adm-complete')).toBe('false');
+
+    await typeInto(find<HTMLInputElement>(document, 'input[type="search"]'), 'sa');
+    expect([...document.querySelectorAll('[data-adm-airport]')].map((row) => row.getAttribute('data-adm-airport'))).toEqual(['ZSAM']);
   });
 
   it('says why the list stays empty when the back-end refuses', async () => {

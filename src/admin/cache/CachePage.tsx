@@ -21,7 +21,18 @@ function startedTask(value: unknown, icao: string | undefined): FetchTask | null
 function AirportRow({ airport, open, onToggle }: { airport: CachedAirport; open: boolean; onToggle: () => void }) {
   const complete = airport.total_charts > 0 && airport.cached_charts >= airport.total_charts;
   return (
-    <tr className="adm-row--clickable" aria-expanded={open} onClick={onToggle} data-adm-airport={airport.icao}>
+    <tr
+      className="adm-row--clickable"
+      tabIndex={0}
+      aria-expanded={open}
+      onClick={onToggle}
+      onKeyDown={(event) => {
+        if (event.key !== 'Enter' && event.key !== ' ') return;
+        event.preventDefault();
+        onToggle();
+      }}
+      data-adm-airport={airport.icao}
+    >
       <td>
         <span className="adm-caret" data-open={open} aria-hidden="true" />
         <strong>{airport.icao}</strong>

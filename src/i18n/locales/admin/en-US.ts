@@ -60,8 +60,8 @@ const enUSAdmin = {
     },
     import: {
       title: 'Import charts',
-      single: 'Single airport',
-      batch: 'Batch',
+      single: 'Single import',
+      batch: 'Batch import',
       singlePlaceholder: 'Enter an ICAO code, e.g. ZSAM',
       batchPlaceholder: 'Type an ICAO code and press Enter or Space to add…',
       invalid: '“{{code}}” is not a valid four-letter ICAO code',

@@ -60,8 +60,8 @@ const jaJPAdmin = {
     },
     import: {
       title: 'チャートを取り込む',
-      single: '単一',
-      batch: '一括',
+      single: '個別取り込み',
+      batch: '一括取り込み',
       singlePlaceholder: 'ICAO コードを入力（例：ZSAM）',
       batchPlaceholder: 'ICAO を入力し Enter/Space で追加…',
       invalid: '「{{code}}」は有効な4文字の ICAO コードではありません',
