@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, BrowserContext, Page, Route } from 'playwright-core';
 import enUS from '../../src/i18n/locales/admin/en-US';
+import jaJP from '../../src/i18n/locales/admin/ja-JP';
 import zhCN from '../../src/i18n/locales/admin/zh-CN';
 import { openAppPage, SESSION_KEYS, signIn } from './support/appPage';
 import { launchChromium, newLoopbackContext } from './support/browser';
@@ -70,7 +71,7 @@ function createCacheBackend() {
     asked.push(`${route.request().method()} ${path}`);
     let data: unknown;
     if (path === '/charts/jeppesen/cache/airports') data = { airports: airports() };
-    else if (path === '/charts/jeppesen/cache/airports/ZSAM') data = { summary: { total_charts: 8, cached_charts: 8, total_size: 5_452_595 }, charts };
+    else if (path === '/charts/jeppesen/cache/airports/ZSAM') data = { summary: { total_charts: 8, cached_charts: filled ? 8 : 3, total_size: filled ? 5_452_595 : 2_044_723 }, charts };
     else if (path === '/charts/jeppesen/cache/airports/ZBAA') data = { summary: { total_charts: 0, cached_charts: 0, total_size: 0 }, charts: [] };
     else if (path === '/charts/jeppesen/cache/fetch/ZSAM') data = { task_id: TASK_ID, icao: 'ZSAM', status: 'pending' };
     else if (path === `/charts/jeppesen/cache/task/${TASK_ID}`) {
@@ -134,6 +135,16 @@ describe('the chart cache console', () => {
     await expect(page.locator('[data-adm-gate] p').innerText()).resolves.toBe(enUS.admin.gate.hint);
     await expect(page.locator('html').getAttribute('lang')).resolves.toBe('en');
     await context.close();
+
+    const signedIn = await openConsole({ ...storedSession(), 'app:locale:v1': 'ja-JP' }, createCacheBackend().answer);
+    await signedIn.page.locator('[data-adm-airport="ZSAM"]').click();
+    await signedIn.page.locator('[data-adm-detail="ZSAM"] table').waitFor();
+    await expect(signedIn.page.locator('h1').innerText()).resolves.toBe(jaJP.admin.cache.title);
+    await shoot(signedIn.page, 'admin-console-cache-light-ja-JP');
+    await signedIn.page.locator('[data-adm-import]').click();
+    await signedIn.page.locator('[data-adm-import-mode="batch"]').click();
+    await shoot(signedIn.page, 'admin-console-import-light-ja-JP');
+    await signedIn.context.close();
   });
 
   it('lists the cache, starts a single fetch and follows it to completion', { timeout: 90_000 }, async () => {
