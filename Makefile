@@ -16,7 +16,7 @@ WASM_BUILD := build/wasm-cmake
 # Debian's Emscripten finds its JavaScript dependencies (acorn) only through NODE_PATH.
 EMSDK_ENV  := NODE_PATH=/usr/share/nodejs
 
-WEB_INPUTS := $(shell find src public -type f 2>/dev/null) index.html vite.config.ts $(wildcard tsconfig*.json scripts/vite/*.ts) \
+WEB_INPUTS := $(shell find src public -type f 2>/dev/null) index.html jeppesen-admin.html vite.config.ts $(wildcard tsconfig*.json scripts/vite/*.ts) \
               package-lock.json config/build.json config/local.json $(wildcard build/wasm/*/*)
 
 .PHONY: bootstrap build wasm web native native-product run test lint bench clean

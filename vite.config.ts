@@ -93,6 +93,13 @@ export default defineConfig(({ command }) => ({
     emptyOutDir: true,
     assetsDir: 'assets',
     target: 'es2022',
+    rolldownOptions: {
+      // The chart cache administration console is a page of its own beside the application.
+      input: {
+        main: fileURLToPath(new URL('./index.html', import.meta.url)),
+        admin: fileURLToPath(new URL('./jeppesen-admin.html', import.meta.url)),
+      },
+    },
   },
   server: {
     host: '127.0.0.1',
