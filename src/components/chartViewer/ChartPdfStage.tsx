@@ -46,8 +46,8 @@ function PdfPage({ document, number, count, cssWidth, onRendered }: { document: 
         const density = surfaceDensity(viewport.width, viewport.height, window.devicePixelRatio);
         canvas.width = Math.max(1, Math.floor(viewport.width * density));
         canvas.height = Math.max(1, Math.floor(viewport.height * density));
-        canvas.style.width = `${viewport.width}px`;
-        canvas.style.height = `${viewport.height}px`;
+        canvas.style.width = `${Math.round(viewport.width)}px`;
+        canvas.style.height = `${Math.round(viewport.height)}px`;
         const task = page.render({ canvas, viewport, transform: density === 1 ? undefined : [density, 0, 0, density, 0, 0] });
         cancelRender = () => task.cancel();
         await task.promise;
