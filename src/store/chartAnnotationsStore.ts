@@ -31,6 +31,8 @@ export interface ChartMarksSnapshot {
 export interface ChartAnnotationsState {
   /** Snapshot by annotation key (the chart id, else the image address). */
   byChart: Readonly<Record<string, ChartMarksSnapshot>>;
+  /** Counts the sign-out resets; a stage that outlives one must not save its marks back. */
+  epoch: number;
   /** Remembers a chart's marks and settings. */
   saveSnapshot: (key: string, snapshot: ChartMarksSnapshot) => void;
   /** Forgets a chart's marks and settings. */
@@ -40,6 +42,7 @@ export interface ChartAnnotationsState {
 /** The marks drawn on charts; kept in memory only and dropped when the user signs out. */
 export const chartAnnotationsStore = createStore<ChartAnnotationsState>((set, get) => ({
   byChart: {},
+  epoch: 0,
   saveSnapshot: (key, snapshot) => set({ byChart: { ...get().byChart, [key]: snapshot } }),
   clearSnapshot: (key) => {
     if (!(key in get().byChart)) return;
@@ -49,4 +52,6 @@ export const chartAnnotationsStore = createStore<ChartAnnotationsState>((set, ge
   },
 }));
 
-registerUserBoundReset('chartAnnotations', () => chartAnnotationsStore.setState({ byChart: {} }));
+registerUserBoundReset('chartAnnotations', () =>
+  chartAnnotationsStore.setState((state) => ({ byChart: {}, epoch: state.epoch + 1 })),
+);

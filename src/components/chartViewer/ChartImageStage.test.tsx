@@ -30,7 +30,7 @@ function drag(viewport: Element, from: { x: number; y: number }, to: { x: number
 beforeEach(() => {
   stubViewportSize(800, 852);
   vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockReturnValue(null);
-  chartAnnotationsStore.setState({ byChart: {} });
+  runUserBoundResets();
 });
 
 afterEach(() => {
@@ -93,9 +93,10 @@ describe('the image stage', () => {
     expect(stage.container.querySelector('[data-nv-chart-brush="marker"]')?.getAttribute('aria-checked')).toBe('true');
     clickTool(stage.container, 'undo');
     expect(stage.marks()).toBe(1);
+    // Signing out while the chart is still shown: leaving the stage afterwards saves nothing back.
+    runUserBoundResets();
     mounted?.unmount();
 
-    runUserBoundResets();
     stage = await renderStage();
     expect(stage.marks()).toBe(0);
     expect(chartAnnotationsStore.getState().byChart).toEqual({});

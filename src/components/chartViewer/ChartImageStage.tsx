@@ -92,6 +92,8 @@ export function ChartImageStage({ src, annotationKey, fitInset = FIT_INSET_PX, o
   const [draft, setDraft] = useState<(ChartMark & { pointerId: number }) | null>(null);
   const [sizePreview, setSizePreview] = useState(false);
   const saved = useRef({ marks, settings, draft });
+  // Marks belong to the session they were drawn in: after a sign-out this stage saves nothing.
+  const epoch = useRef(chartAnnotationsStore.getState().epoch);
 
   useLayoutEffect(() => {
     viewRef.current = view;
@@ -127,7 +129,8 @@ export function ChartImageStage({ src, annotationKey, fitInset = FIT_INSET_PX, o
 
   const persist = useCallback(
     (nextMarks: ChartMark[], nextSettings: MarkSettings) => {
-      if (annotationKey) chartAnnotationsStore.getState().saveSnapshot(annotationKey, { actions: nextMarks, ...nextSettings });
+      const store = chartAnnotationsStore.getState();
+      if (annotationKey && store.epoch === epoch.current) store.saveSnapshot(annotationKey, { actions: nextMarks, ...nextSettings });
     },
     [annotationKey],
   );
@@ -137,10 +140,10 @@ export function ChartImageStage({ src, annotationKey, fitInset = FIT_INSET_PX, o
     () => () => {
       if (frameRef.current !== null) cancelAnimationFrame(frameRef.current);
       frameRef.current = null;
-      if (!annotationKey) return;
+      const store = chartAnnotationsStore.getState();
+      if (!annotationKey || store.epoch !== epoch.current) return;
       const { marks: lastMarks, settings: lastSettings, draft: lastDraft } = saved.current;
       const actions = lastDraft ? [...lastMarks, { mode: lastDraft.mode, brush: lastDraft.brush, points: lastDraft.points }] : lastMarks;
-      const store = chartAnnotationsStore.getState();
       if (actions.length > 0 || annotationKey in store.byChart) store.saveSnapshot(annotationKey, { actions, ...lastSettings });
     },
     [annotationKey],
@@ -406,7 +409,8 @@ export function ChartImageStage({ src, annotationKey, fitInset = FIT_INSET_PX, o
         onClear={() => {
           setMarks([]);
           setDraft(null);
-          if (annotationKey) chartAnnotationsStore.getState().clearSnapshot(annotationKey);
+          const store = chartAnnotationsStore.getState();
+          if (annotationKey && store.epoch === epoch.current) store.clearSnapshot(annotationKey);
         }}
       />
     </div>
