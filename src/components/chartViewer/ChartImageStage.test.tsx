@@ -55,6 +55,21 @@ describe('the image stage', () => {
     expect(layer.style.transform).toBe(`translate(calc(-50% + 200px), calc(-50% + 0px)) rotate(0deg) scale(0.4)`);
   });
 
+  it('two fingers pinch about their midpoint, by at most the step bound per frame, and then leave fit mode', async () => {
+    const { viewport, layer } = await renderStage();
+    const touch = (id: number) => ({ id, pointerType: 'touch' as const });
+    pointer(viewport, 'pointerdown', { x: 300, y: 452 }, touch(1));
+    pointer(viewport, 'pointerdown', { x: 500, y: 452 }, touch(2));
+    pointer(viewport, 'pointermove', { x: 100, y: 452 }, touch(1));
+    pointer(viewport, 'pointermove', { x: 700, y: 452 }, touch(2));
+    pointer(viewport, 'pointerup', { x: 700, y: 452 }, touch(2));
+    pointer(viewport, 'pointerup', { x: 100, y: 452 }, touch(1));
+    expect(viewport.dataset.nvFitMode).toBe('none');
+    // Three times the finger distance, damped, is still bounded to one step in the one frame drawn.
+    expect(Number(viewport.dataset.nvScale)).toBeCloseTo(0.8 * 1.058, 4);
+    expect(layer.style.transform).toBe(`translate(calc(-50% + 0px), calc(-50% + 0px)) rotate(0deg) scale(${0.8 * 1.058})`);
+  });
+
   it('with the draw tool a drag draws a mark and does not pan; two fingers do not pinch', async () => {
     const { container, viewport, layer, marks } = await renderStage();
     const before = layer.style.transform;
