@@ -1,6 +1,5 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type PointerEvent as ReactPointerEvent, type ReactNode } from 'react';
 import { useTranslation } from '../../i18n';
-import { chartAnnotationsStore, type ChartMark } from '../../store/chartAnnotationsStore';
 import {
   BUTTON_ZOOM_STEP,
   FIT_INSET_PX,
@@ -26,10 +25,11 @@ import {
   type Size,
 } from '../../utils/charts/chartViewTransform';
 import { ImageToolbar } from './ImageToolbar';
-import { MarkSettingsPanel, type MarkSettings } from './MarkSettingsPanel';
+import { MarkSettingsPanel } from './MarkSettingsPanel';
 import { SketchLayer } from './SketchLayer';
 import { SketchToolCursor, cursorTransform } from './SketchToolCursor';
-import { EMPTY_SNAPSHOT, type SketchTool } from './sketchLayerUtils';
+import type { SketchTool } from './sketchLayerUtils';
+import { useChartMarks } from './useChartMarks';
 
 /** Props of the image stage. */
 export interface ChartImageStageProps {
@@ -60,10 +60,6 @@ function pointIn(element: Element | null, event: { clientX: number; clientY: num
   return { x: event.clientX - (rect?.left ?? 0), y: event.clientY - (rect?.top ?? 0) };
 }
 
-function initialSnapshot(key: string | null) {
-  return (key ? chartAnnotationsStore.getState().byChart[key] : undefined) ?? EMPTY_SNAPSHOT;
-}
-
 /**
  * An image chart: fit modes, zoom, pan, pinch and rotation, with freehand marks remembered per
  * chart. Gestures write the layer's transform directly once per display frame and commit the
@@ -84,16 +80,9 @@ export function ChartImageStage({ src, annotationKey, fitInset = FIT_INSET_PX, o
   const frameRef = useRef<number | null>(null);
 
   const [tool, setTool] = useState<SketchTool>('none');
-  const [marks, setMarks] = useState<ChartMark[]>(() => initialSnapshot(annotationKey).actions);
-  const [settings, setSettings] = useState<MarkSettings>(() => {
-    const { brushColor, brushSize, brushType, eraserSize } = initialSnapshot(annotationKey);
-    return { brushColor, brushSize, brushType, eraserSize };
-  });
-  const [draft, setDraft] = useState<(ChartMark & { pointerId: number }) | null>(null);
+  const sketch = useChartMarks(annotationKey);
+  const { settings } = sketch;
   const [sizePreview, setSizePreview] = useState(false);
-  const saved = useRef({ marks, settings, draft });
-  // Marks belong to the session they were drawn in: after a sign-out this stage saves nothing.
-  const epoch = useRef(chartAnnotationsStore.getState().epoch);
 
   useLayoutEffect(() => {
     viewRef.current = view;
@@ -102,10 +91,6 @@ export function ChartImageStage({ src, annotationKey, fitInset = FIT_INSET_PX, o
       layerRef.current.style.transform = layerTransform(view.translation, view.rotation, displayedScale(view));
     }
   }, [view]);
-
-  useLayoutEffect(() => {
-    saved.current = { marks, settings, draft };
-  }, [marks, settings, draft]);
 
   // The viewport's size follows the window; the clamp follows the size.
   useLayoutEffect(() => {
@@ -127,26 +112,13 @@ export function ChartImageStage({ src, annotationKey, fitInset = FIT_INSET_PX, o
     return () => observer.disconnect();
   }, []);
 
-  const persist = useCallback(
-    (nextMarks: ChartMark[], nextSettings: MarkSettings) => {
-      const store = chartAnnotationsStore.getState();
-      if (annotationKey && store.epoch === epoch.current) store.saveSnapshot(annotationKey, { actions: nextMarks, ...nextSettings });
-    },
-    [annotationKey],
-  );
-
-  // Leaving the stage keeps what is drawn, a stroke still in progress included.
+  // A frame still asked for when the stage goes would write to a layer that is gone.
   useEffect(
     () => () => {
       if (frameRef.current !== null) cancelAnimationFrame(frameRef.current);
       frameRef.current = null;
-      const store = chartAnnotationsStore.getState();
-      if (!annotationKey || store.epoch !== epoch.current) return;
-      const { marks: lastMarks, settings: lastSettings, draft: lastDraft } = saved.current;
-      const actions = lastDraft ? [...lastMarks, { mode: lastDraft.mode, brush: lastDraft.brush, points: lastDraft.points }] : lastMarks;
-      if (actions.length > 0 || annotationKey in store.byChart) store.saveSnapshot(annotationKey, { actions, ...lastSettings });
     },
-    [annotationKey],
+    [],
   );
 
   const localPoint = (event: { clientX: number; clientY: number }) => pointIn(viewportRef.current, event);
@@ -216,15 +188,9 @@ export function ChartImageStage({ src, annotationKey, fitInset = FIT_INSET_PX, o
     if (!loaded || (event.pointerType === 'mouse' && event.button !== 0)) return;
     const point = localPoint(event);
     if (tool !== 'none') {
-      if (draft) return;
+      if (sketch.drawing) return;
       event.currentTarget.setPointerCapture?.(event.pointerId);
-      const chartPoint = screenToChart(point, viewRef.current);
-      setDraft({
-        pointerId: event.pointerId,
-        mode: tool,
-        brush: { color: settings.brushColor, size: tool === 'erase' ? settings.eraserSize : settings.brushSize, type: settings.brushType },
-        points: [chartPoint],
-      });
+      sketch.start(event.pointerId, tool, screenToChart(point, viewRef.current));
       moveCursor(point);
       return;
     }
@@ -259,9 +225,7 @@ export function ChartImageStage({ src, annotationKey, fitInset = FIT_INSET_PX, o
     const point = localPoint(event);
     if (tool !== 'none') {
       moveCursor(point);
-      if (draft && draft.pointerId === event.pointerId) {
-        setDraft({ ...draft, points: [...draft.points, screenToChart(point, viewRef.current)] });
-      }
+      sketch.extend(event.pointerId, screenToChart(point, viewRef.current));
       return;
     }
     if (!pointersRef.current.has(event.pointerId)) return;
@@ -270,14 +234,7 @@ export function ChartImageStage({ src, annotationKey, fitInset = FIT_INSET_PX, o
   };
 
   const onPointerEnd = (event: ReactPointerEvent<HTMLDivElement>) => {
-    if (draft && draft.pointerId === event.pointerId) {
-      const { pointerId: _pointer, ...mark } = draft;
-      setDraft(null);
-      if (mark.points.length > 0) {
-        const next = [...marks, mark];
-        setMarks(next);
-        persist(next, settings);
-      }
+    if (sketch.end(event.pointerId)) {
       if (event.pointerType !== 'mouse') moveCursor(null);
       return;
     }
@@ -307,11 +264,6 @@ export function ChartImageStage({ src, annotationKey, fitInset = FIT_INSET_PX, o
   const changeView = (change: (current: ChartView) => ChartView) => {
     if (!gestureRef.current) setView(change);
   };
-  const changeSettings = (patch: Partial<MarkSettings>) => {
-    const next = { ...settings, ...patch };
-    setSettings(next);
-    persist(marks, next);
-  };
   const changeTool = (next: SketchTool) => {
     commit();
     for (const id of pointersRef.current.keys()) pointersRef.current.delete(id);
@@ -321,7 +273,6 @@ export function ChartImageStage({ src, annotationKey, fitInset = FIT_INSET_PX, o
   };
 
   const scale = displayedScale(view);
-  const shownMarks = draft ? [...marks, draft] : marks;
   const activeTool = tool === 'none' ? null : tool;
   const cursorDiameter = activeTool
     ? strokeWidth(activeTool === 'erase' ? 'eraser' : settings.brushType, activeTool === 'erase' ? settings.eraserSize : settings.brushSize) * scale
@@ -337,7 +288,7 @@ export function ChartImageStage({ src, annotationKey, fitInset = FIT_INSET_PX, o
         onPointerUp={onPointerEnd}
         onPointerCancel={onPointerEnd}
         onPointerLeave={() => {
-          if (!draft) moveCursor(null);
+          if (!sketch.drawing) moveCursor(null);
         }}
         data-nv-tool={tool}
         data-nv-fit-mode={view.fitMode ?? 'none'}
@@ -367,7 +318,7 @@ export function ChartImageStage({ src, annotationKey, fitInset = FIT_INSET_PX, o
             }}
             onError={() => onLoadError?.(t('chartViewer.errors.imageLoad'))}
           />
-          {loaded ? <SketchLayer marks={shownMarks} width={view.image.width} height={view.image.height} /> : null}
+          {loaded ? <SketchLayer marks={sketch.shown} width={view.image.width} height={view.image.height} /> : null}
           {loaded ? children : null}
         </div>
         {activeTool ? (
@@ -387,13 +338,13 @@ export function ChartImageStage({ src, annotationKey, fitInset = FIT_INSET_PX, o
         ) : null}
       </div>
       {activeTool ? (
-        <MarkSettingsPanel tool={activeTool} settings={settings} onChange={changeSettings} onSizePreview={setSizePreview} />
+        <MarkSettingsPanel tool={activeTool} settings={settings} onChange={sketch.changeSettings} onSizePreview={setSizePreview} />
       ) : null}
       <ImageToolbar
         tool={tool}
         fitMode={view.fitMode}
-        canUndo={marks.length > 0}
-        hasMarks={marks.length > 0}
+        canUndo={sketch.marks.length > 0}
+        hasMarks={sketch.marks.length > 0}
         onZoomIn={() => changeView((current) => zoomView(current, BUTTON_ZOOM_STEP))}
         onZoomOut={() => changeView((current) => zoomView(current, 1 / BUTTON_ZOOM_STEP))}
         onRotate={() => changeView(rotateView)}
@@ -401,17 +352,8 @@ export function ChartImageStage({ src, annotationKey, fitInset = FIT_INSET_PX, o
         onReset={() => changeView(resetView)}
         onToolChange={changeTool}
         mapPreview={mapPreview}
-        onUndo={() => {
-          const next = marks.slice(0, -1);
-          setMarks(next);
-          persist(next, settings);
-        }}
-        onClear={() => {
-          setMarks([]);
-          setDraft(null);
-          const store = chartAnnotationsStore.getState();
-          if (annotationKey && store.epoch === epoch.current) store.clearSnapshot(annotationKey);
-        }}
+        onUndo={sketch.undo}
+        onClear={sketch.clear}
       />
     </div>
   );
