@@ -204,8 +204,13 @@ describe('the chart viewer in the browser', () => {
     await page.mouse.up();
     await expect(page.locator('[data-nv-chart-marks]').getAttribute('data-nv-chart-marks')).resolves.toBe('1');
     await expect(viewport.getAttribute('data-nv-fit-mode')).resolves.toBe('contain');
+    // Holding the thickness slider shows the brush's size as a circle in the middle of the view.
     await page.locator('[data-nv-chart-setting="brushSize"]').hover();
+    await page.mouse.down();
+    await page.locator('[data-nv-chart-cursor="draw"][data-nv-preview="true"]').waitFor();
     await page.screenshot({ path: await screenshotPath('chart-viewer-image-draw') });
+    await page.mouse.up();
+    await page.locator('[data-nv-chart-cursor="draw"][data-nv-preview="true"]').waitFor({ state: 'detached' });
 
     await page.keyboard.press('Escape');
     await expect(call(page, 'phase')).resolves.toBe('closed');

@@ -172,7 +172,7 @@ export function ChartPdfStage({ src, fitInset = FIT_INSET_PX, onLoadError, onClo
           </button>
         ) : null}
       </div>
-      <div ref={scrollRef} className="nv-chart-pdf__scroll" style={{ paddingTop: fitInset }}>
+      <div ref={scrollRef} className="nv-chart-pdf__scroll" style={{ paddingTop: fitInset }} tabIndex={0}>
         {document
           ? pages.map((number) => (
               <PdfPage
