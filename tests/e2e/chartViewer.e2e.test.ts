@@ -23,7 +23,8 @@ beforeAll(async () => {
   const port = await freeLoopbackPort();
   vite = await createServer({
     configFile: path.join(repoRoot, 'vite.config.ts'),
-    server: { host: '127.0.0.1', port, strictPort: true, hmr: false },
+    // Served once and never edited meanwhile: no reloading, and no watching of the build tree.
+    server: { host: '127.0.0.1', port, strictPort: true, hmr: false, watch: null },
     logLevel: 'warn',
   });
   await vite.listen();
