@@ -1,5 +1,6 @@
 import type { ComponentType } from 'react';
 import { CompatibilityPage } from './appInit/CompatibilityPage';
+import { ChartViewerMapOverlay } from './chartViewer/ChartViewerMapOverlay';
 import { OfflineNotice } from './common/OfflineNotice';
 import { GlobalNavigation } from './common/navigation/GlobalNavigation';
 import { PinboardOverlay } from './chartViewer/PinboardOverlay';
@@ -13,6 +14,7 @@ const SHELL_ELEMENTS: readonly [string, ComponentType][] = [
   ['global-navigation', GlobalNavigation],
   ...PRIMARY_PANELS.flatMap(({ registration, View }): [string, ComponentType][] => (View ? [[registration.panelId, View]] : [])),
   ['pinboard', PinboardOverlay],
+  ['chart-viewer', ChartViewerMapOverlay],
 ];
 
 /** The signed-in application over the map: one failing element does not take the others with it. */

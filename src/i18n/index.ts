@@ -2,6 +2,9 @@ import { useMemo, useSyncExternalStore } from 'react';
 import enUSAirports from './locales/airports/en-US';
 import jaJPAirports from './locales/airports/ja-JP';
 import zhCNAirports from './locales/airports/zh-CN';
+import enUSChartViewer from './locales/chartViewer/en-US';
+import jaJPChartViewer from './locales/chartViewer/ja-JP';
+import zhCNChartViewer from './locales/chartViewer/zh-CN';
 import enUSEnroute from './locales/enroute/en-US';
 import jaJPEnroute from './locales/enroute/ja-JP';
 import zhCNEnroute from './locales/enroute/zh-CN';
@@ -29,9 +32,9 @@ function mergeTables(base: LocaleTree, areas: readonly LocaleTree[], extension: 
 
 /** Each language's merged resource. */
 export const localeResources: Readonly<Record<AppLocale, LocaleTree>> = {
-  'zh-CN': mergeTables(zhCN, [zhCNAirports, zhCNEnroute, zhCNSettings, zhCNPinboard], zhCNExt),
-  'en-US': mergeTables(enUS, [enUSAirports, enUSEnroute, enUSSettings, enUSPinboard], enUSExt),
-  'ja-JP': mergeTables(jaJP, [jaJPAirports, jaJPEnroute, jaJPSettings, jaJPPinboard], jaJPExt),
+  'zh-CN': mergeTables(zhCN, [zhCNAirports, zhCNEnroute, zhCNSettings, zhCNPinboard, zhCNChartViewer], zhCNExt),
+  'en-US': mergeTables(enUS, [enUSAirports, enUSEnroute, enUSSettings, enUSPinboard, enUSChartViewer], enUSExt),
+  'ja-JP': mergeTables(jaJP, [jaJPAirports, jaJPEnroute, jaJPSettings, jaJPPinboard, jaJPChartViewer], jaJPExt),
 };
 
 /** The interface's one text engine, starting in the start-up language. */

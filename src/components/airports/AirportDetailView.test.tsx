@@ -3,7 +3,8 @@ import { act } from 'react';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { i18n } from '../../i18n';
 import { apiService } from '../../services/api/apiService';
-import { airportsPanelStore } from '../../store/airportsPanelStore';
+import { airportsPanelStore, type AirportDetailTab } from '../../store/airportsPanelStore';
+import { chartViewerOverlayStore } from '../../store/chartViewerOverlayStore';
 import { runUserBoundResets } from '../../store/userBoundResets';
 import { flush, render, type Rendered } from '../../test/render';
 import { AirportDetailView } from './AirportDetailView';
@@ -21,6 +22,7 @@ afterEach(() => {
   view?.unmount();
   view = null;
   airportsPanelStore.getState().resetSearchPanel();
+  chartViewerOverlayStore.getState().close();
   runUserBoundResets();
   vi.restoreAllMocks();
 });
@@ -47,5 +49,20 @@ describe('AirportDetailView', () => {
     expect(query('[data-nv-charts-kept]')?.hidden).toBe(false);
     expect(query('[data-nv-charts-tab]')?.getAttribute('data-nv-charts-tab')).toBe('APP');
     expect(list).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('switching tabs of the airport detail view', () => {
+  it.each([
+    ['runway', 'loading'],
+    ['procedure', 'closed'],
+  ] as const)('to %s leaves the chart viewer %s', async (tab: AirportDetailTab, phase) => {
+    airportsPanelStore.setState({ activeTab: 'info' });
+    // No airport code: the view subscribes to no weather and loads nothing.
+    view = await render(<AirportDetailView airport={{ airport_name: 'Test field' }} />);
+    act(() => void chartViewerOverlayStore.getState().beginOpen('ZSAM 10-9', '10-9', 'ZSAM', false));
+    act(() => view?.container.querySelector<HTMLButtonElement>(`[data-nv-tab="${tab}"]`)?.click());
+    expect(airportsPanelStore.getState().activeTab).toBe(tab);
+    expect(chartViewerOverlayStore.getState().phase).toBe(phase);
   });
 });

@@ -3,6 +3,7 @@ import { useAirportWeather } from '../../hooks/airport/useAirportWeather';
 import { useTranslation } from '../../i18n';
 import { detailCacheKey } from '../../services/airport/airportPanelData';
 import { AIRPORT_DETAIL_TABS, airportsPanelStore, type AirportDetailTab } from '../../store/airportsPanelStore';
+import { chartViewerOverlayStore } from '../../store/chartViewerOverlayStore';
 import { useStore } from '../../store/createStore';
 import type { AirportRecord } from '../../types/airport';
 import { ChartsTabPage } from './pages/ChartsTabPage';
@@ -36,7 +37,11 @@ export function AirportDetailView({ airport }: { airport: AirportRecord }) {
   );
   const ifr = airport.ifr_capability === 'Y';
   const elevation = typeof airport.elevation === 'number' && Number.isFinite(airport.elevation) ? airport.elevation : '--';
-  const select = (tab: AirportDetailTab) => airportsPanelStore.getState().setActiveTab(tab);
+  const select = (tab: AirportDetailTab) => {
+    // The procedures are drawn on the map, which the chart viewer would cover.
+    if (tab === 'procedure') chartViewerOverlayStore.getState().close();
+    airportsPanelStore.getState().setActiveTab(tab);
+  };
 
   return (
     <div className="nv-apt-detail" data-nv-airport-detail={key}>
