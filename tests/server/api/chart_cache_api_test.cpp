@@ -154,6 +154,7 @@ TEST(FetchTask, ReportsProgressUntilEveryChartIsFilled) {
   EXPECT_EQ(task["icao"], "KXAA");
   EXPECT_EQ(task["task_id"].get<std::string>().size(), 36u);
 
+  // Each call comes on a connection of its own: the one that started the task is gone.
   ASSERT_TRUE(t.cache.wait_until_holding());
   auto midway = t.data(t.call("GET", "/task/" + task["task_id"].get<std::string>(), t.op));
   EXPECT_EQ(midway["status"], "running");
