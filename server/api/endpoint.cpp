@@ -184,7 +184,11 @@ ApiResponse Endpoint::respond(Exchange& ex) {
   if (options.bearer == Bearer::access_token) {
     if (const auto token = bearer_of(req)) caller = authenticate(*token);
   }
-  if (options.access == Access::user && !caller) throw unauthorized("missing access token");
+  const bool needs_user = options.access == Access::user || options.access == Access::operator_;
+  if (needs_user && !caller) throw unauthorized("missing access token");
+  if (options.access == Access::operator_ &&
+      !services_.store.accounts().has_role(caller->user_id, store::kOperatorRole))
+    throw ApiError(403, message(lang_of(req), Message::operator_required));
   ApiRequest request(req, ex.peer, joined_path(ex.target->segments), std::move(ex.match.params),
                      std::move(ex.match.rest), std::move(ex.target->query), ex.id);
   Call call{request, services_, caller ? &*caller : nullptr};

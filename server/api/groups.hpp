@@ -29,6 +29,10 @@ void register_map_search_routes(ApiRoutes& routes);
 /// "/weather/...": decoded METAR and TAF by station, observations in a box, AIRMET/SIGMET.
 void register_weather_routes(ApiRoutes& routes);
 
+/// "/charts/jeppesen/cache/...": the chart cache, its fetch tasks and the chart provider's
+/// tokens, for operators (api/chart_cache.cpp).
+void register_chart_cache_routes(ApiRoutes& routes);
+
 /// "/map/maplibre": the style document of the enroute map.
 void register_map_routes(ApiRoutes& routes);
 

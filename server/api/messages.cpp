@@ -6,7 +6,7 @@
 namespace crewdesk::api {
 namespace {
 
-constexpr std::size_t kCount = static_cast<std::size_t>(Message::procedure_type_invalid) + 1;
+constexpr std::size_t kCount = static_cast<std::size_t>(Message::provider_tokens_unreadable) + 1;
 using Table = std::array<std::string_view, kCount>;
 
 constexpr Table kEn = {
@@ -32,6 +32,14 @@ constexpr Table kEn = {
     "too many sign-ins are waiting to be checked; try again in a moment",
     "this server does not answer to the host name the request was sent to",
     "unknown procedure type \"{{value}}\": use ALL, SID, STAR or APP",
+    "this operation needs the operator role",
+    "charts are not available on this server",
+    "no chart data for airport {{value}}",
+    "too many chart fetch tasks are waiting; try again later",
+    "no chart fetch task {{value}}",
+    "no chart provider token {{value}}",
+    "no chart provider token is in effect",
+    "the chart provider tokens cannot be read on this server",
 };
 
 constexpr Table kZh = {
@@ -57,6 +65,14 @@ constexpr Table kZh = {
     "等待验证的登录请求过多，请稍候再试",
     "此服务器不响应该请求所使用的主机名",
     "未知的程序类型“{{value}}”，请使用 ALL、SID、STAR 或 APP",
+    "此操作需要操作员（operator）角色",
+    "此服务器未提供航图",
+    "没有机场 {{value}} 的航图数据",
+    "等待执行的航图获取任务过多，请稍后再试",
+    "没有编号为 {{value}} 的航图获取任务",
+    "没有编号为 {{value}} 的航图供应商令牌",
+    "当前没有生效的航图供应商令牌",
+    "此服务器无法读取航图供应商令牌",
 };
 
 constexpr Table kJa = {
@@ -82,6 +98,14 @@ constexpr Table kJa = {
     "確認待ちのサインインが多すぎます。少し待ってからもう一度お試しください",
     "このサーバーは、リクエストの送信先のホスト名には応答しません",
     "手順の種類「{{value}}」は不明です。ALL、SID、STAR、APP のいずれかを指定してください",
+    "この操作にはオペレーター（operator）ロールが必要です",
+    "このサーバーではチャートを利用できません",
+    "空港 {{value}} のチャートデータがありません",
+    "待機中のチャート取得タスクが多すぎます。しばらくしてからもう一度お試しください",
+    "チャート取得タスク {{value}} は見つかりません",
+    "チャートプロバイダーのトークン {{value}} は見つかりません",
+    "有効なチャートプロバイダーのトークンがありません",
+    "このサーバーではチャートプロバイダーのトークンを読み込めません",
 };
 
 }  // namespace

@@ -34,6 +34,14 @@ enum class Message {
   sign_in_queue_full,  // the password hashing queue is full
   misdirected_host,
   procedure_type_invalid,  // {{value}}: the type asked for
+  operator_required,
+  charts_unavailable,
+  chart_airport_unknown,  // {{value}}: the ICAO code
+  fetch_queue_full,
+  fetch_task_not_found,      // {{value}}: the task id
+  provider_token_not_found,  // {{value}}: the token's pk_id
+  provider_token_none_effective,
+  provider_tokens_unreadable,
 };
 
 /// The text of `m` in `lang`, with "{{value}}" replaced by `value`.

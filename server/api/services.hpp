@@ -32,6 +32,11 @@ class ProcedureStore;
 namespace crewdesk::http {
 class StaticDirectory;
 }
+namespace crewdesk::charts {
+class ChartCache;
+class FetchTasks;
+class ProviderTokens;
+}  // namespace crewdesk::charts
 namespace crewdesk::web {
 class RegisterPage;
 }
@@ -87,6 +92,12 @@ struct Services {
   atc::SectorCatalogue* sectors = nullptr;
   /// Imported instrument procedures (store/procedure_store.hpp); null when not assembled.
   store::ProcedureStore* procedures = nullptr;
+  /// The chart file cache and the fetch tasks over it (api/chart_cache.cpp); null when charts
+  /// are not assembled.
+  charts::ChartCache* chart_cache = nullptr;
+  charts::FetchTasks* fetch_tasks = nullptr;
+  /// The chart provider's tokens that operators store; null when not assembled.
+  charts::ProviderTokens* provider_tokens = nullptr;
   /// The registration page; null when this server does not offer it.
   web::RegisterPage* register_page = nullptr;
   /// The interface's web build and the update files; null when not assembled.

@@ -13,6 +13,8 @@
 #include "auth/password.hpp"
 #include "auth/password_queue.hpp"
 #include "auth/sign_in_gate.hpp"
+#include "charts/fetch_tasks.hpp"
+#include "charts/provider_tokens.hpp"
 #include "core/data_dir.hpp"
 #include "core/log.hpp"
 #include "crewdesk/sealing/sealing.h"
@@ -79,6 +81,9 @@ struct Application::Parts {
   std::unique_ptr<web::RegisterPage> register_page;
   std::unique_ptr<http::CorsPolicy> cors;
   std::unique_ptr<api::Endpoint> endpoint;
+  std::unique_ptr<charts::ProviderTokens> provider_tokens;
+  // After everything its tasks use, so that its threads stop first.
+  std::unique_ptr<charts::FetchTasks> fetch_tasks;
   // Last, so that it stops before the store goes.
   std::jthread navdata_leftovers;
 };
@@ -149,6 +154,22 @@ Application::Application(Settings settings)
     p.register_page = std::make_unique<web::RegisterPage>(services, secrets_);
     services.register_page = p.register_page.get();
   }
+  p.provider_tokens = std::make_unique<charts::ProviderTokens>(
+      settings_.data_dir / charts::kProviderTokensFile, [this] { return clock_.now_s(); });
+  services.provider_tokens = p.provider_tokens.get();
+  // The fetch tasks work through the chart service's cache; without one the cache operations
+  // answer that charts are not available.
+  if (services.chart_cache) {
+    const auto& cf = settings_.chart_fetch;
+    p.fetch_tasks = std::make_unique<charts::FetchTasks>(
+        *services.chart_cache, charts::FetchTaskLimits{.workers = cf.fetch_workers},
+        [this] { return clock_.now_s(); });
+    services.fetch_tasks = p.fetch_tasks.get();
+  }
+  if (!settings_.chart_fetch.provider_base_url.empty())
+    log::warn("setting_ignored",
+              {{"setting", "charts.provider.base_url"},
+               {"reason", "this build draws charts from its own data and downloads none"}});
   p.cors = std::make_unique<http::CorsPolicy>(settings_.cors_origins);
   p.endpoint = std::make_unique<api::Endpoint>(services, build_routes(settings_), *p.cors,
                                                settings_.log_requests);

@@ -69,14 +69,14 @@ std::string describe(PasswordProblem p) {
 }
 
 CreateOutcome create_account(store::AccountStore& accounts, PasswordHasher& hasher,
-                             std::string_view username, std::string_view password,
-                             std::int64_t now) {
+                             std::string_view username, std::string_view password, std::int64_t now,
+                             const std::vector<std::string>& roles) {
   using S = CreateOutcome::Status;
   if (auto p = check_username(username); p != NameProblem::none) return {S::bad_name, 0, p};
   if (auto p = check_password(password); p != PasswordProblem::none)
     return {S::bad_password, 0, NameProblem::none, p};
   if (accounts.find_by_name(username)) return {S::name_taken};
-  auto id = accounts.create(username, hasher.hash(password), now);
+  auto id = accounts.create(username, hasher.hash(password), now, roles);
   if (!id) return {S::name_taken};
   return {S::created, *id};
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "auth/password.hpp"
 #include "store/store.hpp"
@@ -39,9 +40,9 @@ struct CreateOutcome {
   PasswordProblem password_problem = PasswordProblem::none;
 };
 
-/// Checks both texts, hashes the password and stores the account.
+/// Checks both texts, hashes the password and stores the account, holding `roles`.
 CreateOutcome create_account(store::AccountStore& accounts, PasswordHasher& hasher,
-                             std::string_view username, std::string_view password,
-                             std::int64_t now);
+                             std::string_view username, std::string_view password, std::int64_t now,
+                             const std::vector<std::string>& roles = {});
 
 }  // namespace crewdesk::auth

@@ -65,12 +65,24 @@ std::string read_password(bool from_stdin) {
   return first;
 }
 
+// The roles the command line grants; the name the operator typed must be one of them.
+const std::vector<std::string_view> kKnownRoles = {store::kOperatorRole};
+
+std::string checked_role(const std::string& role) {
+  for (auto known : kKnownRoles)
+    if (role == known) return role;
+  std::string names;
+  for (auto known : kKnownRoles) names += (names.empty() ? "" : ", ") + std::string(known);
+  throw std::runtime_error("there is no role " + role + " (roles: " + names + ")");
+}
+
 }  // namespace
 
 void register_user_command(CLI::App& app, Runner& run) {
   struct Options {
-    std::string config, data, name;
+    std::string config, data, name, role;
     bool password_stdin = false;
+    bool make_operator = false;
   };
   auto opts = std::make_shared<Options>();
   auto* user = app.add_subcommand("user", "Manage accounts");
@@ -81,6 +93,8 @@ void register_user_command(CLI::App& app, Runner& run) {
   add->add_option("NAME", opts->name, "User name")->required();
   add->add_flag("--password-stdin", opts->password_stdin,
                 "Read the password from one line of standard input");
+  add->add_flag("--operator", opts->make_operator,
+                "Give the account the operator role (chart cache administration)");
   common(add);
   add->callback([opts, &run] {
     run = [opts] {
@@ -91,13 +105,16 @@ void register_user_command(CLI::App& app, Runner& run) {
       auto store = open_store(s);
       auth::PasswordHasher hasher(s.auth.password);
       Clock clock;
-      auto out =
-          auth::create_account(store->accounts(), hasher, opts->name, password, clock.now_s());
+      std::vector<std::string> roles;
+      if (opts->make_operator) roles.emplace_back(store::kOperatorRole);
+      auto out = auth::create_account(store->accounts(), hasher, opts->name, password,
+                                      clock.now_s(), roles);
       sodium_memzero(password.data(), password.size());
       using S = auth::CreateOutcome::Status;
       switch (out.status) {
         case S::created:
-          std::cout << "created user " << opts->name << " (id " << out.user_id << ")\n";
+          std::cout << "created user " << opts->name << " (id " << out.user_id << ")"
+                    << (opts->make_operator ? " with the operator role" : "") << "\n";
           return 0;
         case S::name_taken:
           throw std::runtime_error("the user name " + opts->name + " is already taken");
@@ -110,13 +127,49 @@ void register_user_command(CLI::App& app, Runner& run) {
     };
   });
 
-  auto* list = user->add_subcommand("list", "List the accounts");
+  auto* list = user->add_subcommand("list", "List the accounts with their roles");
   common(list);
   list->callback([opts, &run] {
     run = [opts] {
       auto store = open_store(resolve_settings(opts->config, opts->data));
-      for (const auto& u : store->accounts().list())
-        std::cout << u.id << "\t" << u.username << "\t" << iso8601_utc(u.created_at) << "\n";
+      auto& accounts = store->accounts();
+      for (const auto& u : accounts.list()) {
+        std::string roles;
+        for (const auto& r : accounts.roles(u.id)) roles += (roles.empty() ? "" : ",") + r;
+        std::cout << u.id << "\t" << u.username << "\t" << iso8601_utc(u.created_at) << "\t"
+                  << (roles.empty() ? "-" : roles) << "\n";
+      }
+      return 0;
+    };
+  });
+
+  auto* grant = user->add_subcommand("grant", "Give an account a role");
+  grant->add_option("NAME", opts->name, "User name")->required();
+  grant->add_option("ROLE", opts->role, "Role (operator)")->required();
+  common(grant);
+  grant->callback([opts, &run] {
+    run = [opts] {
+      auto role = checked_role(opts->role);
+      auto store = open_store(resolve_settings(opts->config, opts->data));
+      Clock clock;
+      if (!store->accounts().grant_role(opts->name, role, clock.now_s()))
+        throw std::runtime_error("there is no user " + opts->name);
+      std::cout << "user " << opts->name << " holds the role " << role << "\n";
+      return 0;
+    };
+  });
+
+  auto* revoke = user->add_subcommand("revoke", "Take a role from an account");
+  revoke->add_option("NAME", opts->name, "User name")->required();
+  revoke->add_option("ROLE", opts->role, "Role (operator)")->required();
+  common(revoke);
+  revoke->callback([opts, &run] {
+    run = [opts] {
+      auto role = checked_role(opts->role);
+      auto store = open_store(resolve_settings(opts->config, opts->data));
+      if (!store->accounts().revoke_role(opts->name, role))
+        throw std::runtime_error("there is no user " + opts->name);
+      std::cout << "user " << opts->name << " no longer holds the role " << role << "\n";
       return 0;
     };
   });

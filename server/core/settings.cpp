@@ -26,6 +26,8 @@ namespace {
 
 /// The most threads of either kind a settings file may ask for.
 constexpr std::uint64_t kMaxThreads = 1024;
+/// The most fetch task threads a settings file may ask for.
+constexpr std::uint64_t kMaxFetchWorkers = 64;
 
 bool all_digits(std::string_view s) {
   return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
@@ -257,6 +259,24 @@ void apply(Settings& s, const json& doc, const fs::path& base) {
     } catch (const std::invalid_argument& e) {
       throw SettingsError(e.what());
     }
+  });
+  r.on("charts", [&](const json& v, const std::string& n) {
+    ObjectReader c(v, n);
+    // Fetch tasks and the provider.
+    c.on("fetch_workers", [&](const json& x, const std::string& m) {
+      s.chart_fetch.fetch_workers = static_cast<unsigned>(read_uint(x, m, 1, kMaxFetchWorkers));
+    });
+    c.on("provider", [&](const json& x, const std::string& m) {
+      ObjectReader p(x, m);
+      p.on("base_url", [&](const json& y, const std::string& k) {
+        auto url = read_string(y, k);
+        if (!url.empty() && !url.starts_with("https://") && !url.starts_with("http://"))
+          throw SettingsError("setting \"" + k + "\" must be empty or an http(s):// address");
+        s.chart_fetch.provider_base_url = std::move(url);
+      });
+      p.finish();
+    });
+    c.finish();
   });
   r.on("procedures", [&](const json& v, const std::string& n) {
     ObjectReader p(v, n);

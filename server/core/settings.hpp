@@ -90,6 +90,14 @@ struct ProcedureSettings {
   bool generate_samples = true;
 };
 
+/// The chart cache's fetch tasks and the chart provider they would download from.
+struct ChartFetchSettings {
+  /// Threads that run fetch tasks (of their own, beside the worker pool).
+  unsigned fetch_workers = 2;
+  /// The chart provider's service; empty: none (charts are drawn from the server's data).
+  std::string provider_base_url;
+};
+
 /// Everything the server reads at start.
 struct Settings {
   ListenAddress listen;
@@ -128,6 +136,8 @@ struct Settings {
   map::MapSettings map;
   /// Instrument procedures.
   ProcedureSettings procedures;
+  /// Fetch tasks and the chart provider (`charts.fetch_workers`, `charts.provider.*`).
+  ChartFetchSettings chart_fetch;
 
   /// True when TLS certificate and key are both set.
   bool tls_enabled() const { return !tls_certificate.empty() && !tls_private_key.empty(); }

@@ -17,6 +17,9 @@ enum class Access {
   open,    ///< anyone (home, health, tiles, glyphs, pages, files)
   client,  ///< requests carrying the client access key
   user,    ///< the client access key and a live access token
+  /// The client access key and a live access token of an account holding the operator role
+  /// (read from the store on every request, so that a revoked role stops working at once).
+  operator_,
 };
 
 /// What a bearer token sent to a route is taken for.

@@ -94,6 +94,17 @@ CREATE TABLE store_write_probe (
 );
 )sql";
 
+// Roles beside the accounts: what an account may do beyond its own data. A role is removed
+// with its account.
+constexpr const char* kUserRoles = R"sql(
+CREATE TABLE user_roles (
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  role TEXT NOT NULL,
+  granted_at INTEGER NOT NULL,
+  PRIMARY KEY (user_id, role)
+) WITHOUT ROWID;
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& migrations() {
@@ -110,6 +121,7 @@ const std::vector<Migration>& migrations() {
     l.push_back({7, "airport enrichment", kAirportEnrichmentSql});
     l.push_back({8, "map shoreline", kMapShorelineSql});
     l.push_back({9, "instrument procedures", kProceduresSql});
+    l.push_back({11, "user roles", kUserRoles});
     return l;
   }();
   return list;

@@ -48,7 +48,8 @@ class SqliteAccounts : public AccountStore {
   }
 
   std::optional<std::int64_t> create(std::string_view username, std::string_view hash,
-                                     std::int64_t now) override {
+                                     std::int64_t now,
+                                     const std::vector<std::string>& roles) override {
     auto c = pool_.acquire();
     Transaction tx(*c);
     auto s = c->prepare(
@@ -57,6 +58,12 @@ class SqliteAccounts : public AccountStore {
     s.bind_all(username, hash, now).run();
     if (c->changes() == 0) return std::nullopt;
     auto id = c->last_insert_id();
+    for (const auto& role : roles)
+      c->prepare(
+           "INSERT INTO user_roles (user_id, role, granted_at) VALUES (?1, ?2, ?3) "
+           "ON CONFLICT (user_id, role) DO NOTHING")
+          .bind_all(id, role, now)
+          .run();
     tx.commit();
     return id;
   }
@@ -75,7 +82,54 @@ class SqliteAccounts : public AccountStore {
     return changed_a_row(*c, c->prepare("DELETE FROM users WHERE username = ?1").bind(1, username));
   }
 
+  std::vector<std::string> roles(std::int64_t user_id) override {
+    auto c = pool_.acquire();
+    auto s = c->prepare("SELECT role FROM user_roles WHERE user_id = ?1 ORDER BY role");
+    s.bind(1, user_id);
+    std::vector<std::string> out;
+    while (s.step()) out.push_back(s.text(0));
+    return out;
+  }
+
+  bool has_role(std::int64_t user_id, std::string_view role) override {
+    auto c = pool_.acquire();
+    auto s = c->prepare("SELECT 1 FROM user_roles WHERE user_id = ?1 AND role = ?2");
+    s.bind_all(user_id, role);
+    return s.step();
+  }
+
+  bool grant_role(std::string_view username, std::string_view role, std::int64_t now) override {
+    auto c = pool_.acquire();
+    Transaction tx(*c);
+    auto id = user_id(*c, username);
+    if (!id) return false;
+    c->prepare(
+         "INSERT INTO user_roles (user_id, role, granted_at) VALUES (?1, ?2, ?3) "
+         "ON CONFLICT (user_id, role) DO NOTHING")
+        .bind_all(*id, role, now)
+        .run();
+    tx.commit();
+    return true;
+  }
+
+  bool revoke_role(std::string_view username, std::string_view role) override {
+    auto c = pool_.acquire();
+    Transaction tx(*c);
+    auto id = user_id(*c, username);
+    if (!id) return false;
+    c->prepare("DELETE FROM user_roles WHERE user_id = ?1 AND role = ?2").bind_all(*id, role).run();
+    tx.commit();
+    return true;
+  }
+
  private:
+  static std::optional<std::int64_t> user_id(Connection& c, std::string_view username) {
+    auto s = c.prepare("SELECT id FROM users WHERE username = ?1");
+    s.bind(1, username);
+    if (!s.step()) return std::nullopt;
+    return s.int64(0);
+  }
+
   Pool& pool_;
 };
 

@@ -20,18 +20,38 @@ struct UserRecord {
   std::int64_t created_at = 0;  // seconds since 1970
 };
 
-/// Accounts by name (case-insensitive) and id.
+/// The role that may administer the chart cache and the chart provider's tokens.
+inline constexpr std::string_view kOperatorRole = "operator";
+
+/// Accounts by name (case-insensitive) and id, and the roles they hold.
 class AccountStore {
  public:
   virtual ~AccountStore() = default;
   virtual std::optional<UserRecord> find_by_name(std::string_view username) = 0;
   virtual std::optional<UserRecord> find_by_id(std::int64_t id) = 0;
-  /// The new account's id, or nullopt when the name is taken (in any letter case).
+  /// The new account's id, or nullopt when the name is taken (in any letter case); the account
+  /// holds `roles` from the start (in the same transaction).
   virtual std::optional<std::int64_t> create(std::string_view username,
-                                             std::string_view password_hash, std::int64_t now) = 0;
+                                             std::string_view password_hash, std::int64_t now,
+                                             const std::vector<std::string>& roles) = 0;
+  /// As above, without roles.
+  std::optional<std::int64_t> create(std::string_view username, std::string_view password_hash,
+                                     std::int64_t now) {
+    return create(username, password_hash, now, {});
+  }
   virtual std::vector<UserRecord> list() = 0;
   /// Removes the account and everything it owns; false when there is none.
   virtual bool remove(std::string_view username) = 0;
+  /// The roles the account holds, in name order.
+  virtual std::vector<std::string> roles(std::int64_t user_id) = 0;
+  /// Whether the account holds `role`.
+  virtual bool has_role(std::int64_t user_id, std::string_view role) = 0;
+  /// Grants `role` to the named account (granting it again changes nothing); false when there
+  /// is no such account.
+  virtual bool grant_role(std::string_view username, std::string_view role, std::int64_t now) = 0;
+  /// Takes `role` from the named account (taking one it does not hold changes nothing); false
+  /// when there is no such account.
+  virtual bool revoke_role(std::string_view username, std::string_view role) = 0;
 };
 
 /// Recent failed sign-ins, for the rate limit.

@@ -67,6 +67,10 @@ TEST(SettingsFile, RefusesUnknownKeysAndWrongTypesByName) {
       {{{"read_only", "yes"}}, "read_only"},
       {{{"io_threads", 5000}}, "io_threads"},
       {{{"map", {{"auto_basemap", "yes"}}}}, "map.auto_basemap"},
+      {{{"charts", {{"fetch_workers", 0}}}}, "charts.fetch_workers"},
+      {{{"charts", {{"provider", {{"base_url", "ftp://charts.example"}}}}}},
+       "charts.provider.base_url"},
+      {{{"charts", {{"provider", {{"token", "x"}}}}}}, "charts.provider.token"},
   };
   for (const auto& c : cases) {
     Settings s;
@@ -77,6 +81,17 @@ TEST(SettingsFile, RefusesUnknownKeysAndWrongTypesByName) {
       EXPECT_NE(std::string(e.what()).find(c.message_part), std::string::npos) << e.what();
     }
   }
+}
+
+TEST(SettingsFile, ChartFetchTasksHaveTwoWorkersAndNoProviderUnlessSet) {
+  Settings s;
+  EXPECT_EQ(s.chart_fetch.fetch_workers, 2u);
+  EXPECT_TRUE(s.chart_fetch.provider_base_url.empty());
+  apply_settings_json(
+      s,
+      {{"charts", {{"fetch_workers", 4}, {"provider", {{"base_url", "https://charts.example"}}}}}});
+  EXPECT_EQ(s.chart_fetch.fetch_workers, 4u);
+  EXPECT_EQ(s.chart_fetch.provider_base_url, "https://charts.example");
 }
 
 TEST(SettingsFile, ReadsValuesAndResolvesPathsAgainstItsFolder) {
