@@ -243,7 +243,7 @@ TEST(AirportDiagram, DISABLED_LookAtRealAirports) {
       [&](navdata::Airport&& a) {
         if (("," + idents + ",").find("," + a.ident + ",") == std::string::npos) return;
         const auto built = navdata::build_airport(a, 1, ctx);
-        DiagramInput in{built.airport, built.runways, built.layout, {}};
+        DiagramInput in{built.airport, built.runways, built.layout, {}, built.frequencies};
         in.dataset.source = "X-Plane navigation data files";
         in.dataset.cycle = header->cycle ? header->cycle->name() : "";
         write_diagram_pdf(in, out / (a.ident + ".pdf"));
