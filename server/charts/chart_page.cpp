@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <iterator>
+#include <limits>
 #include <stdexcept>
 
 #include "charts/airport_diagram.hpp"
@@ -95,32 +96,62 @@ void Text::draw_centred(double x, double y, const Colour& c) const {
 
 // ---- label placement ---------------------------------------------------------------------------
 
-bool LabelSpace::free(const Box& b) const {
-  if (!clear_of_strips(b)) return false;
+namespace {
+
+double point_segment_distance(PagePoint p, PagePoint a, PagePoint b) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double length2 = dx * dx + dy * dy;
+  const double k =
+      length2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0) : 0.0;
+  return std::hypot(p.x - (a.x + k * dx), p.y - (a.y + k * dy));
+}
+
+bool inside(PagePoint p, const Box& b) {
+  return p.x >= b.x0 && p.x <= b.x1 && p.y >= b.y0 && p.y <= b.y1;
+}
+
+bool segments_cross(PagePoint a, PagePoint b, PagePoint c, PagePoint d) {
+  const auto side = [](PagePoint o, PagePoint p, PagePoint q) {
+    return (p.x - o.x) * (q.y - o.y) - (p.y - o.y) * (q.x - o.x);
+  };
+  const double d1 = side(c, d, a), d2 = side(c, d, b), d3 = side(a, b, c), d4 = side(a, b, d);
+  return ((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0));
+}
+
+/// The distance between a segment and a box (0 when they touch).
+double segment_box_distance(PagePoint a, PagePoint b, const Box& box) {
+  if (inside(a, box) || inside(b, box)) return 0;
+  const PagePoint corners[] = {
+      {box.x0, box.y0}, {box.x1, box.y0}, {box.x1, box.y1}, {box.x0, box.y1}};
+  for (int k = 0; k < 4; ++k)
+    if (segments_cross(a, b, corners[k], corners[(k + 1) % 4])) return 0;
+  double best = std::numeric_limits<double>::infinity();
+  for (const auto& c : corners) best = std::min(best, point_segment_distance(c, a, b));
+  for (const PagePoint& p : {a, b})
+    best = std::min(best, std::hypot(p.x - std::clamp(p.x, box.x0, box.x1),
+                                     p.y - std::clamp(p.y, box.y0, box.y1)));
+  return best;
+}
+
+}  // namespace
+
+bool LabelSpace::free(const Box& b, bool mind_strips) const {
+  if (mind_strips && !clear_of_strips(b)) return false;
   if (b.x0 < within_.x || b.y0 < within_.y || b.x1 > within_.x + within_.width ||
       b.y1 > within_.y + within_.height)
     return false;
   return std::none_of(taken_.begin(), taken_.end(), [&](const Box& o) { return o.overlaps(b); });
 }
 
-bool LabelSpace::take(const Box& b) {
-  if (!free(b)) return false;
+bool LabelSpace::take(const Box& b, bool mind_strips) {
+  if (!free(b, mind_strips)) return false;
   taken_.push_back(b);
   return true;
 }
 
 bool LabelSpace::clear_of_strips(const Box& box) const {
-  const PagePoint c{(box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2};
-  const double reach = std::hypot(box.x1 - box.x0, box.y1 - box.y0) / 2;
-  for (const auto& s : strips_) {
-    const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;
-    const double length2 = dx * dx + dy * dy;
-    const double k = length2 > 0
-                         ? std::clamp(((c.x - s.a.x) * dx + (c.y - s.a.y) * dy) / length2, 0.0, 1.0)
-                         : 0.0;
-    if (std::hypot(c.x - (s.a.x + k * dx), c.y - (s.a.y + k * dy)) < s.half + reach) return false;
-  }
-  return true;
+  return std::none_of(strips_.begin(), strips_.end(),
+                      [&](const Strip& s) { return segment_box_distance(s.a, s.b, box) < s.half; });
 }
 
 // ---- the frame ---------------------------------------------------------------------------------

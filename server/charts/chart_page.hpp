@@ -90,10 +90,11 @@ class LabelSpace {
  public:
   /// Labels must lie inside `within`.
   explicit LabelSpace(const PageRect& within) : within_(within) {}
-  /// Takes the box when it is inside, clear of every strip and every box taken or reserved.
-  bool take(const Box& b);
+  /// Takes the box when it is inside, clear of every box taken or reserved and (unless
+  /// `mind_strips` is false) of every strip.
+  bool take(const Box& b, bool mind_strips = true);
   /// Whether `take` would succeed, without taking.
-  bool free(const Box& b) const;
+  bool free(const Box& b, bool mind_strips = true) const;
   /// Marks a box as covered (a symbol) without the checks.
   void reserve(const Box& b) { taken_.push_back(b); }
   /// Keeps labels off a strip (a runway) from `a` to `b`, `half` wide on each side.
