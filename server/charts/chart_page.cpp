@@ -149,9 +149,18 @@ bool LabelSpace::take(const Box& b, bool mind_strips) {
   return true;
 }
 
-bool LabelSpace::clear_of_strips(const Box& box) const {
-  return std::none_of(strips_.begin(), strips_.end(),
-                      [&](const Strip& s) { return segment_box_distance(s.a, s.b, box) < s.half; });
+bool LabelSpace::clear_of_strips(const Box& box, std::size_t skip_from, std::size_t skip_to) const {
+  for (std::size_t i = 0; i < strips_.size(); ++i) {
+    if (i >= skip_from && i < skip_to) continue;
+    if (segment_box_distance(strips_[i].a, strips_[i].b, box) < strips_[i].half) return false;
+  }
+  return true;
+}
+
+bool LabelSpace::take_beside(const Box& b, std::size_t skip_from, std::size_t skip_to) {
+  if (!free(b, false) || !clear_of_strips(b, skip_from, skip_to)) return false;
+  taken_.push_back(b);
+  return true;
 }
 
 // ---- the frame ---------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -99,8 +100,14 @@ class LabelSpace {
   void reserve(const Box& b) { taken_.push_back(b); }
   /// Keeps labels off a strip (a runway) from `a` to `b`, `half` wide on each side.
   void reserve_strip(PagePoint a, PagePoint b, double half) { strips_.push_back({a, b, half}); }
-  /// Whether a box lies clear of every reserved strip.
-  bool clear_of_strips(const Box& box) const;
+  /// Whether a box lies clear of every reserved strip but those numbered `skip_from` up to
+  /// `skip_to` (a label's own line).
+  bool clear_of_strips(const Box& box, std::size_t skip_from = 0, std::size_t skip_to = 0) const;
+  /// Takes the box when it is inside, clear of every box and of every strip outside
+  /// `skip_from`..`skip_to`.
+  bool take_beside(const Box& b, std::size_t skip_from, std::size_t skip_to);
+  /// How many strips are reserved (strips are numbered in the order they are reserved).
+  std::size_t strip_count() const { return strips_.size(); }
 
  private:
   struct Strip {

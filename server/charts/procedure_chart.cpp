@@ -40,6 +40,8 @@ constexpr double kFixSize = 4.0;
 constexpr double kStraightness = 1.01;
 /// Legs shorter than this on the page (chart units) get no course or distance.
 constexpr double kMinLabelledLeg = 40;
+/// How far out (in label gaps) a fix's label is tried, nearest first.
+constexpr double kLabelRings[] = {1, 2.5, 4.5, 7};
 
 constexpr Colour kPath{0.05, 0.05, 0.05};
 constexpr Colour kFix{0.0, 0.36, 0.56};
@@ -87,6 +89,7 @@ char description_char(const json& leg, std::size_t at) {
 struct DrawnLeg {
   trajectory::LegTrajectory path;
   const json* leg = nullptr;
+  std::size_t strips_from = 0, strips_to = 0;  ///< its strips in the label space
 };
 
 /// A transition (or a departure's own legs) flown with the trajectory module.
@@ -170,7 +173,8 @@ struct ChartFix {
   bool fly_over = false;
   bool generated = false;
   bool navaid = false;
-  std::string role;  ///< "IAF", "IF", "FAF", "MAP" or empty
+  bool runway = false;  ///< a runway threshold: the runway is its symbol
+  std::string role;     ///< "IAF", "IF", "FAF", "MAP" or empty
   std::vector<ConstraintLine> constraints;
 };
 
@@ -263,8 +267,8 @@ std::vector<ChartFix> fixes_of(const std::vector<Flight>& flights,
       const auto p = fix_position(leg);
       const std::string ident = text_of(leg, "waypoint_identifier");
       if (!p || ident.empty()) continue;
-      // A runway threshold is the runway symbol's, not a fix symbol's.
-      if (ident.starts_with("RW") && description_char(leg, 0) == 'G') continue;
+      // A runway threshold has the runway for its symbol; only its label is drawn.
+      const bool runway = ident.starts_with("RW") && description_char(leg, 0) == 'G';
       auto it = std::find_if(out.begin(), out.end(), [&](const ChartFix& c) {
         return c.ident == ident && std::abs(c.p.lat - p->lat) < 1e-6 &&
                std::abs(c.p.lon - p->lon) < 1e-6;
@@ -275,6 +279,7 @@ std::vector<ChartFix> fixes_of(const std::vector<Flight>& flights,
         fix.p = *p;
         fix.generated = leg.value("generated_waypoint", false);
         fix.navaid = description_char(leg, 0) == 'V' || description_char(leg, 0) == 'N';
+        fix.runway = runway;
         out.push_back(std::move(fix));
         it = out.end() - 1;
       }
@@ -443,7 +448,7 @@ void draw_runways(cairo_t* cr, const Georeference& geo, const ProcedureChartInpu
     const PagePoint n{-u.y, u.x};
     const double width_m =
         r1->width_ft.value_or(r2->width_ft.value_or(kDefaultRunwayWidthFt)) * page::kFeetToMetres;
-    const double half = std::max(width_m * upm / 2, 1.2 * unit);
+    const double half = std::max(width_m * upm / 2, 2.0 * unit);
     const PagePoint p[] = {offset(e1, n, half), offset(e2, n, half), offset(e2, n, -half),
                            offset(e1, n, -half)};
     cairo_move_to(cr, p[0].x, p[0].y);
@@ -459,9 +464,18 @@ void draw_runways(cairo_t* cr, const Georeference& geo, const ProcedureChartInpu
       const Text t(cr, ident, 7.5 * unit, true);
       const double reach =
           2.5 * unit + std::abs(away.x) * t.width() / 2 + std::abs(away.y) * t.height() / 2;
-      const PagePoint at = offset(end, away, reach);
-      labels.reserve(t.centred_box(at.x, at.y, 0.5 * unit));
-      t.draw_centred(at.x, at.y, kInk);
+      const double aside =
+          half + 2 * unit + std::abs(n.x) * t.width() / 2 + std::abs(n.y) * t.height() / 2;
+      // Beyond the end where the path leaves room, else beside the end.
+      const PagePoint places[] = {offset(end, away, reach), offset(end, n, aside),
+                                  offset(end, n, -aside)};
+      // Parallel runways crowd their ends at a procedure's scale: a designator with no free
+      // place is left out (the title block names every runway served).
+      for (const auto& c : places)
+        if (labels.take(t.centred_box(c.x, c.y, 0.5 * unit))) {
+          t.draw_centred(c.x, c.y, kInk);
+          break;
+        }
     }
   }
 }
@@ -572,6 +586,7 @@ void draw_fixes(cairo_t* cr, const Georeference& geo, const std::vector<ChartFix
                 LabelSpace& labels, double unit) {
   const double s = kFixSize * unit;
   for (const auto& f : fixes) {
+    if (f.runway) continue;
     const PagePoint p = geo.to_page(f.p.lat, f.p.lon);
     draw_fix_symbol(cr, f, p, unit);
     labels.reserve({p.x - s, p.y - s, p.x + s, p.y + s});
@@ -581,28 +596,46 @@ void draw_fixes(cairo_t* cr, const Georeference& geo, const std::vector<ChartFix
     const FixLabel label(cr, f, unit);
     const double w = label.width(), h = label.height();
     const double gap = s + 1.5 * unit;
-    // Right, left, above, below, then the corners: the first free place.
-    const PagePoint places[] = {{p.x + gap + w / 2, p.y},
-                                {p.x - gap - w / 2, p.y},
-                                {p.x, p.y - gap - h / 2},
-                                {p.x, p.y + gap + h / 2},
-                                {p.x + gap + w / 2, p.y - gap},
-                                {p.x - gap - w / 2, p.y - gap},
-                                {p.x + gap + w / 2, p.y + gap},
-                                {p.x - gap - w / 2, p.y + gap},
-                                {p.x + 2 * gap + w / 2, p.y - 2 * gap},
-                                {p.x - 2 * gap - w / 2, p.y + 2 * gap}};
-    for (const auto& c : places) {
-      const Box b{c.x - w / 2 - 0.5 * unit, c.y - h / 2 - 0.5 * unit, c.x + w / 2 + 0.5 * unit,
-                  c.y + h / 2 + 0.5 * unit};
-      if (!labels.take(b)) continue;
-      // A halo keeps the text readable over the path.
-      cairo_rectangle(cr, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
-      cairo_set_source_rgba(cr, 1, 1, 1, 0.8);
-      cairo_fill(cr);
-      label.draw(cr, c.x - w / 2, c.y - h / 2, f.generated ? kGenerated : kFix);
-      break;
+    // Right, left, above, below, then the corners, nearest first; farther out a leader
+    // line ties the label to its symbol. With no free place at all the label still goes
+    // beside its fix, on top of the path rather than missing.
+    std::vector<PagePoint> places;
+    for (const double ring : kLabelRings) {
+      const double dx = gap * ring + w / 2, dy = gap * ring + h / 2;
+      for (const PagePoint d :
+           {PagePoint{1, 0}, PagePoint{-1, 0}, PagePoint{0, -1}, PagePoint{0, 1}, PagePoint{1, -1},
+            PagePoint{-1, -1}, PagePoint{1, 1}, PagePoint{-1, 1}})
+        places.push_back({p.x + d.x * dx, p.y + d.y * dy});
     }
+    const auto box_at = [&](PagePoint c) {
+      return Box{c.x - w / 2 - 0.5 * unit, c.y - h / 2 - 0.5 * unit, c.x + w / 2 + 0.5 * unit,
+                 c.y + h / 2 + 0.5 * unit};
+    };
+    std::optional<std::size_t> chosen;
+    for (std::size_t k = 0; k < places.size() && !chosen; ++k)
+      if (labels.take(box_at(places[k]))) chosen = k;
+    for (std::size_t k = 0; k < 8 && !chosen; ++k)
+      if (labels.take(box_at(places[k]), false)) chosen = k;
+    if (!chosen) chosen = 0;
+    const PagePoint c = places[*chosen];
+    const Box b = box_at(c);
+    if (*chosen >= 8) {
+      // The leader runs from the symbol's edge to the nearest point of the label.
+      const PagePoint near{std::clamp(p.x, b.x0, b.x1), std::clamp(p.y, b.y0, b.y1)};
+      const double len = std::hypot(near.x - p.x, near.y - p.y);
+      if (len > s) {
+        cairo_set_line_width(cr, 0.4 * unit);
+        set_colour(cr, f.generated ? kGenerated : kFix);
+        cairo_move_to(cr, p.x + (near.x - p.x) * s / len, p.y + (near.y - p.y) * s / len);
+        cairo_line_to(cr, near.x, near.y);
+        cairo_stroke(cr);
+      }
+    }
+    // A halo keeps the text readable over whatever it has to cover.
+    cairo_rectangle(cr, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.8);
+    cairo_fill(cr);
+    label.draw(cr, c.x - w / 2, c.y - h / 2, f.generated ? kGenerated : kFix);
   }
 }
 
@@ -662,8 +695,8 @@ void draw_courses(cairo_t* cr, const Georeference& geo, const std::vector<Flight
         const double bh =
             std::abs(std::sin(angle)) * t.width() + std::abs(std::cos(angle)) * t.height();
         const Box box{c.x - bw / 2, c.y - bh / 2, c.x + bw / 2, c.y + bh / 2};
-        // The turned text's bounding box overlaps its own leg: only other labels count.
-        if (!labels.take(box, false)) continue;
+        // The turned text's bounding box may overlap its own leg, not another.
+        if (!labels.take_beside(box, l.strips_from, l.strips_to)) continue;
         t.draw_turned(c.x, c.y, angle, kCourse);
         break;
       }
@@ -690,14 +723,19 @@ void draw_navaids(cairo_t* cr, const Georeference& geo, const ProcedureChartInpu
       draw_fix_symbol(cr, symbol, p, unit);
       labels.reserve({p.x - s, p.y - s, p.x + s, p.y + s});
       const Text t(cr, n.ident, 6 * unit, true);
-      for (const PagePoint d :
-           {PagePoint{1, 0}, PagePoint{-1, 0}, PagePoint{0, -1}, PagePoint{0, 1}}) {
-        const PagePoint c{p.x + d.x * (s + 1.5 * unit + t.width() / 2),
-                          p.y + d.y * (s + 1.5 * unit + t.height() / 2)};
-        if (!labels.take(t.centred_box(c.x, c.y, 0.3 * unit))) continue;
-        t.draw_centred(c.x, c.y, kNavaid);
-        break;
-      }
+      // The first free side, nearest first; with none free, on the right over the path.
+      std::vector<PagePoint> places;
+      for (const double ring : {1.0, 2.5})
+        for (const PagePoint d :
+             {PagePoint{1, 0}, PagePoint{-1, 0}, PagePoint{0, -1}, PagePoint{0, 1}})
+          places.push_back({p.x + d.x * (ring * (s + 1.5 * unit) + t.width() / 2),
+                            p.y + d.y * (ring * (s + 1.5 * unit) + t.height() / 2)});
+      const auto placed = std::find_if(places.begin(), places.end(), [&](const PagePoint& c) {
+        return labels.take(t.centred_box(c.x, c.y, 0.3 * unit));
+      });
+      const PagePoint c = placed != places.end() ? *placed : places.front();
+      if (placed == places.end()) labels.take(t.centred_box(c.x, c.y, 0.3 * unit), false);
+      t.draw_centred(c.x, c.y, kNavaid);
     }
   }
 }
@@ -743,7 +781,7 @@ std::string kind_title(const std::string& kind) {
 }
 
 void draw_chart(cairo_t* cr, const ProcedureChartInput& in, double width, double height) {
-  const auto flights = fly(in);
+  auto flights = fly(in);
   const auto ta = transition_altitude_of(in);
   const auto fixes = fixes_of(flights, ta);
   const Georeference geo = georeference_of(in, flights, fixes, width, height);
@@ -772,14 +810,17 @@ void draw_chart(cairo_t* cr, const ProcedureChartInput& in, double width, double
   labels.reserve({f.map.x, f.map.y + f.map.height - 22 * unit,
                   f.map.x + f.map.width * 0.25 + 35 * unit, f.map.y + f.map.height});
   labels.reserve({f.map.x, f.map.y, f.map.x + f.map.width, f.map.y + 9 * unit + m});
-  draw_runways(cr, geo, in, labels, unit);
-  draw_paths(cr, geo, flights, unit);
   // Labels keep off the path.
-  for (const auto& fl : flights)
-    for (const auto& l : fl.legs)
+  for (auto& fl : flights)
+    for (auto& l : fl.legs) {
+      l.strips_from = labels.strip_count();
       for (std::size_t i = 1; i < l.path.points.size(); ++i)
         labels.reserve_strip(geo.to_page(l.path.points[i - 1].lat, l.path.points[i - 1].lon),
                              geo.to_page(l.path.points[i].lat, l.path.points[i].lon), 0.9 * unit);
+      l.strips_to = labels.strip_count();
+    }
+  draw_runways(cr, geo, in, labels, unit);
+  draw_paths(cr, geo, flights, unit);
   draw_arrows(cr, geo, flights, unit);
   draw_navaids(cr, geo, in, fixes, f, labels);
   draw_fixes(cr, geo, fixes, labels, unit);
@@ -814,6 +855,8 @@ void draw_chart(cairo_t* cr, const ProcedureChartInput& in, double width, double
   if (!in.source_line.empty()) block.lines.push_back(in.source_line);
   block.lines.push_back("Navigation data: " + page::dataset_line(in.dataset));
   if (in.generated) block.notice = "sample procedure, generated";
+  if (std::any_of(fixes.begin(), fixes.end(), [](const ChartFix& x) { return x.generated; }))
+    block.lines.push_back("\u25c7 * generated point, not a published fix");
   page::draw_title_block(cr, f, block);
 }
 
