@@ -42,6 +42,8 @@ using page::Text;
 constexpr double kDegToRad = std::numbers::pi / 180.0;
 /// Width a runway is drawn at when the data has none.
 constexpr double kDefaultRunwayWidthFt = 100;
+/// A taxiway's name is repeated along it this far (chart units) from its other labels.
+constexpr double kTaxiNameRepeat = 110;
 /// Half the side of a landmark symbol, in chart units.
 constexpr double kLandmarkSize = 2.6;
 
@@ -53,6 +55,8 @@ constexpr Colour kThreshold{1.0, 1.0, 1.0};
 constexpr Colour kTaxiLine{0.85, 0.62, 0.0};
 constexpr Colour kTaxiLabel{1.0, 0.85, 0.2};
 constexpr Colour kStand{0.12, 0.30, 0.62};
+constexpr Colour kHoldLine{0.85, 0.0, 0.0};
+constexpr Colour kApronLabel{0.30, 0.30, 0.30};
 
 // ---- the layout rows the diagram draws ------------------------------------------------------
 
@@ -77,8 +81,23 @@ struct Landmark {
   std::string label;  ///< "TWR", "BCN", "WS"
 };
 
+/// A node of a painted line with the line type of the stretch that leaves it.
+struct MarkingNode {
+  GeoPoint p;
+  int line_type = 0;
+};
+
+/// A location sign's taxiway name where the sign stands.
+struct SignName {
+  GeoPoint p;
+  std::string name;
+};
+
 struct DiagramLayout {
-  std::vector<std::vector<Ring>> pavements;  ///< outer ring first, then holes
+  std::vector<std::vector<Ring>> pavements;        ///< outer ring first, then holes
+  std::vector<std::string> pavement_names;         ///< the name of each pavement, as written
+  std::vector<std::vector<MarkingNode>> markings;  ///< painted lines, in order
+  std::vector<SignName> signs;
   std::map<long, GeoPoint> taxi_nodes;
   std::vector<TaxiEdge> taxi_edges;
   std::vector<Stand> stands;
@@ -113,8 +132,9 @@ std::string rest(const std::vector<std::string_view>& t, std::size_t from) {
 
 DiagramLayout read_layout(std::string_view text) {
   DiagramLayout out;
-  // Nodes go to the pavement being read; a line or boundary's nodes are not drawn.
+  // Nodes go to the pavement or painted line being read; a boundary's nodes are not drawn.
   std::vector<Ring>* pavement = nullptr;
+  std::vector<MarkingNode>* marking = nullptr;
   bool in_shape = false;
   Ring ring;
   const auto end_ring = [&] {
@@ -137,19 +157,48 @@ DiagramLayout read_layout(std::string_view text) {
       const bool bezier = *code % 2 == 0;
       PavementNode node{*p, bezier ? position(t, 3) : std::nullopt};
       if (pavement != nullptr) ring.push_back(node);
+      if (marking != nullptr) {
+        // The line type follows the position (and a curve's control point).
+        const std::size_t at = bezier ? 5 : 3;
+        const auto type = t.size() > at ? number<int>(t[at]) : std::nullopt;
+        marking->push_back({*p, type.value_or(0)});
+        // A closed line runs back to its first node.
+        if ((*code == 113 || *code == 114) && marking->size() > 1)
+          marking->push_back({marking->front().p, 0});
+        if (*code >= 113) marking = nullptr;
+      }
       if (*code >= 113) end_ring();
       continue;
     }
     end_ring();
     in_shape = false;
     pavement = nullptr;
+    marking = nullptr;
     switch (*code) {
       case 110:
         out.pavements.emplace_back();
+        out.pavement_names.push_back(rest(t, 4));
         pavement = &out.pavements.back();
         in_shape = true;
         break;
       case 120:
+        out.markings.emplace_back();
+        marking = &out.markings.back();
+        in_shape = true;
+        break;
+      case 20:
+        // A location sign ({@L}) names the taxiway it stands beside.
+        if (const auto p = position(t, 1); p && t.size() >= 7) {
+          const std::string text = rest(t, 6);
+          for (std::size_t at = text.find("{@L}"); at != std::string::npos;
+               at = text.find("{@L}", at + 4)) {
+            const std::size_t end = text.find_first_of("{|", at + 4);
+            const std::string name =
+                text.substr(at + 4, end == std::string::npos ? end : end - at - 4);
+            if (!name.empty()) out.signs.push_back({*p, name});
+          }
+        }
+        break;
       case 130:
         in_shape = true;
         break;
@@ -288,6 +337,51 @@ void draw_pavement(cairo_t* cr, const Georeference& geo, const DiagramLayout& la
   cairo_restore(cr);
 }
 
+bool is_centre_line(int type) {
+  return type == 1 || type == 7 || type == 51 || type == 57;
+}
+bool is_runway_hold(int type) {
+  return type == 4 || type == 54;
+}
+bool is_ils_hold(int type) {
+  return type == 6 || type == 56;
+}
+bool is_other_hold(int type) {
+  return type == 5 || type == 55;
+}
+
+/// The painted lines a pilot taxis by: the taxi centre lines (thin, in the taxi line colour)
+/// and the hold lines (red; the runway holding positions boldest, the ILS ones dashed).
+void draw_markings(cairo_t* cr, const Georeference& geo, const DiagramLayout& layout, double unit,
+                   bool holds) {
+  const auto stroke_where = [&](bool (*wanted)(int), const Colour& c, double width,
+                                std::initializer_list<double> dash) {
+    cairo_save(cr);
+    set_colour(cr, c);
+    cairo_set_line_width(cr, width);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    const std::vector<double> pattern(dash);
+    cairo_set_dash(cr, pattern.data(), static_cast<int>(pattern.size()), 0);
+    for (const auto& line : layout.markings)
+      for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        if (!wanted(line[i].line_type)) continue;
+        const PagePoint a = geo.to_page(line[i].p.lat, line[i].p.lon);
+        const PagePoint b = geo.to_page(line[i + 1].p.lat, line[i + 1].p.lon);
+        cairo_move_to(cr, a.x, a.y);
+        cairo_line_to(cr, b.x, b.y);
+      }
+    cairo_stroke(cr);
+    cairo_restore(cr);
+  };
+  if (!holds) {
+    stroke_where(is_centre_line, kTaxiLine, 0.6 * unit, {});
+    return;
+  }
+  stroke_where(is_other_hold, kHoldLine, 0.9 * unit, {});
+  stroke_where(is_ils_hold, kHoldLine, 1.2 * unit, {1.2 * unit, 0.8 * unit});
+  stroke_where(is_runway_hold, kHoldLine, 1.6 * unit, {});
+}
+
 void draw_taxiways(cairo_t* cr, const Georeference& geo, const DiagramLayout& layout, double unit) {
   const auto node = [&](long id) -> std::optional<PagePoint> {
     const auto it = layout.taxi_nodes.find(id);
@@ -314,6 +408,11 @@ bool readable_name(const std::string& name) {
                      [](unsigned char c) { return std::isalnum(c) != 0 || c >= 0x80; });
 }
 
+bool near_any(const std::vector<PagePoint>& points, PagePoint p, double reach) {
+  return std::any_of(points.begin(), points.end(),
+                     [&](const PagePoint& q) { return std::hypot(q.x - p.x, q.y - p.y) < reach; });
+}
+
 void draw_taxiway_names(cairo_t* cr, const Georeference& geo, const DiagramLayout& layout,
                         LabelSpace& labels, double unit) {
   const auto node = [&](long id) -> std::optional<PagePoint> {
@@ -321,6 +420,8 @@ void draw_taxiway_names(cairo_t* cr, const Georeference& geo, const DiagramLayou
     if (it == layout.taxi_nodes.end()) return std::nullopt;
     return geo.to_page(it->second.lat, it->second.lon);
   };
+  // Labels already placed, by name.
+  std::map<std::string, std::vector<PagePoint>> placed;
   // One label for each connected stretch of a name, at the middle of its longest edge.
   std::map<std::string, std::vector<const TaxiEdge*>> by_name;
   for (const auto& e : layout.taxi_edges)
@@ -345,23 +446,91 @@ void draw_taxiway_names(cairo_t* cr, const Georeference& geo, const DiagramLayou
           {std::hypot(b->x - a->x, b->y - a->y), {(a->x + b->x) / 2, (a->y + b->y) / 2}});
     }
     const Text t(cr, name, 6.5 * unit, true);
+    auto& at_name = placed[name];
     for (auto& [stretch, candidates] : spots) {
       std::sort(candidates.begin(), candidates.end(),
                 [](const auto& x, const auto& y) { return x.first > y.first; });
+      // The longest free edge first, then again wherever the stretch runs on far from the
+      // labels it has, so a long taxiway is named along its length.
+      bool first = true;
       for (const auto& [length, at] : candidates) {
+        if (!first && near_any(at_name, at, kTaxiNameRepeat * unit)) continue;
         const Box b = t.centred_box(at.x, at.y, 1.0 * unit);
         if (!labels.take(b)) continue;
         label_box(cr, b, kTaxiLabel, 0.4 * unit);
         t.draw_centred(at.x, at.y, kInk);
-        break;
+        at_name.push_back(at);
+        first = false;
       }
     }
   }
+  // Location signs name the taxiway they stand beside: where the taxi routes name none
+  // nearby (many layouts have painted lines and signs but no named routes).
+  for (const auto& sign : layout.signs) {
+    if (!readable_name(sign.name)) continue;
+    const PagePoint at = geo.to_page(sign.p.lat, sign.p.lon);
+    auto& at_name = placed[sign.name];
+    if (near_any(at_name, at, kTaxiNameRepeat * unit)) continue;
+    const Text t(cr, sign.name, 6.5 * unit, true);
+    const Box b = t.centred_box(at.x, at.y, 1.0 * unit);
+    if (!labels.take(b)) continue;
+    label_box(cr, b, kTaxiLabel, 0.4 * unit);
+    t.draw_centred(at.x, at.y, kInk);
+    at_name.push_back(at);
+  }
+}
+
+/// A runway as a strip on the page; `pair` is the index of its first end.
+struct RunwayStrip {
+  std::size_t pair;
+  PagePoint a, b;
+  double half;
+};
+
+double point_segment_distance(PagePoint p, PagePoint a, PagePoint b) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double length2 = dx * dx + dy * dy;
+  const double k =
+      length2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0) : 0.0;
+  return std::hypot(p.x - (a.x + k * dx), p.y - (a.y + k * dy));
+}
+
+/// The distance between two segments (0 when they cross).
+double segment_distance(PagePoint a, PagePoint b, PagePoint c, PagePoint d) {
+  const auto side = [](PagePoint o, PagePoint p, PagePoint q) {
+    return (p.x - o.x) * (q.y - o.y) - (p.y - o.y) * (q.x - o.x);
+  };
+  if (((side(c, d, a) > 0) != (side(c, d, b) > 0)) && ((side(a, b, c) > 0) != (side(a, b, d) > 0)))
+    return 0;
+  return std::min({point_segment_distance(a, c, d), point_segment_distance(b, c, d),
+                   point_segment_distance(c, a, b), point_segment_distance(d, a, b)});
 }
 
 void draw_runways(cairo_t* cr, const Georeference& geo, const DiagramInput& in, LabelSpace& labels,
                   double unit) {
   const double upm = geo.units_per_metre();
+  // Every runway's strip first, so a length label can keep off runways drawn after it.
+  std::vector<RunwayStrip> strips;
+  {
+    std::vector<bool> seen(in.runways.size(), false);
+    for (std::size_t i = 0; i < in.runways.size(); ++i) {
+      if (seen[i] || in.runways[i].water) continue;
+      for (std::size_t j = i + 1; j < in.runways.size(); ++j) {
+        if (seen[j] || in.runways[j].ident != in.runways[i].opposite_ident ||
+            in.runways[j].opposite_ident != in.runways[i].ident)
+          continue;
+        seen[i] = seen[j] = true;
+        const auto& r = in.runways[i];
+        const double width_m =
+            r.width_ft.value_or(in.runways[j].width_ft.value_or(kDefaultRunwayWidthFt)) *
+            kFeetToMetres;
+        strips.push_back({i, geo.to_page(r.lat, r.lon),
+                          geo.to_page(in.runways[j].lat, in.runways[j].lon),
+                          std::max(width_m * upm / 2, 1.5 * unit)});
+        break;
+      }
+    }
+  }
   std::vector<bool> done(in.runways.size(), false);
   for (std::size_t i = 0; i < in.runways.size(); ++i) {
     if (done[i] || in.runways[i].water) continue;
@@ -443,9 +612,22 @@ void draw_runways(cairo_t* cr, const Georeference& geo, const DiagramInput& in, 
         if (angle < -std::numbers::pi / 2) angle += std::numbers::pi;
         // The side away from the page's top-left, where the normal turned with the text points.
         const PagePoint side{-std::sin(angle), std::cos(angle)};
-        const PagePoint mid{(e1.x + e2.x) / 2, (e1.y + e2.y) / 2};
-        const PagePoint at = offset(mid, side, half + 1.5 * unit + t.height() / 2);
-        t.draw_turned(at.x, at.y, angle, kInk);
+        const PagePoint along{std::cos(angle), std::sin(angle)};
+        // The middle, else the first place along the runway clear of every other runway.
+        std::optional<PagePoint> place;
+        for (const double k : {0.5, 0.35, 0.65, 0.25, 0.75}) {
+          const PagePoint c =
+              offset(offset(e1, u, k * length), side, half + 1.5 * unit + t.height() / 2);
+          const PagePoint a = offset(c, along, -t.width() / 2), b = offset(c, along, t.width() / 2);
+          const bool clear = std::none_of(strips.begin(), strips.end(), [&](const RunwayStrip& o) {
+            return o.pair != i && segment_distance(a, b, o.a, o.b) < o.half + t.height() / 2;
+          });
+          if (clear) {
+            place = c;
+            break;
+          }
+        }
+        if (place) t.draw_turned(place->x, place->y, angle, kInk);
       }
     }
 
@@ -486,6 +668,55 @@ void draw_stands(cairo_t* cr, const Georeference& geo, const DiagramLayout& layo
       t.draw_centred(c.x, c.y, kStand);
       break;
     }
+  }
+}
+
+/// Whether a pavement's name is one a pilot looks for (an apron, a ramp, a terminal or
+/// cargo area), not a drawing's working name ("new taxiway 3", "outline").
+bool apron_name(const std::string& name) {
+  std::string lower;
+  for (const char c : name)
+    lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  if (lower.find("path") != std::string::npos || lower.find("lot") != std::string::npos)
+    return false;
+  for (const char* word : {"apron", "ramp", "terminal", "cargo"})
+    if (lower.find(word) != std::string::npos) return true;
+  return false;
+}
+
+/// The names of the aprons, in the middle of each, once for each name in a neighbourhood.
+void draw_apron_names(cairo_t* cr, const Georeference& geo, const DiagramLayout& layout,
+                      LabelSpace& labels, double unit) {
+  // The stand marks are drawn later but come first: a name never covers one.
+  for (const auto& s : layout.stands) {
+    const PagePoint p = geo.to_page(s.p.lat, s.p.lon);
+    labels.reserve({p.x - 1.1 * unit, p.y - 1.1 * unit, p.x + 1.1 * unit, p.y + 1.1 * unit});
+  }
+  std::map<std::string, std::vector<PagePoint>> placed;
+  for (std::size_t i = 0; i < layout.pavements.size() && i < layout.pavement_names.size(); ++i) {
+    const std::string& name = layout.pavement_names[i];
+    if (layout.pavements[i].empty() || !apron_name(name)) continue;
+    std::string upper;
+    for (const char c : name)
+      upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    Box extent{1e18, 1e18, -1e18, -1e18};
+    PagePoint sum{0, 0};
+    const auto& outer = layout.pavements[i].front();
+    for (const auto& node : outer) {
+      const PagePoint p = geo.to_page(node.p.lat, node.p.lon);
+      extent = {std::min(extent.x0, p.x), std::min(extent.y0, p.y), std::max(extent.x1, p.x),
+                std::max(extent.y1, p.y)};
+      sum.x += p.x, sum.y += p.y;
+    }
+    const PagePoint at{sum.x / static_cast<double>(outer.size()),
+                       sum.y / static_cast<double>(outer.size())};
+    const Text t(cr, upper, 5.5 * unit, true);
+    if (t.width() > extent.x1 - extent.x0 || t.height() > extent.y1 - extent.y0) continue;
+    auto& at_name = placed[upper];
+    if (near_any(at_name, at, kTaxiNameRepeat * unit)) continue;
+    if (!labels.take(t.centred_box(at.x, at.y, 0.5 * unit))) continue;
+    t.draw_centred(at.x, at.y, kApronLabel);
+    at_name.push_back(at);
   }
 }
 
@@ -637,10 +868,13 @@ void draw_diagram(cairo_t* cr, const DiagramInput& in, double width, double heig
   cairo_clip(cr);
   LabelSpace labels(f.map);
   draw_pavement(cr, geo, layout, f.unit);
+  draw_markings(cr, geo, layout, f.unit, false);
   draw_taxiways(cr, geo, layout, f.unit);
+  draw_markings(cr, geo, layout, f.unit, true);
   draw_runways(cr, geo, in, labels, f.unit);
   draw_frequencies(cr, geo, in, layout, f, labels);
   draw_taxiway_names(cr, geo, layout, labels, f.unit);
+  draw_apron_names(cr, geo, layout, labels, f.unit);
   draw_landmarks(cr, geo, layout, labels, f.unit);
   draw_stands(cr, geo, layout, labels, f.unit);
   cairo_restore(cr);

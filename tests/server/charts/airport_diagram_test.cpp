@@ -155,7 +155,7 @@ TEST(AirportDiagram, PavementEdgesFollowTheirBezierControlPoints) {
     double lat, lon;
     bool paved;
   } cases[] = {
-      {"inside the chords", 30.0, 120.004, true},
+      {"inside the chords", 29.999, 120.004, true},
       {"east bulge, outside its chord", 30.001, 120.0062, true},
       {"north bulge, outside its chord", 30.0046, 120.0046, true},
       {"beyond the east bulge", 30.001, 120.0072, false},
