@@ -173,8 +173,9 @@ struct ChartFix {
   bool fly_over = false;
   bool generated = false;
   bool navaid = false;
-  bool runway = false;  ///< a runway threshold: the runway is its symbol
-  std::string role;     ///< "IAF", "IF", "FAF", "MAP" or empty
+  bool runway = false;        ///< a runway threshold: the runway is its symbol
+  bool altitude_end = false;  ///< where a climb to an altitude ends: no fix, no symbol
+  std::string role;           ///< "IAF", "IF", "FAF", "MAP" or empty
   std::vector<ConstraintLine> constraints;
 };
 
@@ -277,7 +278,8 @@ std::vector<ChartFix> fixes_of(const std::vector<Flight>& flights,
         ChartFix fix;
         fix.ident = ident;
         fix.p = *p;
-        fix.generated = leg.value("generated_waypoint", false);
+        const auto generated = leg.find("generated_waypoint");
+        fix.generated = generated != leg.end() && generated->is_boolean() && generated->get<bool>();
         fix.navaid = description_char(leg, 0) == 'V' || description_char(leg, 0) == 'N';
         fix.runway = runway;
         out.push_back(std::move(fix));
@@ -307,6 +309,25 @@ std::vector<ChartFix> fixes_of(const std::vector<Flight>& flights,
       // The missed approach's constraints are not the approach's: the first leg to a fix that
       // sets any gives them.
       if (it->constraints.empty()) it->constraints = constraints_of(leg, transition_altitude);
+    }
+    // Where a climb to an altitude ends (no fix there): the altitude, at its end point.
+    for (const auto& d : f.legs) {
+      if (d.leg == nullptr || d.path.points.empty()) continue;
+      const std::string code = upper(text_of(*d.leg, "path_termination"));
+      if (code != "CA" && code != "VA" && code != "FA") continue;
+      auto constraints = constraints_of(*d.leg, transition_altitude);
+      if (constraints.empty()) continue;
+      const GeoPoint end{d.path.end_point.lat, d.path.end_point.lon};
+      const bool known = std::any_of(out.begin(), out.end(), [&](const ChartFix& c) {
+        return c.ident.empty() && std::abs(c.p.lat - end.lat) < 1e-4 &&
+               std::abs(c.p.lon - end.lon) < 1e-4;
+      });
+      if (known) continue;
+      ChartFix point;
+      point.p = end;
+      point.altitude_end = true;
+      point.constraints = std::move(constraints);
+      out.push_back(std::move(point));
     }
   }
   return out;
@@ -538,7 +559,8 @@ class FixLabel {
     std::string name = f.ident;
     if (!f.role.empty()) name += " (" + f.role + ")";
     if (f.generated) name += " *";
-    lines_.push_back({Text(cr, name, 6.2 * unit, true), {}});
+    named_ = !name.empty();
+    if (named_) lines_.push_back({Text(cr, name, 6.2 * unit, true), {}});
     for (const auto& c : f.constraints) lines_.push_back({Text(cr, c.text, 5.8 * unit, false), c});
     for (const auto& l : lines_) {
       width_ = std::max(width_, l.text.width());
@@ -554,7 +576,7 @@ class FixLabel {
       double line_y = at;
       if (l.line.bar_above) line_y += 0.8 * unit_;
       const double left = x + (width_ - l.text.width()) / 2;
-      l.text.draw(left, line_y, i == 0 ? name_colour : kInk);
+      l.text.draw(left, line_y, i == 0 && named_ ? name_colour : kInk);
       cairo_set_line_width(cr, 0.5 * unit_);
       set_colour(cr, kInk);
       if (l.line.bar_above) {
@@ -578,6 +600,7 @@ class FixLabel {
     ConstraintLine line;
   };
   double unit_;
+  bool named_ = false;
   std::vector<Line> lines_;
   double width_ = 0, height_ = 0;
 };
@@ -586,7 +609,7 @@ void draw_fixes(cairo_t* cr, const Georeference& geo, const std::vector<ChartFix
                 LabelSpace& labels, double unit) {
   const double s = kFixSize * unit;
   for (const auto& f : fixes) {
-    if (f.runway) continue;
+    if (f.runway || f.altitude_end) continue;
     const PagePoint p = geo.to_page(f.p.lat, f.p.lon);
     draw_fix_symbol(cr, f, p, unit);
     labels.reserve({p.x - s, p.y - s, p.x + s, p.y + s});

@@ -182,6 +182,19 @@ TEST(ProcedureChart, NothingPositionedToDrawIsAClearError) {
                std::invalid_argument);
 }
 
+// Fields of the wrong type are left out, not trusted: the chart is still drawn.
+TEST(ProcedureChart, OddLegFieldsDoNotStopTheChart) {
+  ProcedureChartInput in = create_approach();
+  json& legs = in.uses[0].procedure["transitions"][0]["compiled_legs"];
+  legs[0]["generated_waypoint"] = "yes";
+  legs[1]["altitude1"] = "high";
+  legs[1]["speed_limit"] = json::array();
+  legs.push_back("not a leg");
+  in.uses[0].runway_entry["runway_metadata"] = 5;
+  const Surface s = decode_png(render_procedure_chart_png(in, kWidth, kHeight));
+  EXPECT_EQ(cairo_surface_status(s.get()), CAIRO_STATUS_SUCCESS);
+}
+
 // Draws the fixture for a person to look at:
 //   charts_tests --gtest_also_run_disabled_tests --gtest_filter='*LookAtProcedures*'
 TEST(ProcedureChart, DISABLED_LookAtProcedures) {
