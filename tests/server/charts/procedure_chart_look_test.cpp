@@ -43,7 +43,7 @@ double nm_between(double lat1, double lon1, double lat2, double lon2) {
 }
 
 fs::path look_folder() {
-  const fs::path out = fs::path(::testing::TempDir()) / "charts_look";
+  fs::path out = fs::path(::testing::TempDir()) / "charts_look";
   fs::create_directories(out);
   return out;
 }
@@ -209,10 +209,13 @@ TEST(ProcedureChartLook, DISABLED_LookAtSamples) {
       if (d > procedures::kSampleEnrouteMaxNm) continue;
       if (n.type == 3) nearby.push_back({n.ident, n.region, true, {n.pos.lat, n.pos.lon}});
       if ((n.type == 3 || n.type == 2) && d < kNearbyNm) {
+        // nav.dat gives kHz for NDBs and tens of kHz for VORs.
         char frequency[16];
-        std::snprintf(frequency, sizeof frequency, n.type == 2 ? "%ld" : "%.2f",
-                      n.type == 2 ? n.frequency : 0L);
-        if (n.type == 3) std::snprintf(frequency, sizeof frequency, "%.2f", n.frequency / 100.0);
+        if (n.type == 2)
+          std::snprintf(frequency, sizeof frequency, "%ld", n.frequency);
+        else
+          std::snprintf(frequency, sizeof frequency, "%.2f",
+                        static_cast<double>(n.frequency) / 100);
         base.navaids.push_back(
             {n.ident, n.name, n.type == 2 ? "NDB" : "VOR", frequency, n.pos.lat, n.pos.lon});
       }
