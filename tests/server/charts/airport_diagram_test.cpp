@@ -196,6 +196,37 @@ TEST(AirportDiagram, FrequenciesGetABoxOnlyWhenThereAreAny) {
   EXPECT_GT(paper_pixels(with), without_box + 1000);
 }
 
+// A runway holding position painted across a taxiway is drawn red where it lies, and a
+// location sign names its taxiway in a taxiway label where the sign stands.
+TEST(AirportDiagram, HoldLinesAndSignedTaxiwayNamesAreDrawn) {
+  DiagramInput in = create_airport();
+  in.layout.text +=
+      "120 hold short 18/36\n"
+      "111 29.9992 120.0015 4\n"
+      "115 30.0008 120.0015\n"
+      "20 29.9970 120.0010 90.0 0 2 {@L}C{@Y,^l}A\n";
+  const Surface s = decode_png(render_diagram_png(in, kWidth, kHeight));
+  ASSERT_EQ(cairo_surface_status(s.get()), CAIRO_STATUS_SUCCESS);
+  const Georeference geo = diagram_georeference(in, kWidth, kHeight);
+  const struct {
+    const char* name;
+    double lat, lon;
+    Rgb colour;
+  } cases[] = {
+      {"hold line", 29.9996, 120.0015, {217, 0, 0}},
+      {"sign's taxiway name box", 29.9970, 120.0010 - 0.00012, {255, 217, 51}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PagePoint at = geo.to_page(c.lat, c.lon);
+    const Rgb p =
+        pixel(s.get(), static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y)));
+    EXPECT_LE(std::abs(p.r - c.colour.r) + std::abs(p.g - c.colour.g) + std::abs(p.b - c.colour.b),
+              30)
+        << p.r << "," << p.g << "," << p.b;
+  }
+}
+
 TEST(AirportDiagram, BadInputGetsAClearErrorOrIsLeftOut) {
   DiagramInput nothing;
   nothing.airport.ident = "ZZNO";
