@@ -631,16 +631,26 @@ void draw_runways(cairo_t* cr, const Georeference& geo, const DiagramInput& in, 
       }
     }
 
-    // Designators beyond each end, horizontal so they read on a north-up page.
-    for (const auto& [end, away, ident] :
-         {std::tuple{e1, PagePoint{-u.x, -u.y}, designator(r1.ident)},
-          std::tuple{e2, u, designator(r2.ident)}}) {
-      const Text t(cr, ident, 8.5 * unit, true);
-      const double reach =
-          3 * unit + std::abs(away.x) * t.width() / 2 + std::abs(away.y) * t.height() / 2;
+    // Designators beyond each end, horizontal so they read on a north-up page, with the
+    // magnetic heading of the runway flown from that end under each.
+    for (const auto& [end, away, r] :
+         {std::tuple{e1, PagePoint{-u.x, -u.y}, &r1}, std::tuple{e2, u, &r2}}) {
+      const Text t(cr, designator(r->ident), 8.5 * unit, true);
+      std::optional<Text> heading;
+      if (r->magnetic_bearing) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%03ld\u00b0",
+                      (std::lround(*r->magnetic_bearing) + 359) % 360 + 1);
+        heading.emplace(cr, text, 5.5 * unit, false);
+      }
+      const double w = std::max(t.width(), heading ? heading->width() : 0.0);
+      const double h = t.height() + (heading ? heading->height() : 0.0);
+      const double reach = 3 * unit + std::abs(away.x) * w / 2 + std::abs(away.y) * h / 2;
       const PagePoint at = offset(end, away, reach);
-      labels.reserve(t.centred_box(at.x, at.y, 0.5 * unit));
-      t.draw_centred(at.x, at.y, kInk);
+      labels.reserve({at.x - w / 2 - 0.5 * unit, at.y - h / 2 - 0.5 * unit,
+                      at.x + w / 2 + 0.5 * unit, at.y + h / 2 + 0.5 * unit});
+      t.draw_centred(at.x, at.y - h / 2 + t.height() / 2, kInk);
+      if (heading) heading->draw_centred(at.x, at.y + h / 2 - heading->height() / 2, kInk);
     }
   }
 }
