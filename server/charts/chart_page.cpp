@@ -163,6 +163,28 @@ bool LabelSpace::take_beside(const Box& b, std::size_t skip_from, std::size_t sk
   return true;
 }
 
+bool LabelSpace::take_turned(PagePoint centre, double width, double height, double angle,
+                             std::size_t skip_from, std::size_t skip_to) {
+  const double c = std::cos(angle), s = std::sin(angle);
+  const double bw = std::abs(c) * width + std::abs(s) * height;
+  const double bh = std::abs(s) * width + std::abs(c) * height;
+  const Box upright{centre.x - bw / 2, centre.y - bh / 2, centre.x + bw / 2, centre.y + bh / 2};
+  if (!free(upright, false)) return false;
+  // Strips in the text's own frame, where the text is an upright box.
+  const auto local = [&](PagePoint p) {
+    const double dx = p.x - centre.x, dy = p.y - centre.y;
+    return PagePoint{dx * c + dy * s, -dx * s + dy * c};
+  };
+  const Box text{-width / 2, -height / 2, width / 2, height / 2};
+  for (std::size_t i = 0; i < strips_.size(); ++i) {
+    if (i >= skip_from && i < skip_to) continue;
+    if (segment_box_distance(local(strips_[i].a), local(strips_[i].b), text) < strips_[i].half)
+      return false;
+  }
+  taken_.push_back(upright);
+  return true;
+}
+
 // ---- the frame ---------------------------------------------------------------------------------
 
 PageFrame frame_of(double width, double height) {

@@ -106,6 +106,11 @@ class LabelSpace {
   /// Takes the box when it is inside, clear of every box and of every strip outside
   /// `skip_from`..`skip_to`.
   bool take_beside(const Box& b, std::size_t skip_from, std::size_t skip_to);
+  /// Takes a `width` by `height` text box centred on `centre` and turned by `angle` radians
+  /// when it is clear of every strip outside `skip_from`..`skip_to` (exactly, turned) and of
+  /// every box (by its upright bounding box, which it then holds).
+  bool take_turned(PagePoint centre, double width, double height, double angle,
+                   std::size_t skip_from, std::size_t skip_to);
   /// How many strips are reserved (strips are numbered in the order they are reserved).
   std::size_t strip_count() const { return strips_.size(); }
 

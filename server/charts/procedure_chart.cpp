@@ -40,6 +40,8 @@ constexpr double kFixSize = 4.0;
 constexpr double kStraightness = 1.01;
 /// Legs shorter than this on the page (chart units) get no course or distance.
 constexpr double kMinLabelledLeg = 40;
+/// A course without a distance is not repeated within this many chart units.
+constexpr double kCourseRepeat = 160;
 /// How far out (in label gaps) a fix's label is tried, nearest first.
 constexpr double kLabelRings[] = {1, 2.5, 4.5, 7};
 
@@ -662,11 +664,20 @@ void draw_fixes(cairo_t* cr, const Georeference& geo, const std::vector<ChartFix
   }
 }
 
+/// Whether `text` was printed within `reach` of `at`.
+bool near_same(const std::vector<std::pair<std::string, PagePoint>>& shown, const std::string& text,
+               PagePoint at, double reach) {
+  return std::any_of(shown.begin(), shown.end(), [&](const auto& s) {
+    return s.first == text && std::hypot(s.second.x - at.x, s.second.y - at.y) < reach;
+  });
+}
+
 /// The magnetic course and the distance of each straight leg long enough to carry them,
 /// once for each stretch of path several transitions share.
 void draw_courses(cairo_t* cr, const Georeference& geo, const std::vector<Flight>& flights,
                   std::optional<double> declination, LabelSpace& labels, double unit) {
   std::vector<std::pair<PagePoint, PagePoint>> done;
+  std::vector<std::pair<std::string, PagePoint>> shown;
   for (const auto& f : flights)
     for (const auto& l : f.legs) {
       const auto& pts = l.path.points;
@@ -693,35 +704,41 @@ void draw_courses(cairo_t* cr, const Georeference& geo, const std::vector<Flight
       if (l.leg != nullptr && course_leg) course = number_of(*l.leg, "magnetic_course");
       if (!course && declination)
         course = std::fmod(true_bearing(pts.front(), pts.back()) - *declination + 360.0, 360.0);
+      // Courses read 001 to 360; a leg that ends at a fix also gets its length.
+      const long degrees = course ? (std::lround(*course) % 360 + 359) % 360 + 1 : 0;
+      const bool to_fix =
+          l.path.termination_code.starts_with("TF") || l.path.termination_code.starts_with("CF");
       char text[48];
-      if (course && l.path.termination_code.starts_with("TF"))
-        std::snprintf(text, sizeof text, "%03ld\u00b0  %.1f NM", std::lround(*course) % 360, along);
+      if (course && to_fix)
+        std::snprintf(text, sizeof text, "%03ld\u00b0  %.1f NM", degrees, along);
       else if (course)
-        std::snprintf(text, sizeof text, "%03ld\u00b0", std::lround(*course) % 360);
+        std::snprintf(text, sizeof text, "%03ld\u00b0", degrees);
       else
         std::snprintf(text, sizeof text, "%.1f NM", along);
-      if (course && std::lround(*course) % 360 == 0)
-        std::snprintf(text, sizeof text, "360\u00b0%s", std::string(text).substr(6).c_str());
+      const PagePoint middle{(a.x + b.x) / 2, (a.y + b.y) / 2};
+      // One course in a row of legs on it is enough.
+      if (!to_fix && near_same(shown, text, middle, kCourseRepeat * unit)) continue;
       const Text t(cr, text, 5.6 * unit, true);
       if (t.width() > 0.8 * len) continue;
       double angle = std::atan2(b.y - a.y, b.x - a.x);
       if (angle > std::numbers::pi / 2) angle -= std::numbers::pi;
       if (angle < -std::numbers::pi / 2) angle += std::numbers::pi;
       const PagePoint side{std::sin(angle), -std::cos(angle)};
-      // Either side of the leg, clear of other labels and symbols; the box is the turned
-      // text's bounding box.
-      for (const double k : {1.0, -1.0}) {
-        const PagePoint mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
-        const PagePoint c = offset(mid, side, k * (t.height() / 2 + 1.2 * unit));
-        const double bw =
-            std::abs(std::cos(angle)) * t.width() + std::abs(std::sin(angle)) * t.height();
-        const double bh =
-            std::abs(std::sin(angle)) * t.width() + std::abs(std::cos(angle)) * t.height();
-        const Box box{c.x - bw / 2, c.y - bh / 2, c.x + bw / 2, c.y + bh / 2};
-        // The turned text's bounding box may overlap its own leg, not another.
-        if (!labels.take_beside(box, l.strips_from, l.strips_to)) continue;
-        t.draw_turned(c.x, c.y, angle, kCourse);
-        break;
+      // Either side of the leg, at its middle or farther along, clear of other labels, symbols
+      // and every other leg (the text may touch only its own).
+      bool placed = false;
+      for (const double along : {0.5, 0.35, 0.65, 0.25, 0.75}) {
+        for (const double k : {1.0, -1.0}) {
+          const PagePoint at{a.x + (b.x - a.x) * along, a.y + (b.y - a.y) * along};
+          const PagePoint c = offset(at, side, k * (t.height() / 2 + 1.2 * unit));
+          if (!labels.take_turned(c, t.width(), t.height(), angle, l.strips_from, l.strips_to))
+            continue;
+          t.draw_turned(c.x, c.y, angle, kCourse);
+          shown.emplace_back(text, middle);
+          placed = true;
+          break;
+        }
+        if (placed) break;
       }
     }
 }
