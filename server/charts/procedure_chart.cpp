@@ -743,6 +743,61 @@ void draw_courses(cairo_t* cr, const Georeference& geo, const std::vector<Flight
     }
 }
 
+/// Each hold's inbound course, turn and leg inside its racetrack.
+void draw_holds(cairo_t* cr, const Georeference& geo, const std::vector<Flight>& flights,
+                LabelSpace& labels, double unit) {
+  std::vector<PagePoint> done;
+  for (const auto& f : flights)
+    for (const auto& l : f.legs) {
+      if (l.leg == nullptr || !l.path.termination_code.starts_with("H") || l.path.points.size() < 3)
+        continue;
+      PagePoint sum{0, 0};
+      Box extent{1e18, 1e18, -1e18, -1e18};
+      for (const auto& p : l.path.points) {
+        const PagePoint q = geo.to_page(p.lat, p.lon);
+        sum.x += q.x, sum.y += q.y;
+        extent = {std::min(extent.x0, q.x), std::min(extent.y0, q.y), std::max(extent.x1, q.x),
+                  std::max(extent.y1, q.y)};
+      }
+      const auto n = static_cast<double>(l.path.points.size());
+      const PagePoint centre{sum.x / n, sum.y / n};
+      if (std::any_of(done.begin(), done.end(), [&](const PagePoint& d) {
+            return std::hypot(d.x - centre.x, d.y - centre.y) < 5 * unit;
+          }))
+        continue;
+      std::string text = "HOLD";
+      if (const auto course = number_of(*l.leg, "magnetic_course")) {
+        char c[16];
+        std::snprintf(c, sizeof c, " %03ld\u00b0", (std::lround(*course) % 360 + 359) % 360 + 1);
+        text += c;
+      }
+      const std::string turn = text_of(*l.leg, "turn_direction");
+      text += turn == "L" ? " LT" : " RT";
+      if (const auto length = number_of(*l.leg, "route_distance_holding_distance_time")) {
+        char c[24];
+        if (text_of(*l.leg, "distance_time") == "T")
+          std::snprintf(c, sizeof c, " %g MIN", *length);
+        else
+          std::snprintf(c, sizeof c, " %g NM", *length);
+        text += c;
+      }
+      const Text t(cr, text, 5.4 * unit, true);
+      // Inside the racetrack when it fits, else just outside it.
+      const double gap = 1.5 * unit;
+      const PagePoint places[] = {centre,
+                                  {centre.x, extent.y0 - gap - t.height() / 2},
+                                  {centre.x, extent.y1 + gap + t.height() / 2},
+                                  {extent.x1 + gap + t.width() / 2, centre.y},
+                                  {extent.x0 - gap - t.width() / 2, centre.y}};
+      for (const auto& at : places) {
+        if (!labels.take(t.centred_box(at.x, at.y, 0.5 * unit))) continue;
+        t.draw_centred(at.x, at.y, kCourse);
+        break;
+      }
+      done.push_back(centre);
+    }
+}
+
 void draw_navaids(cairo_t* cr, const Georeference& geo, const ProcedureChartInput& in,
                   const std::vector<ChartFix>& fixes, const PageFrame& f, LabelSpace& labels) {
   const double unit = f.unit;
@@ -865,6 +920,7 @@ void draw_chart(cairo_t* cr, const ProcedureChartInput& in, double width, double
   draw_navaids(cr, geo, in, fixes, f, labels);
   draw_fixes(cr, geo, fixes, labels, unit);
   draw_info_box(cr, in, f, labels);
+  draw_holds(cr, geo, flights, labels, unit);
   draw_courses(cr, geo, flights, declination, labels, unit);
   cairo_restore(cr);
 
