@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "charts/airport_diagram.hpp"
+#include "charts/chart_constraints.hpp"
 #include "charts/chart_page.hpp"
 #include "crewdesk/trajectory/builder.h"
 #include "procedures/trajectory_input.hpp"
@@ -162,13 +163,6 @@ std::vector<Flight> fly(const ProcedureChartInput& in) {
 
 // ---- fixes and their constraints ---------------------------------------------------------------
 
-/// One line of a constraint as printed, with the bars of the chart convention.
-struct ConstraintLine {
-  std::string text;
-  bool bar_above = false;
-  bool bar_below = false;
-};
-
 struct ChartFix {
   std::string ident;
   GeoPoint p;
@@ -180,63 +174,6 @@ struct ChartFix {
   std::string role;           ///< "IAF", "IF", "FAF", "MAP" or empty
   std::vector<ConstraintLine> constraints;
 };
-
-std::string altitude_text(double feet, std::optional<double> transition_altitude) {
-  char text[32];
-  if (transition_altitude && feet > *transition_altitude)
-    std::snprintf(text, sizeof text, "FL%03ld", std::lround(feet / 100));
-  else
-    std::snprintf(text, sizeof text, "%ld", std::lround(feet));
-  return text;
-}
-
-/// The altitude and speed constraints of a leg, in the chart convention: "at" plain, "at or
-/// above" with a bar below, "at or below" with a bar above, "between" as both.
-std::vector<ConstraintLine> constraints_of(const json& leg,
-                                           std::optional<double> transition_altitude) {
-  std::vector<ConstraintLine> out;
-  const auto a1 = number_of(leg, "altitude1");
-  const auto a2 = number_of(leg, "altitude2");
-  const std::string d = text_of(leg, "altitude_description");
-  const char code = d.empty() ? ' ' : d[0];
-  const auto alt = [&](double feet) { return altitude_text(feet, transition_altitude); };
-  if (a1 && *a1 > 0) {
-    switch (code) {
-      case '+':
-      case 'H':
-      case 'J':
-      case 'V':
-        out.push_back({alt(*a1), false, true});
-        break;
-      case '-':
-      case 'Y':
-        out.push_back({alt(*a1), true, false});
-        break;
-      case 'B':
-        if (a2 && *a2 > 0) {
-          out.push_back({alt(std::max(*a1, *a2)), true, false});
-          out.push_back({alt(std::min(*a1, *a2)), false, true});
-        } else {
-          out.push_back({alt(*a1), true, false});
-        }
-        break;
-      case 'C':
-        out.push_back({alt(a2 && *a2 > 0 ? *a2 : *a1), false, true});
-        break;
-      default:
-        out.push_back({alt(*a1), false, false});
-        break;
-    }
-  }
-  if (const auto speed = number_of(leg, "speed_limit"); speed && *speed > 0) {
-    const std::string sd = text_of(leg, "speed_limit_description");
-    char text[32];
-    const char* prefix = sd == "-" ? "MAX " : (sd == "+" ? "MIN " : "");
-    std::snprintf(text, sizeof text, "%s%ldK", prefix, std::lround(*speed));
-    out.push_back({text, false, false});
-  }
-  return out;
-}
 
 std::optional<double> transition_altitude_of(const ProcedureChartInput& in) {
   if (in.airport.transition_altitude_ft) return *in.airport.transition_altitude_ft;
@@ -310,14 +247,14 @@ std::vector<ChartFix> fixes_of(const std::vector<Flight>& flights,
       }
       // The missed approach's constraints are not the approach's: the first leg to a fix that
       // sets any gives them.
-      if (it->constraints.empty()) it->constraints = constraints_of(leg, transition_altitude);
+      if (it->constraints.empty()) it->constraints = constraint_lines(leg, transition_altitude);
     }
     // Where a climb to an altitude ends (no fix there): the altitude, at its end point.
     for (const auto& d : f.legs) {
       if (d.leg == nullptr || d.path.points.empty()) continue;
       const std::string code = upper(text_of(*d.leg, "path_termination"));
       if (code != "CA" && code != "VA" && code != "FA") continue;
-      auto constraints = constraints_of(*d.leg, transition_altitude);
+      auto constraints = constraint_lines(*d.leg, transition_altitude);
       if (constraints.empty()) continue;
       const GeoPoint end{d.path.end_point.lat, d.path.end_point.lon};
       const bool known = std::any_of(out.begin(), out.end(), [&](const ChartFix& c) {
