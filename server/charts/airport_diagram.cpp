@@ -1,6 +1,5 @@
 #include "charts/airport_diagram.hpp"
 
-#include <cairo-pdf.h>
 #include <cairo.h>
 #include <glib.h>
 #include <pango/pangocairo.h>
@@ -20,31 +19,34 @@
 #include <string_view>
 #include <tuple>
 
+#include "charts/chart_page.hpp"
 #include "navdata/text.hpp"
 
 namespace crewdesk::charts {
 
 namespace {
 
-constexpr double kFeetToMetres = 0.3048;
-constexpr double kMetresPerDegreeLat = 111'320.0;
-constexpr double kDegToRad = std::numbers::pi / 180.0;
-/// One chart unit: a PDF point on an A4 page; PNGs scale everything with their size.
-constexpr double kUnitPageSide = 595.0;
-/// A single family first for Latin text, then a CJK family for the names that need it.
-constexpr const char* kFontFamilies = "DejaVu Sans, Noto Sans CJK SC, Noto Sans CJK JP, sans-serif";
-constexpr const char* kNotForNavigation = "generated \u2013 not for navigation";
+using page::Box;
+using page::Colour;
+using page::kFeetToMetres;
+using page::kInk;
+using page::kMetresPerDegreeLat;
+using page::kPaper;
+using page::kWarning;
+using page::LabelSpace;
+using page::offset;
+using page::PageFrame;
+using page::set_colour;
+using page::Text;
 
-struct Colour {
-  double r, g, b;
-};
+constexpr double kDegToRad = std::numbers::pi / 180.0;
 /// Width a runway is drawn at when the data has none.
 constexpr double kDefaultRunwayWidthFt = 100;
+/// A taxiway's name is repeated along it this far (chart units) from its other labels.
+constexpr double kTaxiNameRepeat = 110;
 /// Half the side of a landmark symbol, in chart units.
 constexpr double kLandmarkSize = 2.6;
 
-constexpr Colour kPaper{1.0, 1.0, 1.0};
-constexpr Colour kMapBackground{0.965, 0.957, 0.925};
 constexpr Colour kPavement{0.78, 0.78, 0.78};
 constexpr Colour kPavementEdge{0.62, 0.62, 0.62};
 constexpr Colour kRunway{0.22, 0.22, 0.22};
@@ -53,9 +55,8 @@ constexpr Colour kThreshold{1.0, 1.0, 1.0};
 constexpr Colour kTaxiLine{0.85, 0.62, 0.0};
 constexpr Colour kTaxiLabel{1.0, 0.85, 0.2};
 constexpr Colour kStand{0.12, 0.30, 0.62};
-constexpr Colour kGrid{0.66, 0.72, 0.80};
-constexpr Colour kInk{0.0, 0.0, 0.0};
-constexpr Colour kWarning{0.75, 0.0, 0.0};
+constexpr Colour kHoldLine{0.85, 0.0, 0.0};
+constexpr Colour kApronLabel{0.30, 0.30, 0.30};
 
 // ---- the layout rows the diagram draws ------------------------------------------------------
 
@@ -80,8 +81,23 @@ struct Landmark {
   std::string label;  ///< "TWR", "BCN", "WS"
 };
 
+/// A node of a painted line with the line type of the stretch that leaves it.
+struct MarkingNode {
+  GeoPoint p;
+  int line_type = 0;
+};
+
+/// A location sign's taxiway name where the sign stands.
+struct SignName {
+  GeoPoint p;
+  std::string name;
+};
+
 struct DiagramLayout {
-  std::vector<std::vector<Ring>> pavements;  ///< outer ring first, then holes
+  std::vector<std::vector<Ring>> pavements;        ///< outer ring first, then holes
+  std::vector<std::string> pavement_names;         ///< the name of each pavement, as written
+  std::vector<std::vector<MarkingNode>> markings;  ///< painted lines, in order
+  std::vector<SignName> signs;
   std::map<long, GeoPoint> taxi_nodes;
   std::vector<TaxiEdge> taxi_edges;
   std::vector<Stand> stands;
@@ -116,8 +132,9 @@ std::string rest(const std::vector<std::string_view>& t, std::size_t from) {
 
 DiagramLayout read_layout(std::string_view text) {
   DiagramLayout out;
-  // Nodes go to the pavement being read; a line or boundary's nodes are not drawn.
+  // Nodes go to the pavement or painted line being read; a boundary's nodes are not drawn.
   std::vector<Ring>* pavement = nullptr;
+  std::vector<MarkingNode>* marking = nullptr;
   bool in_shape = false;
   Ring ring;
   const auto end_ring = [&] {
@@ -140,19 +157,48 @@ DiagramLayout read_layout(std::string_view text) {
       const bool bezier = *code % 2 == 0;
       PavementNode node{*p, bezier ? position(t, 3) : std::nullopt};
       if (pavement != nullptr) ring.push_back(node);
+      if (marking != nullptr) {
+        // The line type follows the position (and a curve's control point).
+        const std::size_t at = bezier ? 5 : 3;
+        const auto type = t.size() > at ? number<int>(t[at]) : std::nullopt;
+        marking->push_back({*p, type.value_or(0)});
+        // A closed line runs back to its first node.
+        if ((*code == 113 || *code == 114) && marking->size() > 1)
+          marking->push_back({marking->front().p, 0});
+        if (*code >= 113) marking = nullptr;
+      }
       if (*code >= 113) end_ring();
       continue;
     }
     end_ring();
     in_shape = false;
     pavement = nullptr;
+    marking = nullptr;
     switch (*code) {
       case 110:
         out.pavements.emplace_back();
+        out.pavement_names.push_back(rest(t, 4));
         pavement = &out.pavements.back();
         in_shape = true;
         break;
       case 120:
+        out.markings.emplace_back();
+        marking = &out.markings.back();
+        in_shape = true;
+        break;
+      case 20:
+        // A location sign ({@L}) names the taxiway it stands beside.
+        if (const auto p = position(t, 1); p && t.size() >= 7) {
+          const std::string text = rest(t, 6);
+          for (std::size_t at = text.find("{@L}"); at != std::string::npos;
+               at = text.find("{@L}", at + 4)) {
+            const std::size_t end = text.find_first_of("{|", at + 4);
+            const std::string name =
+                text.substr(at + 4, end == std::string::npos ? end : end - at - 4);
+            if (!name.empty()) out.signs.push_back({*p, name});
+          }
+        }
+        break;
       case 130:
         in_shape = true;
         break;
@@ -192,26 +238,6 @@ DiagramLayout read_layout(std::string_view text) {
 
 // ---- the page ---------------------------------------------------------------------------------
 
-/// Where the parts of the page go, in page units.
-struct PageFrame {
-  double unit = 1;
-  PageRect map;    ///< the framed map
-  PageRect fit;    ///< what the airport is fitted into, inside the map
-  PageRect title;  ///< the title block
-};
-
-PageFrame frame_of(double width, double height) {
-  PageFrame f;
-  f.unit = std::min(width, height) / kUnitPageSide;
-  const double margin = 16 * f.unit;
-  const double title_height = 74 * f.unit;
-  f.map = {margin, margin, width - 2 * margin, height - 2 * margin - title_height - 6 * f.unit};
-  const double pad = 26 * f.unit;
-  f.fit = {f.map.x + pad, f.map.y + pad, f.map.width - 2 * pad, f.map.height - 2 * pad};
-  f.title = {margin, height - margin - title_height, width - 2 * margin, title_height};
-  return f;
-}
-
 double metres_between(const GeoPoint& a, const GeoPoint& b) {
   const double dy = (a.lat - b.lat) * kMetresPerDegreeLat;
   const double dx = (a.lon - b.lon) * kMetresPerDegreeLat * std::cos(a.lat * kDegToRad);
@@ -245,132 +271,11 @@ Georeference georeference_of(const DiagramInput& in, const DiagramLayout& layout
   for (const auto& [id, p] : layout.taxi_nodes) add(p);
   for (const auto& s : layout.stands) add(s.p);
   for (const auto& l : layout.landmarks) add(l.p);
-  const auto f = frame_of(width, height);
+  const auto f = page::frame_of(width, height);
   return Georeference::fit(box, ref->lat, f.fit, width, height);
 }
 
 // ---- drawing helpers -------------------------------------------------------------------------
-
-struct CairoDeleter {
-  void operator()(cairo_t* cr) const { cairo_destroy(cr); }
-  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-struct GObjectDeleter {
-  void operator()(gpointer p) const { g_object_unref(p); }
-};
-struct FontDeleter {
-  void operator()(PangoFontDescription* d) const { pango_font_description_free(d); }
-};
-using CairoPtr = std::unique_ptr<cairo_t, CairoDeleter>;
-using SurfacePtr = std::unique_ptr<cairo_surface_t, CairoDeleter>;
-using LayoutPtr = std::unique_ptr<PangoLayout, GObjectDeleter>;
-using FontPtr = std::unique_ptr<PangoFontDescription, FontDeleter>;
-
-void set_colour(cairo_t* cr, const Colour& c) {
-  cairo_set_source_rgb(cr, c.r, c.g, c.b);
-}
-
-struct Box {
-  double x0, y0, x1, y1;
-  bool overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
-};
-
-/// Text set with Pango in the chart's font chain.
-class Text {
- public:
-  Text(cairo_t* cr, std::string_view text, double size, bool bold)
-      : cr_(cr), layout_(pango_cairo_create_layout(cr)) {
-    // Names come from data files: never hand Pango invalid UTF-8.
-    gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-    pango_layout_set_text(layout_.get(), valid, -1);
-    g_free(valid);
-    FontPtr font(pango_font_description_from_string(kFontFamilies));
-    pango_font_description_set_absolute_size(font.get(), size * PANGO_SCALE);
-    pango_font_description_set_weight(font.get(), bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_layout_set_font_description(layout_.get(), font.get());
-    PangoRectangle ink, logical;
-    pango_layout_get_extents(layout_.get(), &ink, &logical);
-    width_ = static_cast<double>(logical.width) / PANGO_SCALE;
-    height_ = static_cast<double>(logical.height) / PANGO_SCALE;
-  }
-  double width() const { return width_; }
-  double height() const { return height_; }
-  /// The box the text takes centred on (x, y).
-  Box centred_box(double x, double y, double pad) const {
-    return {x - width_ / 2 - pad, y - height_ / 2 - pad, x + width_ / 2 + pad,
-            y + height_ / 2 + pad};
-  }
-  /// Draws with the top-left corner at (x, y).
-  void draw(double x, double y, const Colour& c) const {
-    set_colour(cr_, c);
-    cairo_move_to(cr_, x, y);
-    pango_cairo_show_layout(cr_, layout_.get());
-  }
-  /// Draws centred on (x, y), turned by `angle` radians clockwise.
-  void draw_turned(double x, double y, double angle, const Colour& c) const {
-    cairo_save(cr_);
-    cairo_translate(cr_, x, y);
-    cairo_rotate(cr_, angle);
-    pango_cairo_update_layout(cr_, layout_.get());
-    draw(-width_ / 2, -height_ / 2, c);
-    cairo_restore(cr_);
-    pango_cairo_update_layout(cr_, layout_.get());
-  }
-  void draw_centred(double x, double y, const Colour& c) const {
-    draw(x - width_ / 2, y - height_ / 2, c);
-  }
-
- private:
-  cairo_t* cr_;
-  LayoutPtr layout_;
-  double width_ = 0, height_ = 0;
-};
-
-/// Labels already placed, so later ones that would cover them are left out.
-class LabelSpace {
- public:
-  explicit LabelSpace(const PageRect& within) : within_(within) {}
-  bool take(const Box& b) {
-    if (!clear_of_strips(b)) return false;
-    if (b.x0 < within_.x || b.y0 < within_.y || b.x1 > within_.x + within_.width ||
-        b.y1 > within_.y + within_.height)
-      return false;
-    for (const auto& o : taken_)
-      if (o.overlaps(b)) return false;
-    taken_.push_back(b);
-    return true;
-  }
-  void reserve(const Box& b) { taken_.push_back(b); }
-  /// Keeps labels off a strip (a runway) from `a` to `b`, `half` wide on each side.
-  void reserve_strip(PagePoint a, PagePoint b, double half) { strips_.push_back({a, b, half}); }
-  /// Whether a box lies clear of every reserved strip.
-  bool clear_of_strips(const Box& box) const {
-    const PagePoint c{(box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2};
-    const double reach = std::hypot(box.x1 - box.x0, box.y1 - box.y0) / 2;
-    for (const auto& s : strips_) {
-      const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;
-      const double length2 = dx * dx + dy * dy;
-      const double k =
-          length2 > 0 ? std::clamp(((c.x - s.a.x) * dx + (c.y - s.a.y) * dy) / length2, 0.0, 1.0)
-                      : 0.0;
-      if (std::hypot(c.x - (s.a.x + k * dx), c.y - (s.a.y + k * dy)) < s.half + reach) return false;
-    }
-    return true;
-  }
-
- private:
-  struct Strip {
-    PagePoint a, b;
-    double half;
-  };
-  PageRect within_;
-  std::vector<Box> taken_;
-  std::vector<Strip> strips_;
-};
-
-PagePoint offset(PagePoint a, PagePoint b, double k = 1) {
-  return {a.x + b.x * k, a.y + b.y * k};
-}
 
 void label_box(cairo_t* cr, const Box& b, const Colour& fill, double line_width) {
   cairo_rectangle(cr, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
@@ -381,67 +286,11 @@ void label_box(cairo_t* cr, const Box& b, const Colour& fill, double line_width)
   cairo_stroke(cr);
 }
 
-std::string format_coordinate(double value, bool latitude) {
-  const char hemisphere = latitude ? (value >= 0 ? 'N' : 'S') : (value >= 0 ? 'E' : 'W');
-  const double a = std::abs(value);
-  auto degrees = static_cast<int>(std::floor(a));
-  double minutes = (a - degrees) * 60;
-  if (minutes >= 59.995) ++degrees, minutes = 0;
-  char buf[32];
-  std::snprintf(buf, sizeof buf, latitude ? "%02d\u00b0%05.2f'%c" : "%03d\u00b0%05.2f'%c", degrees,
-                minutes, hemisphere);
-  return buf;
-}
-
 std::string designator(const std::string& ident) {
   return ident.starts_with("RW") ? ident.substr(2) : ident;
 }
 
 // ---- the chart's parts ------------------------------------------------------------------------
-
-void draw_grid(cairo_t* cr, const Georeference& geo, const PageFrame& f) {
-  const GeoPoint top_left = geo.to_geo(f.map.x, f.map.y);
-  const GeoPoint bottom_right = geo.to_geo(f.map.x + f.map.width, f.map.y + f.map.height);
-  // The step, in minutes, that gives a few lines across the shorter side.
-  constexpr double kSteps[] = {0.25, 0.5, 1, 2, 5, 10, 15, 30, 60};
-  const double span =
-      std::min(top_left.lat - bottom_right.lat, bottom_right.lon - top_left.lon) * 60;
-  double step = kSteps[std::size(kSteps) - 1];
-  for (const double s : kSteps)
-    if (span / s <= 6) {
-      step = s;
-      break;
-    }
-  cairo_save(cr);
-  cairo_rectangle(cr, f.map.x, f.map.y, f.map.width, f.map.height);
-  cairo_clip(cr);
-  cairo_set_line_width(cr, 0.4 * f.unit);
-  set_colour(cr, kGrid);
-  const double deg = step / 60;
-  for (double lat = std::ceil(bottom_right.lat / deg) * deg; lat <= top_left.lat; lat += deg) {
-    const double y = geo.to_page(lat, 0).y;
-    cairo_move_to(cr, f.map.x, y);
-    cairo_line_to(cr, f.map.x + f.map.width, y);
-  }
-  for (double lon = std::ceil(top_left.lon / deg) * deg; lon <= bottom_right.lon; lon += deg) {
-    const double x = geo.to_page(0, lon).x;
-    cairo_move_to(cr, x, f.map.y);
-    cairo_line_to(cr, x, f.map.y + f.map.height);
-  }
-  cairo_stroke(cr);
-  for (double lat = std::ceil(bottom_right.lat / deg) * deg; lat <= top_left.lat; lat += deg) {
-    const Text t(cr, format_coordinate(lat, true), 5.5 * f.unit, false);
-    const double y = geo.to_page(lat, 0).y;
-    if (y - t.height() < f.map.y + 2 * t.height()) continue;  // clear of the longitude labels
-    t.draw(f.map.x + 2 * f.unit, y - t.height() - 0.5 * f.unit, kGrid);
-  }
-  for (double lon = std::ceil(top_left.lon / deg) * deg; lon <= bottom_right.lon; lon += deg) {
-    const Text t(cr, format_coordinate(lon, false), 5.5 * f.unit, false);
-    const double x = geo.to_page(0, lon).x;
-    t.draw(x + 1.5 * f.unit, f.map.y + 1.5 * f.unit, kGrid);
-  }
-  cairo_restore(cr);
-}
 
 void draw_pavement(cairo_t* cr, const Georeference& geo, const DiagramLayout& layout, double unit) {
   const auto page = [&](const GeoPoint& p) { return geo.to_page(p.lat, p.lon); };
@@ -488,6 +337,51 @@ void draw_pavement(cairo_t* cr, const Georeference& geo, const DiagramLayout& la
   cairo_restore(cr);
 }
 
+bool is_centre_line(int type) {
+  return type == 1 || type == 7 || type == 51 || type == 57;
+}
+bool is_runway_hold(int type) {
+  return type == 4 || type == 54;
+}
+bool is_ils_hold(int type) {
+  return type == 6 || type == 56;
+}
+bool is_other_hold(int type) {
+  return type == 5 || type == 55;
+}
+
+/// The painted lines a pilot taxis by: the taxi centre lines (thin, in the taxi line colour)
+/// and the hold lines (red; the runway holding positions boldest, the ILS ones dashed).
+void draw_markings(cairo_t* cr, const Georeference& geo, const DiagramLayout& layout, double unit,
+                   bool holds) {
+  const auto stroke_where = [&](bool (*wanted)(int), const Colour& c, double width,
+                                std::initializer_list<double> dash) {
+    cairo_save(cr);
+    set_colour(cr, c);
+    cairo_set_line_width(cr, width);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    const std::vector<double> pattern(dash);
+    cairo_set_dash(cr, pattern.data(), static_cast<int>(pattern.size()), 0);
+    for (const auto& line : layout.markings)
+      for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        if (!wanted(line[i].line_type)) continue;
+        const PagePoint a = geo.to_page(line[i].p.lat, line[i].p.lon);
+        const PagePoint b = geo.to_page(line[i + 1].p.lat, line[i + 1].p.lon);
+        cairo_move_to(cr, a.x, a.y);
+        cairo_line_to(cr, b.x, b.y);
+      }
+    cairo_stroke(cr);
+    cairo_restore(cr);
+  };
+  if (!holds) {
+    stroke_where(is_centre_line, kTaxiLine, 0.6 * unit, {});
+    return;
+  }
+  stroke_where(is_other_hold, kHoldLine, 0.9 * unit, {});
+  stroke_where(is_ils_hold, kHoldLine, 1.2 * unit, {1.2 * unit, 0.8 * unit});
+  stroke_where(is_runway_hold, kHoldLine, 1.6 * unit, {});
+}
+
 void draw_taxiways(cairo_t* cr, const Georeference& geo, const DiagramLayout& layout, double unit) {
   const auto node = [&](long id) -> std::optional<PagePoint> {
     const auto it = layout.taxi_nodes.find(id);
@@ -514,6 +408,11 @@ bool readable_name(const std::string& name) {
                      [](unsigned char c) { return std::isalnum(c) != 0 || c >= 0x80; });
 }
 
+bool near_any(const std::vector<PagePoint>& points, PagePoint p, double reach) {
+  return std::any_of(points.begin(), points.end(),
+                     [&](const PagePoint& q) { return std::hypot(q.x - p.x, q.y - p.y) < reach; });
+}
+
 void draw_taxiway_names(cairo_t* cr, const Georeference& geo, const DiagramLayout& layout,
                         LabelSpace& labels, double unit) {
   const auto node = [&](long id) -> std::optional<PagePoint> {
@@ -521,6 +420,8 @@ void draw_taxiway_names(cairo_t* cr, const Georeference& geo, const DiagramLayou
     if (it == layout.taxi_nodes.end()) return std::nullopt;
     return geo.to_page(it->second.lat, it->second.lon);
   };
+  // Labels already placed, by name.
+  std::map<std::string, std::vector<PagePoint>> placed;
   // One label for each connected stretch of a name, at the middle of its longest edge.
   std::map<std::string, std::vector<const TaxiEdge*>> by_name;
   for (const auto& e : layout.taxi_edges)
@@ -545,23 +446,91 @@ void draw_taxiway_names(cairo_t* cr, const Georeference& geo, const DiagramLayou
           {std::hypot(b->x - a->x, b->y - a->y), {(a->x + b->x) / 2, (a->y + b->y) / 2}});
     }
     const Text t(cr, name, 6.5 * unit, true);
+    auto& at_name = placed[name];
     for (auto& [stretch, candidates] : spots) {
       std::sort(candidates.begin(), candidates.end(),
                 [](const auto& x, const auto& y) { return x.first > y.first; });
+      // The longest free edge first, then again wherever the stretch runs on far from the
+      // labels it has, so a long taxiway is named along its length.
+      bool first = true;
       for (const auto& [length, at] : candidates) {
+        if (!first && near_any(at_name, at, kTaxiNameRepeat * unit)) continue;
         const Box b = t.centred_box(at.x, at.y, 1.0 * unit);
         if (!labels.take(b)) continue;
         label_box(cr, b, kTaxiLabel, 0.4 * unit);
         t.draw_centred(at.x, at.y, kInk);
-        break;
+        at_name.push_back(at);
+        first = false;
       }
     }
   }
+  // Location signs name the taxiway they stand beside: where the taxi routes name none
+  // nearby (many layouts have painted lines and signs but no named routes).
+  for (const auto& sign : layout.signs) {
+    if (!readable_name(sign.name)) continue;
+    const PagePoint at = geo.to_page(sign.p.lat, sign.p.lon);
+    auto& at_name = placed[sign.name];
+    if (near_any(at_name, at, kTaxiNameRepeat * unit)) continue;
+    const Text t(cr, sign.name, 6.5 * unit, true);
+    const Box b = t.centred_box(at.x, at.y, 1.0 * unit);
+    if (!labels.take(b)) continue;
+    label_box(cr, b, kTaxiLabel, 0.4 * unit);
+    t.draw_centred(at.x, at.y, kInk);
+    at_name.push_back(at);
+  }
+}
+
+/// A runway as a strip on the page; `pair` is the index of its first end.
+struct RunwayStrip {
+  std::size_t pair;
+  PagePoint a, b;
+  double half;
+};
+
+double point_segment_distance(PagePoint p, PagePoint a, PagePoint b) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double length2 = dx * dx + dy * dy;
+  const double k =
+      length2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0) : 0.0;
+  return std::hypot(p.x - (a.x + k * dx), p.y - (a.y + k * dy));
+}
+
+/// The distance between two segments (0 when they cross).
+double segment_distance(PagePoint a, PagePoint b, PagePoint c, PagePoint d) {
+  const auto side = [](PagePoint o, PagePoint p, PagePoint q) {
+    return (p.x - o.x) * (q.y - o.y) - (p.y - o.y) * (q.x - o.x);
+  };
+  if (((side(c, d, a) > 0) != (side(c, d, b) > 0)) && ((side(a, b, c) > 0) != (side(a, b, d) > 0)))
+    return 0;
+  return std::min({point_segment_distance(a, c, d), point_segment_distance(b, c, d),
+                   point_segment_distance(c, a, b), point_segment_distance(d, a, b)});
 }
 
 void draw_runways(cairo_t* cr, const Georeference& geo, const DiagramInput& in, LabelSpace& labels,
                   double unit) {
   const double upm = geo.units_per_metre();
+  // Every runway's strip first, so a length label can keep off runways drawn after it.
+  std::vector<RunwayStrip> strips;
+  {
+    std::vector<bool> seen(in.runways.size(), false);
+    for (std::size_t i = 0; i < in.runways.size(); ++i) {
+      if (seen[i] || in.runways[i].water) continue;
+      for (std::size_t j = i + 1; j < in.runways.size(); ++j) {
+        if (seen[j] || in.runways[j].ident != in.runways[i].opposite_ident ||
+            in.runways[j].opposite_ident != in.runways[i].ident)
+          continue;
+        seen[i] = seen[j] = true;
+        const auto& r = in.runways[i];
+        const double width_m =
+            r.width_ft.value_or(in.runways[j].width_ft.value_or(kDefaultRunwayWidthFt)) *
+            kFeetToMetres;
+        strips.push_back({i, geo.to_page(r.lat, r.lon),
+                          geo.to_page(in.runways[j].lat, in.runways[j].lon),
+                          std::max(width_m * upm / 2, 1.5 * unit)});
+        break;
+      }
+    }
+  }
   std::vector<bool> done(in.runways.size(), false);
   for (std::size_t i = 0; i < in.runways.size(); ++i) {
     if (done[i] || in.runways[i].water) continue;
@@ -643,22 +612,45 @@ void draw_runways(cairo_t* cr, const Georeference& geo, const DiagramInput& in, 
         if (angle < -std::numbers::pi / 2) angle += std::numbers::pi;
         // The side away from the page's top-left, where the normal turned with the text points.
         const PagePoint side{-std::sin(angle), std::cos(angle)};
-        const PagePoint mid{(e1.x + e2.x) / 2, (e1.y + e2.y) / 2};
-        const PagePoint at = offset(mid, side, half + 1.5 * unit + t.height() / 2);
-        t.draw_turned(at.x, at.y, angle, kInk);
+        const PagePoint along{std::cos(angle), std::sin(angle)};
+        // The middle, else the first place along the runway clear of every other runway.
+        std::optional<PagePoint> place;
+        for (const double k : {0.5, 0.35, 0.65, 0.25, 0.75}) {
+          const PagePoint c =
+              offset(offset(e1, u, k * length), side, half + 1.5 * unit + t.height() / 2);
+          const PagePoint a = offset(c, along, -t.width() / 2), b = offset(c, along, t.width() / 2);
+          const bool clear = std::none_of(strips.begin(), strips.end(), [&](const RunwayStrip& o) {
+            return o.pair != i && segment_distance(a, b, o.a, o.b) < o.half + t.height() / 2;
+          });
+          if (clear) {
+            place = c;
+            break;
+          }
+        }
+        if (place) t.draw_turned(place->x, place->y, angle, kInk);
       }
     }
 
-    // Designators beyond each end, horizontal so they read on a north-up page.
-    for (const auto& [end, away, ident] :
-         {std::tuple{e1, PagePoint{-u.x, -u.y}, designator(r1.ident)},
-          std::tuple{e2, u, designator(r2.ident)}}) {
-      const Text t(cr, ident, 8.5 * unit, true);
-      const double reach =
-          3 * unit + std::abs(away.x) * t.width() / 2 + std::abs(away.y) * t.height() / 2;
+    // Designators beyond each end, horizontal so they read on a north-up page, with the
+    // magnetic heading of the runway flown from that end under each.
+    for (const auto& [end, away, r] :
+         {std::tuple{e1, PagePoint{-u.x, -u.y}, &r1}, std::tuple{e2, u, &r2}}) {
+      const Text t(cr, designator(r->ident), 8.5 * unit, true);
+      std::optional<Text> heading;
+      if (r->magnetic_bearing) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%03ld\u00b0",
+                      (std::lround(*r->magnetic_bearing) + 359) % 360 + 1);
+        heading.emplace(cr, text, 5.5 * unit, false);
+      }
+      const double w = std::max(t.width(), heading ? heading->width() : 0.0);
+      const double h = t.height() + (heading ? heading->height() : 0.0);
+      const double reach = 3 * unit + std::abs(away.x) * w / 2 + std::abs(away.y) * h / 2;
       const PagePoint at = offset(end, away, reach);
-      labels.reserve(t.centred_box(at.x, at.y, 0.5 * unit));
-      t.draw_centred(at.x, at.y, kInk);
+      labels.reserve({at.x - w / 2 - 0.5 * unit, at.y - h / 2 - 0.5 * unit,
+                      at.x + w / 2 + 0.5 * unit, at.y + h / 2 + 0.5 * unit});
+      t.draw_centred(at.x, at.y - h / 2 + t.height() / 2, kInk);
+      if (heading) heading->draw_centred(at.x, at.y + h / 2 - heading->height() / 2, kInk);
     }
   }
 }
@@ -686,6 +678,55 @@ void draw_stands(cairo_t* cr, const Georeference& geo, const DiagramLayout& layo
       t.draw_centred(c.x, c.y, kStand);
       break;
     }
+  }
+}
+
+/// Whether a pavement's name is one a pilot looks for (an apron, a ramp, a terminal or
+/// cargo area), not a drawing's working name ("new taxiway 3", "outline").
+bool apron_name(const std::string& name) {
+  std::string lower;
+  for (const char c : name)
+    lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  if (lower.find("path") != std::string::npos || lower.find("lot") != std::string::npos)
+    return false;
+  for (const char* word : {"apron", "ramp", "terminal", "cargo"})
+    if (lower.find(word) != std::string::npos) return true;
+  return false;
+}
+
+/// The names of the aprons, in the middle of each, once for each name in a neighbourhood.
+void draw_apron_names(cairo_t* cr, const Georeference& geo, const DiagramLayout& layout,
+                      LabelSpace& labels, double unit) {
+  // The stand marks are drawn later but come first: a name never covers one.
+  for (const auto& s : layout.stands) {
+    const PagePoint p = geo.to_page(s.p.lat, s.p.lon);
+    labels.reserve({p.x - 1.1 * unit, p.y - 1.1 * unit, p.x + 1.1 * unit, p.y + 1.1 * unit});
+  }
+  std::map<std::string, std::vector<PagePoint>> placed;
+  for (std::size_t i = 0; i < layout.pavements.size() && i < layout.pavement_names.size(); ++i) {
+    const std::string& name = layout.pavement_names[i];
+    if (layout.pavements[i].empty() || !apron_name(name)) continue;
+    std::string upper;
+    for (const char c : name)
+      upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    Box extent{1e18, 1e18, -1e18, -1e18};
+    PagePoint sum{0, 0};
+    const auto& outer = layout.pavements[i].front();
+    for (const auto& node : outer) {
+      const PagePoint p = geo.to_page(node.p.lat, node.p.lon);
+      extent = {std::min(extent.x0, p.x), std::min(extent.y0, p.y), std::max(extent.x1, p.x),
+                std::max(extent.y1, p.y)};
+      sum.x += p.x, sum.y += p.y;
+    }
+    const PagePoint at{sum.x / static_cast<double>(outer.size()),
+                       sum.y / static_cast<double>(outer.size())};
+    const Text t(cr, upper, 5.5 * unit, true);
+    if (t.width() > extent.x1 - extent.x0 || t.height() > extent.y1 - extent.y0) continue;
+    auto& at_name = placed[upper];
+    if (near_any(at_name, at, kTaxiNameRepeat * unit)) continue;
+    if (!labels.take(t.centred_box(at.x, at.y, 0.5 * unit))) continue;
+    t.draw_centred(at.x, at.y, kApronLabel);
+    at_name.push_back(at);
   }
 }
 
@@ -737,154 +778,139 @@ void draw_landmarks(cairo_t* cr, const Georeference& geo, const DiagramLayout& l
   }
 }
 
-/// The largest of `choices` not above `limit`, else the smallest.
-double nice_length(double limit, std::initializer_list<double> choices) {
-  double best = *choices.begin();
-  for (const double c : choices)
-    if (c <= limit) best = c;
-  return best;
-}
-
-void draw_scale_bar(cairo_t* cr, const Georeference& geo, const PageFrame& f) {
-  const double unit = f.unit;
-  const double target = f.map.width * 0.25;
-  const double upm = geo.units_per_metre();
-  const double metres =
-      nice_length(target / upm, {25, 50, 100, 200, 250, 500, 1000, 2000, 2500, 5000, 10000});
-  const double feet = nice_length(target / (upm * kFeetToMetres),
-                                  {100, 200, 500, 1000, 2000, 2500, 5000, 10000, 20000, 30000});
-  const double x = f.map.x + 8 * unit;
-  const double bar_h = 2.5 * unit;
-  const double y = f.map.y + f.map.height - 26 * unit;
-  cairo_rectangle(cr, x - 3 * unit, y - 3 * unit, target + 30 * unit, 23 * unit);
-  set_colour(cr, kPaper);
-  cairo_fill(cr);
-  const auto bar = [&](double y0, double length_units, const std::string& label) {
-    constexpr int kSegments = 4;
-    for (int k = 0; k < kSegments; ++k) {
-      cairo_rectangle(cr, x + k * length_units / kSegments, y0, length_units / kSegments, bar_h);
-      set_colour(cr, k % 2 == 0 ? kInk : kPaper);
-      cairo_fill_preserve(cr);
-      set_colour(cr, kInk);
-      cairo_set_line_width(cr, 0.4 * unit);
-      cairo_stroke(cr);
-    }
-    const Text t(cr, label, 5.5 * unit, false);
-    t.draw(x + length_units + 2 * unit, y0 + bar_h / 2 - t.height() / 2, kInk);
+/// The frequency box's rows: one per service in the order a pilot calls them, the
+/// frequencies in MHz with three decimals; approach and departure share a row when they
+/// share their frequencies.
+page::ListBox frequency_box(const std::vector<navdata::StoredFrequency>& frequencies) {
+  struct Service {
+    const char* type;
+    const char* label;
   };
-  char text[32];
-  std::snprintf(text, sizeof text, "%.0f m", metres);
-  bar(y + 2 * unit, metres * upm, text);
-  std::snprintf(text, sizeof text, "%.0f ft", feet);
-  bar(y + 10 * unit, feet * kFeetToMetres * upm, text);
+  constexpr Service kOrder[] = {{"ATIS", "ATIS"}, {"CLD", "CLD/DEL"}, {"DEL", "CLD/DEL"},
+                                {"GND", "GND"},   {"TWR", "TWR"},     {"APP", "APP"},
+                                {"DEP", "DEP"},   {"CTAF", "CTAF"},   {"UNIC", "UNICOM"}};
+  std::vector<std::pair<std::string, std::vector<std::string>>> rows;
+  const auto add = [&](const std::string& label, double mhz) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.3f", mhz);
+    auto it =
+        std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.first == label; });
+    if (it == rows.end()) it = rows.insert(rows.end(), {label, {}});
+    if (std::find(it->second.begin(), it->second.end(), text) == it->second.end())
+      it->second.emplace_back(text);
+  };
+  for (const auto& service : kOrder)
+    for (const auto& f : frequencies)
+      if (f.type == service.type && f.mhz > 0) add(service.label, f.mhz);
+  for (const auto& f : frequencies) {
+    const bool known = std::any_of(std::begin(kOrder), std::end(kOrder),
+                                   [&](const Service& s) { return f.type == s.type; });
+    if (!known && !f.type.empty() && f.mhz > 0) add(f.type, f.mhz);
+  }
+  const auto find = [&](const char* label) {
+    return std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.first == label; });
+  };
+  if (const auto app = find("APP"), dep = find("DEP");
+      app != rows.end() && dep != rows.end() && app->second == dep->second) {
+    app->first = "APP/DEP";
+    rows.erase(dep);
+  }
+  page::ListBox box{"FREQUENCIES (MHz)", {}};
+  for (auto& [label, values] : rows) {
+    std::string joined;
+    for (const auto& v : values) joined += (joined.empty() ? "" : "  ") + v;
+    box.rows.emplace_back(label, joined);
+  }
+  return box;
 }
 
-void draw_north_arrow(cairo_t* cr, const DiagramInput& in, const PageFrame& f) {
-  const double unit = f.unit;
-  const double cx = f.map.x + f.map.width - 16 * unit;
-  const double top = f.map.y + 16 * unit;
-  const double h = 22 * unit;
-  cairo_move_to(cr, cx, top);
-  cairo_line_to(cr, cx + 5 * unit, top + h);
-  cairo_line_to(cr, cx, top + h * 0.75);
-  cairo_line_to(cr, cx - 5 * unit, top + h);
-  cairo_close_path(cr);
-  set_colour(cr, kInk);
-  cairo_fill(cr);
-  const Text n(cr, "N", 8 * unit, true);
-  n.draw_centred(cx, top - n.height() / 2 - unit, kInk);
-  for (const auto& r : in.runways) {
-    if (!r.declination) continue;
-    char text[48];
-    std::snprintf(text, sizeof text, "VAR %.1f\u00b0%c", std::abs(*r.declination),
-                  *r.declination >= 0 ? 'E' : 'W');
-    const Text t(cr, text, 5.5 * unit, false);
-    t.draw_centred(cx - 4 * unit, top + h + 3 * unit + t.height() / 2, kInk);
-    break;
-  }
+/// How much of a box the drawing already covers, by the layout and runway points inside it.
+std::size_t crowding(const Georeference& geo, const DiagramInput& in, const DiagramLayout& layout,
+                     const Box& b) {
+  std::size_t n = 0;
+  const auto count = [&](const GeoPoint& g) {
+    const PagePoint p = geo.to_page(g.lat, g.lon);
+    if (p.x >= b.x0 && p.x <= b.x1 && p.y >= b.y0 && p.y <= b.y1) ++n;
+  };
+  for (const auto& r : in.runways) count({r.lat, r.lon});
+  for (const auto& pavement : layout.pavements)
+    for (const auto& ring : pavement)
+      for (const auto& node : ring) count(node.p);
+  for (const auto& [id, p] : layout.taxi_nodes) count(p);
+  for (const auto& s : layout.stands) count(s.p);
+  return n;
 }
 
-void draw_title_block(cairo_t* cr, const DiagramInput& in, const PageFrame& f) {
-  const double unit = f.unit;
-  const PageRect& b = f.title;
-  cairo_rectangle(cr, b.x, b.y, b.width, b.height);
-  set_colour(cr, kInk);
-  cairo_set_line_width(cr, 0.8 * unit);
-  cairo_stroke(cr);
-
-  const auto& a = in.airport;
-  const std::string ident = a.icao_code.empty() ? a.ident : a.icao_code;
-  const Text title(cr, ident + "  " + a.name, 14 * unit, true);
-  title.draw(b.x + 6 * unit, b.y + 4 * unit, kInk);
-  const Text kind(cr, "AIRPORT DIAGRAM", 10 * unit, true);
-  kind.draw(b.x + b.width - kind.width() - 6 * unit, b.y + 6 * unit, kInk);
-
-  std::string facts;
-  if (a.elevation_ft) facts = "ELEV " + std::to_string(std::lround(*a.elevation_ft)) + " ft";
-  if (a.lat && a.lon) {
-    if (!facts.empty()) facts += "   ";
-    facts += "ARP " + format_coordinate(*a.lat, true) + " " + format_coordinate(*a.lon, false);
+/// The frequency box in whichever free corner of the map the airport leaves emptiest.
+void draw_frequencies(cairo_t* cr, const Georeference& geo, const DiagramInput& in,
+                      const DiagramLayout& layout, const PageFrame& f, LabelSpace& labels) {
+  const page::ListBox box = frequency_box(in.frequencies);
+  if (box.rows.empty()) return;
+  const auto [w, h] = page::list_box_size(cr, box, f.unit);
+  const double m = 4 * f.unit;
+  const double left = f.map.x + m, right = f.map.x + f.map.width - m - w;
+  // Below the longitude labels on top; above the scale bar at the bottom left.
+  const double top = f.map.y + 12 * f.unit, bottom = f.map.y + f.map.height - m - h;
+  const double above_scale = f.map.y + f.map.height - 32 * f.unit - h;
+  const Box corners[] = {{left, top, left + w, top + h},
+                         {right, bottom, right + w, bottom + h},
+                         {left, above_scale, left + w, above_scale + h},
+                         {right, top + 40 * f.unit, right + w, top + 40 * f.unit + h}};
+  const Box* best = &corners[0];
+  std::size_t least = crowding(geo, in, layout, corners[0]);
+  for (const auto& c : corners) {
+    const std::size_t n = crowding(geo, in, layout, c);
+    if (n < least) least = n, best = &c;
   }
-  double y = b.y + 6 * unit + title.height();
-  if (!facts.empty()) {
-    const Text t(cr, facts, 6.5 * unit, false);
-    t.draw(b.x + 6 * unit, y, kInk);
-    y += t.height() + unit;
-  }
-  const auto& d = in.dataset;
-  std::string source = "Source: " + (d.source.empty() ? std::string("unknown") : d.source);
-  source += "   Cycle: ";
-  source += d.cycle.empty() ? "unknown" : d.cycle;
-  if (!d.cycle_effective.empty() || !d.cycle_expiry.empty())
-    source += " (" + d.cycle_effective + " \u2013 " + d.cycle_expiry + ")";
-  const Text s(cr, source, 6.5 * unit, false);
-  s.draw(b.x + 6 * unit, y, kInk);
-  const Text warning(cr, kNotForNavigation, 9 * unit, true);
-  warning.draw(b.x + b.width - warning.width() - 6 * unit,
-               b.y + b.height - warning.height() - 4 * unit, kWarning);
+  draw_list_box(cr, box, best->x0, best->y0, f.unit);
+  labels.reserve(*best);
 }
 
 void draw_diagram(cairo_t* cr, const DiagramInput& in, double width, double height) {
   const DiagramLayout layout = read_layout(in.layout.text);
   const Georeference geo = georeference_of(in, layout, width, height);
-  const PageFrame f = frame_of(width, height);
+  const PageFrame f = page::frame_of(width, height);
 
-  set_colour(cr, kPaper);
-  cairo_paint(cr);
-  cairo_rectangle(cr, f.map.x, f.map.y, f.map.width, f.map.height);
-  set_colour(cr, kMapBackground);
-  cairo_fill(cr);
-
-  draw_grid(cr, geo, f);
+  page::draw_background(cr, f);
+  page::draw_grid(cr, geo, f);
   cairo_save(cr);
   cairo_rectangle(cr, f.map.x, f.map.y, f.map.width, f.map.height);
   cairo_clip(cr);
   LabelSpace labels(f.map);
   draw_pavement(cr, geo, layout, f.unit);
+  draw_markings(cr, geo, layout, f.unit, false);
   draw_taxiways(cr, geo, layout, f.unit);
+  draw_markings(cr, geo, layout, f.unit, true);
   draw_runways(cr, geo, in, labels, f.unit);
+  draw_frequencies(cr, geo, in, layout, f, labels);
   draw_taxiway_names(cr, geo, layout, labels, f.unit);
+  draw_apron_names(cr, geo, layout, labels, f.unit);
   draw_landmarks(cr, geo, layout, labels, f.unit);
   draw_stands(cr, geo, layout, labels, f.unit);
   cairo_restore(cr);
 
-  cairo_rectangle(cr, f.map.x, f.map.y, f.map.width, f.map.height);
-  set_colour(cr, kInk);
-  cairo_set_line_width(cr, 0.8 * f.unit);
-  cairo_stroke(cr);
-  draw_scale_bar(cr, geo, f);
-  draw_north_arrow(cr, in, f);
-  draw_title_block(cr, in, f);
-}
+  page::draw_map_border(cr, f);
+  page::draw_scale_bar(cr, geo, f, page::ScaleUnits::metres_and_feet);
+  std::optional<double> declination;
+  for (const auto& r : in.runways)
+    if (r.declination) {
+      declination = r.declination;
+      break;
+    }
+  page::draw_north_arrow(cr, f, declination);
 
-cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
-}
-
-void check(cairo_status_t status, const char* what) {
-  if (status != CAIRO_STATUS_SUCCESS)
-    throw std::runtime_error(std::string(what) + ": " + cairo_status_to_string(status));
+  const auto& a = in.airport;
+  page::TitleBlock block;
+  block.title = (a.icao_code.empty() ? a.ident : a.icao_code) + "  " + a.name;
+  block.kind = "AIRPORT DIAGRAM";
+  if (a.elevation_ft) block.facts = "ELEV " + std::to_string(std::lround(*a.elevation_ft)) + " ft";
+  if (a.lat && a.lon) {
+    if (!block.facts.empty()) block.facts += "   ";
+    block.facts += "ARP " + page::format_coordinate(*a.lat, true) + " " +
+                   page::format_coordinate(*a.lon, false);
+  }
+  block.lines.push_back(page::dataset_line(in.dataset));
+  page::draw_title_block(cr, f, block);
 }
 
 }  // namespace
@@ -895,24 +921,12 @@ Georeference diagram_georeference(const DiagramInput& input, double page_width,
 }
 
 std::string render_diagram_pdf(const DiagramInput& input) {
-  std::string bytes;
-  SurfacePtr surface(
-      cairo_pdf_surface_create_for_stream(append_bytes, &bytes, kPdfPageWidth, kPdfPageHeight));
-  check(cairo_surface_status(surface.get()), "PDF surface");
   const std::string ident =
       input.airport.icao_code.empty() ? input.airport.ident : input.airport.icao_code;
-  const std::string title = ident + " airport diagram (" + kNotForNavigation + ")";
-  cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
-  cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "CrewDesk");
-  {
-    CairoPtr cr(cairo_create(surface.get()));
-    draw_diagram(cr.get(), input, kPdfPageWidth, kPdfPageHeight);
-    cairo_show_page(cr.get());
-    check(cairo_status(cr.get()), "PDF drawing");
-  }
-  cairo_surface_finish(surface.get());
-  check(cairo_surface_status(surface.get()), "PDF output");
-  return bytes;
+  // Fails before any output when the airport has nothing to draw.
+  (void)diagram_georeference(input, kPdfPageWidth, kPdfPageHeight);
+  return page::render_pdf(ident + " airport diagram (" + page::kNotForNavigation + ")",
+                          [&](cairo_t* cr, double w, double h) { draw_diagram(cr, input, w, h); });
 }
 
 void write_diagram_pdf(const DiagramInput& input, const std::filesystem::path& path) {
@@ -934,18 +948,8 @@ void write_diagram_pdf(const DiagramInput& input, const std::filesystem::path& p
 }
 
 std::string render_diagram_png(const DiagramInput& input, int width, int height) {
-  if (width < kMinPngSide || height < kMinPngSide || width > kMaxPngSide || height > kMaxPngSide)
-    throw std::invalid_argument("diagram image size out of range");
-  SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
-  check(cairo_surface_status(surface.get()), "image surface");
-  {
-    CairoPtr cr(cairo_create(surface.get()));
-    draw_diagram(cr.get(), input, width, height);
-    check(cairo_status(cr.get()), "image drawing");
-  }
-  std::string bytes;
-  check(cairo_surface_write_to_png_stream(surface.get(), append_bytes, &bytes), "PNG output");
-  return bytes;
+  return page::render_png(width, height,
+                          [&](cairo_t* cr, double w, double h) { draw_diagram(cr, input, w, h); });
 }
 
 }  // namespace crewdesk::charts

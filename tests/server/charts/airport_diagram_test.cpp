@@ -20,6 +20,7 @@
 #include "navdata/magnetic_model.hpp"
 #include "navdata/parse_report.hpp"
 #include "navdata/xplane_parsers.hpp"
+#include "png_pixels.hpp"
 
 namespace crewdesk::charts {
 namespace {
@@ -72,37 +73,10 @@ DiagramInput create_airport() {
   return in;
 }
 
-struct SurfaceDeleter {
-  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
-
-Surface decode_png(const std::string& bytes) {
-  struct Reader {
-    const std::string* bytes = nullptr;
-    std::size_t at = 0;
-  } reader{&bytes};
-  auto read = [](void* closure, unsigned char* data, unsigned int length) {
-    auto* r = static_cast<Reader*>(closure);
-    if (r->at + length > r->bytes->size()) return CAIRO_STATUS_READ_ERROR;
-    std::copy_n(r->bytes->data() + r->at, length, data);
-    r->at += length;
-    return CAIRO_STATUS_SUCCESS;
-  };
-  return Surface(cairo_image_surface_create_from_png_stream(read, &reader));
-}
-
-struct Rgb {
-  int r, g, b;
-};
-
-Rgb pixel(cairo_surface_t* s, int x, int y) {
-  const unsigned char* row = cairo_image_surface_get_data(s) +
-                             static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(s);
-  const auto p = reinterpret_cast<const std::uint32_t*>(row)[x];
-  return {static_cast<int>((p >> 16) & 0xff), static_cast<int>((p >> 8) & 0xff),
-          static_cast<int>(p & 0xff)};
-}
+using test_support::decode_png;
+using test_support::pixel;
+using test_support::Rgb;
+using test_support::Surface;
 
 TEST(AirportDiagram, DrawsAPngOfTheAskedSize) {
   const DiagramInput in = create_airport();
@@ -181,7 +155,7 @@ TEST(AirportDiagram, PavementEdgesFollowTheirBezierControlPoints) {
     double lat, lon;
     bool paved;
   } cases[] = {
-      {"inside the chords", 30.0, 120.004, true},
+      {"inside the chords", 29.999, 120.004, true},
       {"east bulge, outside its chord", 30.001, 120.0062, true},
       {"north bulge, outside its chord", 30.0046, 120.0046, true},
       {"beyond the east bulge", 30.001, 120.0072, false},
@@ -194,6 +168,62 @@ TEST(AirportDiagram, PavementEdgesFollowTheirBezierControlPoints) {
         pixel(s.get(), static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y)));
     const bool paved = std::abs(p.r - 199) <= 3 && std::abs(p.b - 199) <= 3;
     EXPECT_EQ(paved, c.paved) << p.r << "," << p.g << "," << p.b;
+  }
+}
+
+// The frequency box is white paper over the map's tinted background: the chart with
+// frequencies has more of it, the one without still renders.
+TEST(AirportDiagram, FrequenciesGetABoxOnlyWhenThereAreAny) {
+  const auto paper_pixels = [](const DiagramInput& in) {
+    const Surface s = decode_png(render_diagram_png(in, kWidth, kHeight));
+    EXPECT_EQ(cairo_surface_status(s.get()), CAIRO_STATUS_SUCCESS);
+    int count = 0;
+    // Inside the map frame, above the scale bar.
+    for (int y = 60; y < kHeight - 400; y += 2)
+      for (int x = 60; x < kWidth - 60; x += 2) {
+        const Rgb p = pixel(s.get(), x, y);
+        if (p.r == 255 && p.g == 255 && p.b == 255) ++count;
+      }
+    return count;
+  };
+  DiagramInput with = create_airport();
+  for (const auto& [type, mhz] :
+       {std::pair{"ATIS", 127.85}, std::pair{"TWR", 118.1}, std::pair{"GND", 121.9},
+        std::pair{"APP", 119.2}, std::pair{"DEP", 119.2}, std::pair{"CLD", 121.65}})
+    with.frequencies.push_back({0, 0, 0, type, type, mhz, 0});
+  const int without_box = paper_pixels(create_airport());
+  EXPECT_LT(without_box, 100);
+  EXPECT_GT(paper_pixels(with), without_box + 1000);
+}
+
+// A runway holding position painted across a taxiway is drawn red where it lies, and a
+// location sign names its taxiway in a taxiway label where the sign stands.
+TEST(AirportDiagram, HoldLinesAndSignedTaxiwayNamesAreDrawn) {
+  DiagramInput in = create_airport();
+  in.layout.text +=
+      "120 hold short 18/36\n"
+      "111 29.9992 120.0015 4\n"
+      "115 30.0008 120.0015\n"
+      "20 29.9970 120.0010 90.0 0 2 {@L}C{@Y,^l}A\n";
+  const Surface s = decode_png(render_diagram_png(in, kWidth, kHeight));
+  ASSERT_EQ(cairo_surface_status(s.get()), CAIRO_STATUS_SUCCESS);
+  const Georeference geo = diagram_georeference(in, kWidth, kHeight);
+  const struct {
+    const char* name;
+    double lat, lon;
+    Rgb colour;
+  } cases[] = {
+      {"hold line", 29.9996, 120.0015, {217, 0, 0}},
+      {"sign's taxiway name box", 29.9970, 120.0010 - 0.00012, {255, 217, 51}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PagePoint at = geo.to_page(c.lat, c.lon);
+    const Rgb p =
+        pixel(s.get(), static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y)));
+    EXPECT_LE(std::abs(p.r - c.colour.r) + std::abs(p.g - c.colour.g) + std::abs(p.b - c.colour.b),
+              30)
+        << p.r << "," << p.g << "," << p.b;
   }
 }
 
@@ -243,7 +273,7 @@ TEST(AirportDiagram, DISABLED_LookAtRealAirports) {
       [&](navdata::Airport&& a) {
         if (("," + idents + ",").find("," + a.ident + ",") == std::string::npos) return;
         const auto built = navdata::build_airport(a, 1, ctx);
-        DiagramInput in{built.airport, built.runways, built.layout, {}};
+        DiagramInput in{built.airport, built.runways, built.layout, {}, built.frequencies};
         in.dataset.source = "X-Plane navigation data files";
         in.dataset.cycle = header->cycle ? header->cycle->name() : "";
         write_diagram_pdf(in, out / (a.ident + ".pdf"));
