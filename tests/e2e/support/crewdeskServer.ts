@@ -18,6 +18,8 @@ export interface CrewDeskServer {
   /** Its own address, e.g. "http://127.0.0.1:41234"; it serves the interface build at "/". */
   url: string;
   account: { username: string; password: string };
+  /** An account with the operator role, when the options asked for one. */
+  operator?: { username: string; password: string };
   /** The requests it has answered so far, in order. */
   requests: () => ServerRequest[];
   /** Ends the sign-in session a refresh token belongs to, as signing out elsewhere would. */
@@ -31,8 +33,10 @@ export interface CrewDeskServer {
 export interface CrewDeskServerOptions {
   /** Access token lifetime; short lifetimes exercise the silent refresh. */
   accessTokenTtlSeconds?: number;
-  /** Files imported into the data directory before the server starts (`import xplane`, then `import airports` for each file, then `import cifp` of a CIFP folder, then `import weather`). */
-  imports?: { xplane?: readonly string[]; airports?: readonly string[]; cifp?: string; weather?: readonly string[] };
+  /** Files imported into the data directory before the server starts (`import xplane`, then `import airports` for each file, then `import cifp` of a CIFP folder, then `import charts` of a chart folder, then `import weather`). */
+  imports?: { xplane?: readonly string[]; airports?: readonly string[]; cifp?: string; weather?: readonly string[]; charts?: string };
+  /** Also makes an account with the operator role (`user add --operator`). */
+  operator?: boolean;
   /** Converts the Natural Earth base map from node_modules (`import basemap`) before the server starts; default true, as the server never converts it itself. */
   basemap?: boolean;
 }
@@ -53,6 +57,7 @@ export async function startCrewDeskServer(options: CrewDeskServerOptions = {}): 
   const binary = serverBinary();
   const work = await mkdtemp(path.join(tmpdir(), 'nv-e2e-server-'));
   const account = { username: 'e2e-pilot', password: ' e2e pass phrase ' };
+  const operator = options.operator ? { username: 'e2e-operator', password: 'operator pass phrase' } : undefined;
   const requests: ServerRequest[] = [];
   const onLogLine = (line: string) => {
     try {
@@ -66,7 +71,7 @@ export async function startCrewDeskServer(options: CrewDeskServerOptions = {}): 
   };
   let server: ServerProcess;
   try {
-    server = await startServerProcess({ binary, work, webDir: webDir(), account, ...options, onLogLine });
+    server = await startServerProcess({ binary, work, webDir: webDir(), account, ...options, operator, onLogLine });
   } catch (error) {
     await rm(work, { recursive: true, force: true });
     throw error;
@@ -76,6 +81,7 @@ export async function startCrewDeskServer(options: CrewDeskServerOptions = {}): 
   return {
     url: server.url,
     account,
+    operator,
     requests: () => [...requests],
     async revokeSession(refreshToken) {
       const response = await fetch(`${server.url}/crewdesk-api/auth/logout`, {

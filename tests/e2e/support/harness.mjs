@@ -73,8 +73,9 @@ export function runServerCommand(binary, args, input = '') {
  * @property {string} work a fresh folder for the settings and the data directory
  * @property {string} webDir the interface build the server serves at "/"
  * @property {{ username: string, password: string }} account made with `user add` before the start
+ * @property {{ username: string, password: string }} [operator] a second account made with `user add --operator`
  * @property {number} [accessTokenTtlSeconds] access token lifetime (default one hour)
- * @property {{ xplane?: readonly string[], airports?: readonly string[], cifp?: string, weather?: readonly string[] }} [imports] files imported before the start (`cifp`: an X-Plane CIFP folder, after the navigation data)
+ * @property {{ xplane?: readonly string[], airports?: readonly string[], cifp?: string, weather?: readonly string[], charts?: string }} [imports] files imported before the start (`cifp`: an X-Plane CIFP folder, after the navigation data; `charts`: a folder of chart files by airport)
  * @property {boolean} [basemap] convert the Natural Earth base map from node_modules before the start (default true: the server never converts it itself)
  * @property {(line: string) => void} [onLogLine] receives each line of the server's log (one JSON object a line)
  */
@@ -111,6 +112,9 @@ export async function startServerProcess(options) {
     }),
   );
   await runServerCommand(binary, ['user', 'add', account.username, '--config', config, '--password-stdin'], `${account.password}\n`);
+  if (options.operator) {
+    await runServerCommand(binary, ['user', 'add', options.operator.username, '--operator', '--config', config, '--password-stdin'], `${options.operator.password}\n`);
+  }
   const xplane = options.imports?.xplane ?? [];
   if (xplane.length > 0) await runServerCommand(binary, ['import', 'xplane', ...xplane, '--config', config]);
   // The airport facts join the imported airports, with CLDR's Chinese and Japanese city names as
@@ -122,6 +126,8 @@ export async function startServerProcess(options) {
   // The procedures' fixes resolve against the navigation data imported just before.
   const cifp = options.imports?.cifp;
   if (cifp !== undefined) await runServerCommand(binary, ['import', 'cifp', cifp, '--config', config]);
+  const charts = options.imports?.charts;
+  if (charts !== undefined) await runServerCommand(binary, ['import', 'charts', charts, '--config', config]);
   const weather = options.imports?.weather ?? [];
   if (weather.length > 0) await runServerCommand(binary, ['import', 'weather', ...weather, '--config', config]);
   if (options.basemap ?? true) await runServerCommand(binary, ['import', 'basemap', path.join(repoRoot, 'node_modules'), '--config', config]);
