@@ -6,7 +6,7 @@
 namespace crewdesk::api {
 namespace {
 
-constexpr std::size_t kCount = static_cast<std::size_t>(Message::procedure_type_invalid) + 1;
+constexpr std::size_t kCount = static_cast<std::size_t>(Message::chart_unavailable) + 1;
 using Table = std::array<std::string_view, kCount>;
 
 constexpr Table kEn = {
@@ -32,6 +32,9 @@ constexpr Table kEn = {
     "too many sign-ins are waiting to be checked; try again in a moment",
     "this server does not answer to the host name the request was sent to",
     "unknown procedure type \"{{value}}\": use ALL, SID, STAR or APP",
+    "no chart {{value}}; the chart list may have changed with new data",
+    "this chart address is not valid or has expired; open the chart again",
+    "this chart cannot be shown right now; try again later",
 };
 
 constexpr Table kZh = {
@@ -57,6 +60,9 @@ constexpr Table kZh = {
     "等待验证的登录请求过多，请稍候再试",
     "此服务器不响应该请求所使用的主机名",
     "未知的程序类型“{{value}}”，请使用 ALL、SID、STAR 或 APP",
+    "没有航图 {{value}}，航图列表可能已随新数据更新",
+    "此航图地址无效或已过期，请重新打开航图",
+    "此航图暂时无法显示，请稍后再试",
 };
 
 constexpr Table kJa = {
@@ -82,6 +88,9 @@ constexpr Table kJa = {
     "確認待ちのサインインが多すぎます。少し待ってからもう一度お試しください",
     "このサーバーは、リクエストの送信先のホスト名には応答しません",
     "手順の種類「{{value}}」は不明です。ALL、SID、STAR、APP のいずれかを指定してください",
+    "チャート {{value}} がありません。新しいデータでチャート一覧が変わった可能性があります",
+    "このチャートのアドレスは無効か期限切れです。チャートを開き直してください",
+    "このチャートは現在表示できません。しばらくしてからもう一度お試しください",
 };
 
 }  // namespace

@@ -32,6 +32,9 @@ class ProcedureStore;
 namespace crewdesk::http {
 class StaticDirectory;
 }
+namespace crewdesk::charts {
+class ChartService;
+}
 namespace crewdesk::web {
 class RegisterPage;
 }
@@ -87,6 +90,9 @@ struct Services {
   atc::SectorCatalogue* sectors = nullptr;
   /// Imported instrument procedures (store/procedure_store.hpp); null when not assembled.
   store::ProcedureStore* procedures = nullptr;
+  /// Chart lists, files, addresses and the chart cache (charts/chart_service.hpp); null when
+  /// not assembled.
+  charts::ChartService* chart_service = nullptr;
   /// The registration page; null when this server does not offer it.
   web::RegisterPage* register_page = nullptr;
   /// The interface's web build and the update files; null when not assembled.

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "api/charts.hpp"
 #include "api/endpoint.hpp"
 #include "api/navdata_records.hpp"
 #include "api/weather.hpp"
@@ -21,6 +22,7 @@
 #include "map/basemap/basemap_import.hpp"
 #include "map/map_services.hpp"
 #include "store/navdata_store.hpp"
+#include "store/sqlite_chart_store.hpp"
 #include "store/sqlite_procedure_store.hpp"
 #include "store/sqlite_store.hpp"
 #include "store/weather_store.hpp"
@@ -68,6 +70,8 @@ struct Application::Parts {
   std::unique_ptr<api::Services> services;
   std::unique_ptr<api::NavdataComponent> navdata;
   std::unique_ptr<store::SqliteProcedureStore> procedures;
+  std::unique_ptr<store::SqliteChartStore> chart_rows;
+  std::unique_ptr<charts::ChartService> charts;
   std::unique_ptr<store::SqliteWeatherReports> weather_reports;
   std::unique_ptr<weather::LiveSource> weather_live;
   std::unique_ptr<weather::StationLocator> weather_stations;
@@ -121,6 +125,12 @@ Application::Application(Settings settings)
   services.airports = &p.navdata->airports();
   p.procedures = std::make_unique<store::SqliteProcedureStore>(p.store->pool());
   services.procedures = p.procedures.get();
+  // Chart files are drawn and kept on disk; a read-only server serves what the lists hold
+  // but cannot keep a file.
+  p.chart_rows = std::make_unique<store::SqliteChartStore>(p.store->pool());
+  p.charts = api::make_chart_service(services, *p.chart_rows, secrets_.chart_signing_key);
+  services.chart_service = p.charts.get();
+  services.charts = p.charts.get();
   const auto& ws = settings_.weather;
   p.weather_reports = std::make_unique<store::SqliteWeatherReports>(p.store->pool());
   if (!ws.live_base_url.empty())

@@ -26,6 +26,12 @@ namespace {
 
 /// The most threads of either kind a settings file may ask for.
 constexpr std::uint64_t kMaxThreads = 1024;
+/// A signed chart address lives at least a minute (a slow viewer must still load it) and at
+/// most a day (an address that leaked stops working).
+constexpr std::uint64_t kMinChartUrlTtlS = 60;
+constexpr std::uint64_t kMaxChartUrlTtlS = 86'400;
+/// The chart cache holds at least one large chart file.
+constexpr std::uint64_t kMinChartCacheBytes = std::uint64_t{16} << 20;
 
 bool all_digits(std::string_view s) {
   return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
@@ -264,6 +270,16 @@ void apply(Settings& s, const json& doc, const fs::path& base) {
       s.procedures.generate_samples = read_bool(x, m);
     });
     p.finish();
+  });
+  r.on("charts", [&](const json& v, const std::string& n) {
+    ObjectReader c(v, n);
+    c.on("url_ttl_s", [&](const json& x, const std::string& m) {
+      s.charts.url_ttl = std::chrono::seconds(read_uint(x, m, kMinChartUrlTtlS, kMaxChartUrlTtlS));
+    });
+    c.on("cache_bytes", [&](const json& x, const std::string& m) {
+      s.charts.cache_bytes = read_uint(x, m, kMinChartCacheBytes, std::uint64_t{1} << 44);
+    });
+    c.finish();
   });
   r.finish();
 }

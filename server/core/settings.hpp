@@ -90,6 +90,14 @@ struct ProcedureSettings {
   bool generate_samples = true;
 };
 
+/// Charts drawn or imported by the server and the addresses their files are served at.
+struct ChartSettings {
+  /// Lifetime of a signed chart file address.
+  std::chrono::seconds url_ttl{600};
+  /// Bytes the chart files kept on disk may take; the least recently used go first.
+  std::uint64_t cache_bytes = std::uint64_t{512} << 20;
+};
+
 /// Everything the server reads at start.
 struct Settings {
   ListenAddress listen;
@@ -128,6 +136,8 @@ struct Settings {
   map::MapSettings map;
   /// Instrument procedures.
   ProcedureSettings procedures;
+  /// Chart files and their addresses.
+  ChartSettings charts;
 
   /// True when TLS certificate and key are both set.
   bool tls_enabled() const { return !tls_certificate.empty() && !tls_private_key.empty(); }
