@@ -272,7 +272,9 @@ std::shared_ptr<const AirportCharts> ChartService::build(const std::string& iden
         r.chart_id = make_chart_id(icao, kind, id, catalogue->revision + '|' + nav_revision);
         r.created_at = dataset.imported_at;
         r.generated = true;
-        r.airac_cycle = catalogue->airac_cycle.empty() ? dataset.cycle : catalogue->airac_cycle;
+        // Samples are made from the navigation data, so they carry its cycle; imported
+        // procedures carry their own, which stays empty when their files name none.
+        r.airac_cycle = catalogue->generated ? dataset.cycle : catalogue->airac_cycle;
         r.revision_date = catalogue->revision_date.empty() ? data_revision_date(dataset)
                                                            : catalogue->revision_date;
         r.procedure = out->procedures.size();
