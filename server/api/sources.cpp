@@ -63,10 +63,10 @@ ApiResponse data_sources(Call& call) {
       list.push_back(source("procedures", p->source.name, "imported", nullptr, p->source.cycle));
   }
   if (call.services.chart_service != nullptr) {
-    // Imported chart files, named by the folder they came from; the generated charts are
-    // drawn from the data listed here already.
+    // Imported chart files, named by the folder they came from (a name, shown as it stands
+    // in every language); the generated charts are drawn from the data listed here already.
     if (const auto c = call.services.chart_service->import_summary())
-      list.push_back(source("charts", "Imported charts: " + c->source, "imported", nullptr, ""));
+      list.push_back(source("charts", c->source, "imported", nullptr, ""));
   }
   if (call.services.map != nullptr) {
     // The stored version describes the conversion (packages, scales, revision) for the

@@ -142,10 +142,18 @@ ChartService::ChartService(ChartSources sources, const fs::path& data_dir,
 ChartService::~ChartService() = default;
 
 std::string ChartService::revision() {
+  const auto now = std::chrono::steady_clock::now();
+  {
+    std::lock_guard lock(mutex_);
+    if (!revision_.empty() && now - revision_read_ < kRevisionRecheck) return revision_;
+  }
   std::string r = std::to_string(sources_.navdata.current_dataset_id());
   if (sources_.procedure_revision) r += '|' + sources_.procedure_revision();
   if (const auto i = sources_.charts.chart_import())
     r += "|import " + std::to_string(i->imported_at) + ' ' + std::to_string(i->charts);
+  std::lock_guard lock(mutex_);
+  revision_ = r;
+  revision_read_ = now;
   return r;
 }
 

@@ -5,6 +5,7 @@
 // the network: every chart is drawn from the data the server holds or was imported.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -34,6 +35,9 @@ inline constexpr int kServedPngWidth = 1654;
 inline constexpr int kServedPngHeight = 2339;
 /// Airports whose chart lists are kept in memory.
 inline constexpr std::size_t kAirportListsKept = 256;
+/// How long the data revision read from the store is taken as current: a new import shows
+/// within this time, as the search indexes follow one within a second.
+inline constexpr std::chrono::milliseconds kRevisionRecheck{1000};
 /// Raised when the drawing of generated charts changes, so that ids (and cached files) made by
 /// an older drawing are not served as this one's.
 inline constexpr std::string_view kDrawingRevision = "1";
@@ -164,6 +168,8 @@ class ChartService : public ChartCache, public api::ChartLookup {
   mutable std::mutex mutex_;
   std::list<std::string> order_;  // most recently built first
   std::unordered_map<std::string, std::shared_ptr<const AirportCharts>> lists_;
+  std::string revision_;
+  std::chrono::steady_clock::time_point revision_read_{};
 };
 
 /// Where the chart files live below a data directory.

@@ -349,7 +349,10 @@ TEST_F(ChartsApi, ImportReportsABrokenSidecarAndARerunReplacesTheCharts) {
     ++files;
   EXPECT_EQ(files, 1u);
   const json sources = get_api("/info/sources")["data"]["sources"];
-  EXPECT_NE(sources.dump().find("Imported charts: charts"), std::string::npos) << sources.dump();
+  EXPECT_NE(
+      sources.dump().find(R"({"edition":null,"id":"charts","mode":"imported","name":"charts")"),
+      std::string::npos)
+      << sources.dump();
 
   // A folder whose every chart is broken changes nothing.
   fs::remove(folder / "11-1.pdf.json");
