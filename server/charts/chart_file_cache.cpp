@@ -108,7 +108,13 @@ CachedFile ChartFileCache::get(const std::string& chart_id, const std::string& f
           it->second.last_used = now;
           CachedFile out{file_path(key), it->second.size};
           lock.unlock();
-          if (write_use) store_.touch_chart_file(chart_id, format, now);
+          if (write_use) {
+            try {
+              store_.touch_chart_file(chart_id, format, now);
+            } catch (const std::exception&) {
+              // Only the order after a restart depends on it: the file is served all the same.
+            }
+          }
           return out;
         }
         // Removed behind the cache's back: drawn again.

@@ -256,6 +256,9 @@ TEST_F(ChartsApi, DownloadsTheDiagramAsPngAtTheServedSizeAndAsAOnePagePdf) {
     if (c["source"] == "imported" && c["category"] == "APP") imported_pdf = c["chart_id"];
   }
   EXPECT_EQ(get_api("/charts/jeppesen/image/" + imported_pdf)["data"]["type"], "application/pdf");
+  EXPECT_FALSE(
+      get_api("/charts/jeppesen/geo/ZSAM/coordinate/" + imported_pdf)["data"].contains("planview"))
+      << "an imported PDF has no georeference";
   const auto file = get(signed_path(imported_pdf));
   EXPECT_EQ(file.status, 200);
   EXPECT_TRUE(file.body.starts_with("%PDF-1.4"));
@@ -399,8 +402,8 @@ struct Pixels {
   ~Pixels() { cairo_surface_destroy(surface); }
   // The red, green and blue of a pixel (Cairo keeps them in a native-endian word).
   std::array<int, 3> at(int x, int y) const {
-    const auto* row =
-        cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+    const auto* row = cairo_image_surface_get_data(surface) +
+                      static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(surface);
     const std::uint32_t v = reinterpret_cast<const std::uint32_t*>(row)[x];
     return {static_cast<int>((v >> 16) & 255), static_cast<int>((v >> 8) & 255),
             static_cast<int>(v & 255)};
@@ -409,7 +412,7 @@ struct Pixels {
 
 Pixels decode(const std::string& png) {
   struct Reader {
-    const std::string* bytes;
+    const std::string* bytes = nullptr;
     std::size_t at = 0;
   } reader{&png};
   const auto read = [](void* closure, unsigned char* out, unsigned int n) {

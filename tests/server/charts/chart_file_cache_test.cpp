@@ -4,6 +4,7 @@
 #include "charts/chart_file_cache.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -64,11 +65,15 @@ class MemoryRows : public store::ChartStore {
 
 class ChartFileCacheTest : public ::testing::Test {
  protected:
-  ChartFileCacheTest()
-      : dir_(fs::temp_directory_path() /
-             ("chart-cache-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++))) {}
+  ChartFileCacheTest() : dir_(next_dir()) {}
   ~ChartFileCacheTest() override { fs::remove_all(dir_); }
 
+  // A folder of its own for each test.
+  static fs::path next_dir() {
+    static int counter = 0;
+    return fs::temp_directory_path() /
+           ("chart-cache-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  }
   std::unique_ptr<ChartFileCache> open(std::uint64_t bound) {
     return std::make_unique<ChartFileCache>(dir_, bound, rows_, [this] { return now_.load(); });
   }
@@ -81,7 +86,6 @@ class ChartFileCacheTest : public ::testing::Test {
     return out;
   }
 
-  static inline int counter_ = 0;
   fs::path dir_;
   MemoryRows rows_;
   std::atomic<std::int64_t> now_{1000};
