@@ -34,7 +34,8 @@ class StaticDirectory;
 }
 namespace crewdesk::charts {
 class ChartService;
-}
+class ChartCache;
+}  // namespace crewdesk::charts
 namespace crewdesk::web {
 class RegisterPage;
 }
@@ -93,6 +94,8 @@ struct Services {
   /// Chart lists, files, addresses and the chart cache (charts/chart_service.hpp); null when
   /// not assembled.
   charts::ChartService* chart_service = nullptr;
+  /// The same service as the chart cache's administration sees it (charts/chart_cache.hpp).
+  charts::ChartCache* chart_cache = nullptr;
   /// The registration page; null when this server does not offer it.
   web::RegisterPage* register_page = nullptr;
   /// The interface's web build and the update files; null when not assembled.

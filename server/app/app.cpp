@@ -125,11 +125,12 @@ Application::Application(Settings settings)
   services.airports = &p.navdata->airports();
   p.procedures = std::make_unique<store::SqliteProcedureStore>(p.store->pool());
   services.procedures = p.procedures.get();
-  // Chart files are drawn and kept on disk; a read-only server serves what the lists hold
-  // but cannot keep a file.
+  // Chart files are drawn into the data directory; a read-only server lists the charts, and
+  // a file it cannot keep is answered 503 with the reason logged.
   p.chart_rows = std::make_unique<store::SqliteChartStore>(p.store->pool());
   p.charts = api::make_chart_service(services, *p.chart_rows, secrets_.chart_signing_key);
   services.chart_service = p.charts.get();
+  services.chart_cache = p.charts.get();
   services.charts = p.charts.get();
   const auto& ws = settings_.weather;
   p.weather_reports = std::make_unique<store::SqliteWeatherReports>(p.store->pool());

@@ -246,8 +246,13 @@ std::shared_ptr<const AirportCharts> ChartService::build(const std::string& iden
       }
       const double lat = stored->lat.value_or(runways.empty() ? 0.0 : runways.front().lat);
       const double lon = stored->lon.value_or(runways.empty() ? 0.0 : runways.front().lon);
-      const auto navaids =
-          sources_.navaids ? sources_.navaids(lat, lon) : std::vector<ChartNavaid>{};
+      auto navaids = sources_.navaids ? sources_.navaids(lat, lon) : std::vector<ChartNavaid>{};
+      // The airport's own localizers, which its approaches are flown on.
+      for (const auto& ils : sources_.navdata.ils_by_airport(stored->ident)) {
+        char frequency[16];
+        std::snprintf(frequency, sizeof frequency, "%.2f", ils.frequency_mhz);
+        navaids.push_back({ils.ident, ils.name, ils.kind, frequency, ils.lat, ils.lon});
+      }
       for (auto& [which, group] : groups) {
         const std::string& kind = lists[static_cast<std::size_t>(which.first)].second;
         const std::string& id = which.second;
