@@ -9,7 +9,7 @@ namespace crewdesk::charts {
 namespace {
 
 constexpr std::string_view kBase32 = "abcdefghijklmnopqrstuvwxyz234567";
-constexpr std::size_t kMinIcaoChars = 3;
+constexpr std::size_t kMinIcaoChars = 1;
 constexpr std::size_t kMaxIcaoChars = 8;
 
 std::array<unsigned char, crypto_hash_sha256_BYTES> sha256(std::string_view bytes) {

@@ -20,13 +20,13 @@ constexpr std::string_view kPdf = "pdf";
 
 // Approach types by the identifier's first letter (ARINC 424 route type).
 std::string approach_type(char letter) {
-  static const std::map<char, std::string> kTypes = {
+  static const std::map<char, std::string> types = {
       {'B', "LOC BC"},  {'D', "VOR/DME"}, {'F', "FMS"}, {'G', "IGS"},   {'H', "RNP"},
       {'I', "ILS"},     {'J', "GLS"},     {'L', "LOC"}, {'N', "NDB"},   {'P', "GPS"},
       {'Q', "NDB/DME"}, {'R', "RNAV"},    {'S', "VOR"}, {'T', "TACAN"}, {'U', "SDF"},
       {'V', "VOR"},     {'W', "MLS"},     {'X', "LDA"}, {'Y', "MLS"},   {'Z', "MLS"}};
-  const auto it = kTypes.find(letter);
-  return it == kTypes.end() ? std::string("APPROACH") : it->second;
+  const auto it = types.find(letter);
+  return it == types.end() ? std::string("APPROACH") : it->second;
 }
 
 // "I05L" -> "ILS RWY 05L", "R23-Y" -> "RNAV Y RWY 23", "I05LZ" -> "ILS Z RWY 05L".

@@ -134,27 +134,27 @@ CheckedChart check_chart(const std::string& icao, const fs::path& file) {
                                   ? " (\"" + *parsed.duplicate_member + "\" is named twice)"
                                   : std::string()));
   const json& s = parsed.value;
-  static const std::set<std::string> kKnown = {"category", "name", "runways", "procedures",
-                                               "georeference"};
+  static const std::set<std::string> known_members = {"category", "name", "runways", "procedures",
+                                                      "georeference"};
   for (const auto& [key, value] : s.items()) {
-    if (!kKnown.contains(key))
+    if (!known_members.contains(key))
       throw std::runtime_error("its sidecar has an unknown member \"" + key + "\"");
   }
-  static const std::set<std::string> kCategories = {"APT", "SID", "STAR", "APP", "REF"};
+  static const std::set<std::string> categories = {"APT", "SID", "STAR", "APP", "REF"};
   const auto category = s.find("category");
   if (category == s.end() || !category->is_string() ||
-      !kCategories.contains(category->get<std::string>()))
+      !categories.contains(category->get<std::string>()))
     throw std::runtime_error("\"category\" must be APT, SID, STAR, APP or REF");
   const auto name = s.find("name");
   if (name == s.end() || !name->is_string() || name->get<std::string>().empty() ||
       name->get<std::string>().size() > kMaxNameChars || !plain_text(name->get<std::string>()))
     throw std::runtime_error("\"name\" must be a text of 1 to " + std::to_string(kMaxNameChars) +
                              " characters without control characters");
-  static const std::regex kRunway("^(RW)?[0-9]{1,2}[LRCB]?$", std::regex::icase);
-  static const std::regex kProcedure("^[A-Za-z0-9-]{1,16}$");
+  static const std::regex runway_form("^(RW)?[0-9]{1,2}[LRCB]?$", std::regex::icase);
+  static const std::regex procedure_form("^[A-Za-z0-9-]{1,16}$");
   CheckedChart c;
-  c.row.runways_json = json(read_list(s, "runways", kRunway, true)).dump();
-  c.row.procedures_json = json(read_list(s, "procedures", kProcedure, false)).dump();
+  c.row.runways_json = json(read_list(s, "runways", runway_form, true)).dump();
+  c.row.procedures_json = json(read_list(s, "procedures", procedure_form, false)).dump();
   if (const auto g = s.find("georeference"); g != s.end()) {
     if (pdf) throw std::runtime_error("a georeference is only taken for PNG files");
     c.row.georeference_json = read_georeference(*g).dump();
@@ -207,7 +207,7 @@ int import_charts(const Settings& s, const fs::path& dir) {
     throw std::runtime_error(dir.string() + " is not a folder" + kUnchanged);
   const auto main_store = open_store(s, 1);
   auto navdata = store::make_sqlite_navdata_store(main_store->pool());
-  static const std::regex kAirport("^[A-Z0-9]{4}$");
+  static const std::regex airport_form("^[A-Z0-9]{4}$");
 
   // Every file first, in a fixed order, so that positions and the report do not depend on
   // the order the file system lists them in.
@@ -219,7 +219,7 @@ int import_charts(const Settings& s, const fs::path& dir) {
     std::transform(icao.begin(), icao.end(), icao.begin(), [](char c) {
       return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
     });
-    if (!std::regex_match(icao, kAirport) && !navdata->airport_by_ident(icao)) {
+    if (!std::regex_match(icao, airport_form) && !navdata->airport_by_ident(icao)) {
       problems.push_back({folder.path().filename().string(),
                           "is neither an airport of the navigation data nor a four-letter code"});
       continue;
@@ -239,11 +239,15 @@ int import_charts(const Settings& s, const fs::path& dir) {
   ImportProgressBar view("Checking", false);
   std::vector<CheckedChart> charts;
   std::map<std::string, int> positions;
+  std::set<std::string> ids;
   for (std::size_t i = 0; i < files.size(); ++i) {
     const auto& [icao, path] = files[i];
     view.update(i, files.size(), path.string());
     try {
       auto c = check_chart(icao, path);
+      // Two folders of one airport (ZSAM and zsam) holding the same file.
+      if (!ids.insert(c.row.chart_id).second)
+        throw std::runtime_error("is the same chart as a file of another folder of " + icao);
       c.row.position = positions[icao]++;
       charts.push_back(std::move(c));
     } catch (const std::exception& e) {
