@@ -34,12 +34,14 @@ const formats = {
   sealingKey: /^[A-Za-z0-9+/]{43}=$/,
   sealingIv: /^[A-Za-z0-9+/]{22}==$/,
   tokenSigningKey: /^[A-Za-z0-9+/=]{44}$/,
+  chartSigningKey: /^[A-Za-z0-9+/=]{44}$/,
 };
 const want = {
   clientAccessKey: accessKey,
   sealingKey: () => b64(32),
   sealingIv: () => b64(16),
   tokenSigningKey: () => b64(32),
+  chartSigningKey: () => b64(32),
 };
 for (const [name, make] of Object.entries(want)) {
   if (typeof next[name] !== 'string' || !formats[name].test(next[name])) next[name] = make();

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "api/api.hpp"
+#include "navdata/dataset.hpp"
+#include "procedures/procedure_data.hpp"
 
 namespace crewdesk::api {
 
@@ -23,6 +25,23 @@ void register_source_routes(ApiRoutes& routes);
 void register_airport_routes(ApiRoutes& routes);
 /// "/airport/{airport_icao}/procedures": the procedure catalogue by runway (api/procedures.cpp).
 void register_procedure_routes(ApiRoutes& routes);
+/// "/charts/...": chart lists, file addresses, georeferences (api/charts.cpp), and the signed
+/// chart file addresses outside the base path.
+void register_chart_routes(ApiRoutes& routes);
+void register_chart_file_routes(Routes& routes);
+
+/// An airport's whole procedure catalogue, as the procedure route answers it.
+struct AirportCatalogue {
+  nlohmann::json data;
+  /// The procedures are generated samples.
+  bool generated = false;
+  /// The import the procedures come from (empty when generated).
+  procedures::ProcedureSource source;
+};
+/// The catalogue of `airport` (imported procedures, else samples when they are offered);
+/// nullopt without navigation data.
+std::optional<AirportCatalogue> airport_catalogue(const Services& services,
+                                                  const navdata::StoredAirport& airport);
 void register_search_routes(ApiRoutes& routes);
 void register_map_search_routes(ApiRoutes& routes);
 

@@ -34,6 +34,9 @@ enum class Message {
   sign_in_queue_full,  // the password hashing queue is full
   misdirected_host,
   procedure_type_invalid,  // {{value}}: the type asked for
+  chart_not_found,         // {{value}}: the chart id asked for
+  chart_address_invalid,   // a chart file address that is forged, altered or expired
+  chart_unavailable,       // a chart whose file cannot be drawn or read now
   operator_required,
   charts_unavailable,
   chart_airport_unknown,  // {{value}}: the ICAO code

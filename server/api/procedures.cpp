@@ -56,17 +56,18 @@ procedures::LatLon landing_threshold(const navdata::StoredRunway& r) {
   return procedures::offset_position(end, *r.true_bearing, *r.displaced_threshold_ft / kFeetPerNm);
 }
 
-double magnetic_declination_now(const Call& call, procedures::LatLon at) {
+double magnetic_declination_now(const Services& services, procedures::LatLon at) {
   using namespace std::chrono;
   const auto& model = navdata::MagneticModel::builtin();
-  const auto day = floor<days>(sys_time<milliseconds>(milliseconds(call.services.clock.now_ms())));
+  const auto day = floor<days>(sys_time<milliseconds>(milliseconds(services.clock.now_ms())));
   return model.field(at.lat, at.lon, 0.0, model.clamp_year(navdata::decimal_year(day)))
       .declination_deg;
 }
 
 // The runway ends of the navigation data, with the threshold elevations a procedure file
 // gives, and the runways only the procedure file has after them.
-std::vector<CatalogueRunway> catalogue_runways(const Call& call, const navdata::StoredAirport& a,
+std::vector<CatalogueRunway> catalogue_runways(const Services& services,
+                                               const navdata::StoredAirport& a,
                                                const std::vector<navdata::StoredRunway>& runways,
                                                const AirportProcedures* imported) {
   std::vector<CatalogueRunway> out;
@@ -90,8 +91,8 @@ std::vector<CatalogueRunway> catalogue_runways(const Call& call, const navdata::
     if (known) continue;
     CatalogueRunway c{p.ident, p.threshold, std::nullopt, std::nullopt, std::nullopt};
     if (p.threshold_elevation_ft) c.threshold_elevation_ft = *p.threshold_elevation_ft;
-    c.magnetic_declination =
-        airport_declination ? *airport_declination : magnetic_declination_now(call, p.threshold);
+    c.magnetic_declination = airport_declination ? *airport_declination
+                                                 : magnetic_declination_now(services, p.threshold);
     if (p.bearing)
       c.true_bearing = p.bearing_true
                            ? *p.bearing
@@ -141,6 +142,35 @@ AirportProcedures sample_procedures(const search::SearchIndex& index, const std:
   return procedures::generate_sample_procedures(icao, centre, ends, nearby_fixes(index, centre));
 }
 
+// The catalogue of one airport as JSON text, and whether its procedures are generated samples.
+struct CatalogueText {
+  std::string text;
+  bool generated = false;
+};
+
+CatalogueText catalogue_text(const Services& services, const search::SearchIndex& index,
+                             const navdata::StoredAirport& airport, bool has_imports,
+                             CatalogueType type) {
+  auto& nav = *services.navdata;
+  store::ProcedureStore* imports = services.procedures;
+  const std::string icao = airport.icao_code.empty() ? airport.ident : airport.icao_code;
+  const auto stored = nav.store.runways(airport.id);
+  std::optional<AirportProcedures> imported;
+  if (has_imports) {
+    imported = imports->airport_procedures(airport.ident);
+    if (!imported && icao != airport.ident) imported = imports->airport_procedures(icao);
+  }
+  auto runways = catalogue_runways(services, airport, stored, imported ? &*imported : nullptr);
+  bool generated = false;
+  if (!imported && services.settings.procedures.generate_samples) {
+    imported = sample_procedures(index, icao, airport, runways, stored);
+    generated = true;
+  }
+  return {procedures::catalogue_json(icao, runways, imported ? &*imported : nullptr, type,
+                                     declination_of(runways)),
+          generated};
+}
+
 // The whole envelope once, gzipped once, with a strong ETag of its bytes (FNV-1a), so that
 // each request is answered from the kept bytes without a copy of its own.
 procedures::CatalogueAnswer envelope_answer(const std::string& data_json) {
@@ -177,7 +207,6 @@ ApiResponse airport_procedures(Call& call, procedures::CatalogueCache& cache) {
   const auto index = nav.search.index();
   const navdata::StoredAirport* airport = index->airport_by_ident(ident);
   if (airport == nullptr) throw not_found(message(lang, Message::airport_not_found, ident));
-  const std::string icao = airport->icao_code.empty() ? airport->ident : airport->icao_code;
 
   store::ProcedureStore* imports = call.services.procedures;
   const auto dataset = imports != nullptr ? imports->procedure_dataset() : std::nullopt;
@@ -190,22 +219,27 @@ ApiResponse airport_procedures(Call& call, procedures::CatalogueCache& cache) {
            std::to_string(dataset->imported_at) + '|' + std::to_string(dataset->legs);
   }
   const auto build = [&]() {
-    const auto stored = nav.store.runways(airport->id);
-    std::optional<AirportProcedures> imported;
-    if (dataset) {
-      imported = imports->airport_procedures(airport->ident);
-      if (!imported && icao != airport->ident) imported = imports->airport_procedures(icao);
-    }
-    auto runways = catalogue_runways(call, *airport, stored, imported ? &*imported : nullptr);
-    if (!imported && call.services.settings.procedures.generate_samples)
-      imported = sample_procedures(*index, icao, *airport, runways, stored);
-    return envelope_answer(procedures::catalogue_json(
-        icao, runways, imported ? &*imported : nullptr, *type, declination_of(runways)));
+    return envelope_answer(
+        catalogue_text(call.services, *index, *airport, dataset.has_value(), *type).text);
   };
   return answer(call, *cache.get_or_build(key, build));
 }
 
 }  // namespace
+
+std::optional<AirportCatalogue> airport_catalogue(const Services& services,
+                                                  const navdata::StoredAirport& airport) {
+  if (services.navdata == nullptr) return std::nullopt;
+  const auto index = services.navdata->search.index();
+  const auto dataset =
+      services.procedures != nullptr ? services.procedures->procedure_dataset() : std::nullopt;
+  auto made = catalogue_text(services, *index, airport, dataset.has_value(), CatalogueType::all);
+  AirportCatalogue out;
+  out.data = nlohmann::json::parse(made.text);
+  out.generated = made.generated;
+  if (dataset && !made.generated) out.source = dataset->source;
+  return out;
+}
 
 void register_procedure_routes(ApiRoutes& routes) {
   auto cache = std::make_shared<procedures::CatalogueCache>();

@@ -33,6 +33,7 @@ namespace crewdesk::http {
 class StaticDirectory;
 }
 namespace crewdesk::charts {
+class ChartService;
 class ChartCache;
 class FetchTasks;
 class ProviderTokens;
@@ -92,9 +93,13 @@ struct Services {
   atc::SectorCatalogue* sectors = nullptr;
   /// Imported instrument procedures (store/procedure_store.hpp); null when not assembled.
   store::ProcedureStore* procedures = nullptr;
-  /// The chart file cache and the fetch tasks over it (api/chart_cache.cpp); null when charts
-  /// are not assembled.
+  /// Chart lists, files, addresses and the chart cache (charts/chart_service.hpp); null when
+  /// not assembled.
+  charts::ChartService* chart_service = nullptr;
+  /// The same service as the chart cache's administration sees it (charts/chart_cache.hpp).
   charts::ChartCache* chart_cache = nullptr;
+  /// The fetch tasks over the chart cache (api/chart_cache.cpp); null when charts are not
+  /// assembled.
   charts::FetchTasks* fetch_tasks = nullptr;
   /// The chart provider's tokens that operators store; null when not assembled.
   charts::ProviderTokens* provider_tokens = nullptr;

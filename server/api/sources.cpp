@@ -2,6 +2,7 @@
 // how its data comes (imported, live, simulated) and which edition it is.
 #include "api/groups.hpp"
 #include "api/navdata_records.hpp"
+#include "charts/chart_service.hpp"
 #include "map/basemap/shoreline.hpp"
 #include "map/map_services.hpp"
 #include "store/data_sources_store.hpp"
@@ -60,6 +61,12 @@ ApiResponse data_sources(Call& call) {
     // The procedures of an import: a published file (its own name and cycle), never made up.
     if (const auto p = call.services.procedures->procedure_dataset())
       list.push_back(source("procedures", p->source.name, "imported", nullptr, p->source.cycle));
+  }
+  if (call.services.chart_service != nullptr) {
+    // Imported chart files, named by the folder they came from (a name, shown as it stands
+    // in every language); the generated charts are drawn from the data listed here already.
+    if (const auto c = call.services.chart_service->import_summary())
+      list.push_back(source("charts", c->source, "imported", nullptr, ""));
   }
   if (call.services.map != nullptr) {
     // The stored version describes the conversion (packages, scales, revision) for the

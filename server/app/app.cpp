@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "api/charts.hpp"
 #include "api/endpoint.hpp"
 #include "api/navdata_records.hpp"
 #include "api/weather.hpp"
@@ -23,6 +24,7 @@
 #include "map/basemap/basemap_import.hpp"
 #include "map/map_services.hpp"
 #include "store/navdata_store.hpp"
+#include "store/sqlite_chart_store.hpp"
 #include "store/sqlite_procedure_store.hpp"
 #include "store/sqlite_store.hpp"
 #include "store/weather_store.hpp"
@@ -70,6 +72,8 @@ struct Application::Parts {
   std::unique_ptr<api::Services> services;
   std::unique_ptr<api::NavdataComponent> navdata;
   std::unique_ptr<store::SqliteProcedureStore> procedures;
+  std::unique_ptr<store::SqliteChartStore> chart_rows;
+  std::unique_ptr<charts::ChartService> charts;
   std::unique_ptr<store::SqliteWeatherReports> weather_reports;
   std::unique_ptr<weather::LiveSource> weather_live;
   std::unique_ptr<weather::StationLocator> weather_stations;
@@ -126,6 +130,13 @@ Application::Application(Settings settings)
   services.airports = &p.navdata->airports();
   p.procedures = std::make_unique<store::SqliteProcedureStore>(p.store->pool());
   services.procedures = p.procedures.get();
+  // Chart files are drawn into the data directory; a read-only server lists the charts, and
+  // a file it cannot keep is answered 503 with the reason logged.
+  p.chart_rows = std::make_unique<store::SqliteChartStore>(p.store->pool());
+  p.charts = api::make_chart_service(services, *p.chart_rows, secrets_.chart_signing_key);
+  services.chart_service = p.charts.get();
+  services.chart_cache = p.charts.get();
+  services.charts = p.charts.get();
   const auto& ws = settings_.weather;
   p.weather_reports = std::make_unique<store::SqliteWeatherReports>(p.store->pool());
   if (!ws.live_base_url.empty())
@@ -160,13 +171,13 @@ Application::Application(Settings settings)
   // The fetch tasks work through the chart service's cache; without one the cache operations
   // answer that charts are not available.
   if (services.chart_cache) {
-    const auto& cf = settings_.chart_fetch;
+    const auto& cf = settings_.charts;
     p.fetch_tasks = std::make_unique<charts::FetchTasks>(
         *services.chart_cache, charts::FetchTaskLimits{.workers = cf.fetch_workers},
         [this] { return clock_.now_s(); });
     services.fetch_tasks = p.fetch_tasks.get();
   }
-  if (!settings_.chart_fetch.provider_base_url.empty())
+  if (!settings_.charts.provider_base_url.empty())
     log::warn("setting_ignored",
               {{"setting", "charts.provider.base_url"},
                {"reason", "this build draws charts from its own data and downloads none"}});

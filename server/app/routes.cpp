@@ -18,6 +18,7 @@ api::Routes build_routes(const Settings& settings) {
   api::register_source_routes(api);
   api::register_airport_routes(api);
   api::register_procedure_routes(api);
+  api::register_chart_routes(api);
   api::register_search_routes(api);
   api::register_map_search_routes(api);
   api::register_map_routes(api);
@@ -25,6 +26,7 @@ api::Routes build_routes(const Settings& settings) {
   if (settings.bench_ceiling) api::register_bench_routes(api);
 
   api::register_navdata_service_routes(routes);
+  api::register_chart_file_routes(routes);
   map::register_tile_routes(routes);
   map::register_glyph_routes(routes);
   web::register_registration_routes(routes);

@@ -32,6 +32,9 @@ void register_import_airports_command(CLI::App& app, Runner& run);
 /// `import arinc424 FILE` and `import cifp DIR` (instrument procedures).
 void register_import_procedures_command(CLI::App& app, Runner& run);
 
+/// `import charts DIR` (imported chart files with their sidecars).
+void register_import_charts_command(CLI::App& app, Runner& run);
+
 /// `import weather FILE... --data DIR` (METAR/TAF report files).
 void register_import_weather_command(CLI::App& app, Runner& run);
 

@@ -11,6 +11,7 @@ const std::vector<Registrar>& commands() {
       register_import_map_commands,
       register_import_airports_command,
       register_import_procedures_command,
+      register_import_charts_command,
   };
   return list;
 }

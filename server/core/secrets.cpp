@@ -62,6 +62,7 @@ const std::vector<Member>& members() {
       {"sealingKey", std::regex("^[A-Za-z0-9+/]{43}=$"), 32, [] { return random_b64(32); }},
       {"sealingIv", std::regex("^[A-Za-z0-9+/]{22}==$"), 16, [] { return random_b64(16); }},
       {"tokenSigningKey", std::regex("^[A-Za-z0-9+/=]{44}$"), 32, [] { return random_b64(32); }},
+      {"chartSigningKey", std::regex("^[A-Za-z0-9+/=]{44}$"), 32, [] { return random_b64(32); }},
   };
   return m;
 }
@@ -148,6 +149,7 @@ SecretsLoad load_or_create_secrets(const fs::path& file) {
   s.sealing_key_b64 = doc["sealingKey"].get<std::string>();
   s.sealing_iv_b64 = doc["sealingIv"].get<std::string>();
   s.token_signing_key = *decode_b64(doc["tokenSigningKey"].get<std::string>(), 32);
+  s.chart_signing_key = *decode_b64(doc["chartSigningKey"].get<std::string>(), 32);
   return result;
 }
 

@@ -1,5 +1,6 @@
 // Per-install secrets: the client access key, the sealing key and vector, the token
-// signing key. Read from (and on first start generated into) a mode-0600 JSON file.
+// signing key, the chart address signing key. Read from (and on first start generated into) a
+// mode-0600 JSON file.
 #pragma once
 
 #include <filesystem>
@@ -14,6 +15,8 @@ struct Secrets {
   std::string sealing_key_b64;
   std::string sealing_iv_b64;
   std::vector<unsigned char> token_signing_key;
+  /// Signs the temporary chart file addresses.
+  std::vector<unsigned char> chart_signing_key;
 };
 
 /// A secrets file that cannot be read, parsed or written.

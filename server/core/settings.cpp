@@ -28,6 +28,12 @@ namespace {
 constexpr std::uint64_t kMaxThreads = 1024;
 /// The most fetch task threads a settings file may ask for.
 constexpr std::uint64_t kMaxFetchWorkers = 64;
+/// A signed chart address lives at least a minute (a slow viewer must still load it) and at
+/// most a day (an address that leaked stops working).
+constexpr std::uint64_t kMinChartUrlTtlS = 60;
+constexpr std::uint64_t kMaxChartUrlTtlS = 86'400;
+/// The chart cache holds at least one large chart file.
+constexpr std::uint64_t kMinChartCacheBytes = std::uint64_t{16} << 20;
 
 bool all_digits(std::string_view s) {
   return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
@@ -262,9 +268,15 @@ void apply(Settings& s, const json& doc, const fs::path& base) {
   });
   r.on("charts", [&](const json& v, const std::string& n) {
     ObjectReader c(v, n);
+    c.on("url_ttl_s", [&](const json& x, const std::string& m) {
+      s.charts.url_ttl = std::chrono::seconds(read_uint(x, m, kMinChartUrlTtlS, kMaxChartUrlTtlS));
+    });
+    c.on("cache_bytes", [&](const json& x, const std::string& m) {
+      s.charts.cache_bytes = read_uint(x, m, kMinChartCacheBytes, std::uint64_t{1} << 44);
+    });
     // Fetch tasks and the provider.
     c.on("fetch_workers", [&](const json& x, const std::string& m) {
-      s.chart_fetch.fetch_workers = static_cast<unsigned>(read_uint(x, m, 1, kMaxFetchWorkers));
+      s.charts.fetch_workers = static_cast<unsigned>(read_uint(x, m, 1, kMaxFetchWorkers));
     });
     c.on("provider", [&](const json& x, const std::string& m) {
       ObjectReader p(x, m);
@@ -272,7 +284,7 @@ void apply(Settings& s, const json& doc, const fs::path& base) {
         auto url = read_string(y, k);
         if (!url.empty() && !url.starts_with("https://") && !url.starts_with("http://"))
           throw SettingsError("setting \"" + k + "\" must be empty or an http(s):// address");
-        s.chart_fetch.provider_base_url = std::move(url);
+        s.charts.provider_base_url = std::move(url);
       });
       p.finish();
     });

@@ -90,8 +90,12 @@ struct ProcedureSettings {
   bool generate_samples = true;
 };
 
-/// The chart cache's fetch tasks and the chart provider they would download from.
-struct ChartFetchSettings {
+/// Charts drawn or imported by the server and the addresses their files are served at.
+struct ChartSettings {
+  /// Lifetime of a signed chart file address.
+  std::chrono::seconds url_ttl{600};
+  /// Bytes the chart files kept on disk may take; the least recently used go first.
+  std::uint64_t cache_bytes = std::uint64_t{512} << 20;
   /// Threads that run fetch tasks (of their own, beside the worker pool).
   unsigned fetch_workers = 2;
   /// The chart provider's service; empty: none (charts are drawn from the server's data).
@@ -136,8 +140,8 @@ struct Settings {
   map::MapSettings map;
   /// Instrument procedures.
   ProcedureSettings procedures;
-  /// Fetch tasks and the chart provider (`charts.fetch_workers`, `charts.provider.*`).
-  ChartFetchSettings chart_fetch;
+  /// Chart files and their addresses.
+  ChartSettings charts;
 
   /// True when TLS certificate and key are both set.
   bool tls_enabled() const { return !tls_certificate.empty() && !tls_private_key.empty(); }

@@ -1,5 +1,6 @@
 #include "store/migrations.hpp"
 
+#include "store/chart_migrations.hpp"
 #include "store/map_migrations.hpp"
 #include "store/navdata_migrations.hpp"
 #include "store/procedure_migrations.hpp"
@@ -121,6 +122,7 @@ const std::vector<Migration>& migrations() {
     l.push_back({7, "airport enrichment", kAirportEnrichmentSql});
     l.push_back({8, "map shoreline", kMapShorelineSql});
     l.push_back({9, "instrument procedures", kProceduresSql});
+    l.push_back({10, "charts", kChartsSql});
     l.push_back({11, "user roles", kUserRoles});
     return l;
   }();

@@ -85,13 +85,13 @@ TEST(SettingsFile, RefusesUnknownKeysAndWrongTypesByName) {
 
 TEST(SettingsFile, ChartFetchTasksHaveTwoWorkersAndNoProviderUnlessSet) {
   Settings s;
-  EXPECT_EQ(s.chart_fetch.fetch_workers, 2u);
-  EXPECT_TRUE(s.chart_fetch.provider_base_url.empty());
+  EXPECT_EQ(s.charts.fetch_workers, 2u);
+  EXPECT_TRUE(s.charts.provider_base_url.empty());
   apply_settings_json(
       s,
       {{"charts", {{"fetch_workers", 4}, {"provider", {{"base_url", "https://charts.example"}}}}}});
-  EXPECT_EQ(s.chart_fetch.fetch_workers, 4u);
-  EXPECT_EQ(s.chart_fetch.provider_base_url, "https://charts.example");
+  EXPECT_EQ(s.charts.fetch_workers, 4u);
+  EXPECT_EQ(s.charts.provider_base_url, "https://charts.example");
 }
 
 TEST(SettingsFile, ReadsValuesAndResolvesPathsAgainstItsFolder) {

@@ -49,6 +49,12 @@ struct Console {
     s.chart_cache = &cache;
     s.fetch_tasks = tasks.get();
   }
+  // As a server assembled without charts answers.
+  void without_charts() {
+    auto& s = server.app().services();
+    s.chart_cache = nullptr;
+    s.fetch_tasks = nullptr;
+  }
   HttpResult call(const std::string& method, const std::string& path, const std::string& token,
                   const std::string& body = "", const std::string& language = "en-US") {
     Headers h = token.empty() ? server.client_headers() : server.bearer(token);
@@ -132,6 +138,7 @@ TEST(ChartCacheAccess, EveryRouteNeedsALiveOperator) {
 
 TEST(ChartCacheAccess, WithoutAChartServiceTheCacheIsUnavailableAndTokensStillWork) {
   Console t;
+  t.without_charts();
   for (const auto& [method, path] :
        std::vector<std::pair<std::string, std::string>>{{"GET", "/airports"},
                                                         {"GET", "/airports/KXAA"},
