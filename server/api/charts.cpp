@@ -86,16 +86,6 @@ ApiResponse chart_detail(Call& call) {
   return ok(charts::chart_record_json(*require_chart(call, service).record));
 }
 
-// The server's own address for absolute URLs, as the style and TileJSON build theirs.
-std::string base_url(const Call& call) {
-  const std::string_view host = call.request.header("host");
-  if (call.services.map != nullptr) return call.services.map->base_url(host);
-  const auto& s = call.services.settings;
-  const auto& l = s.listen;
-  const std::string h = l.host == "0.0.0.0" ? "127.0.0.1" : (l.host == "::" ? "::1" : l.host);
-  return (s.tls_enabled() ? "https://" : "http://") + ListenAddress{h, l.port}.to_string();
-}
-
 ApiResponse chart_address(Call& call, bool vector) {
   auto& service = charts_of(call);
   const auto chart = require_chart(call, service);
@@ -111,8 +101,10 @@ ApiResponse chart_address(Call& call, bool vector) {
   }
   const auto ttl = call.services.settings.charts.url_ttl.count();
   const std::int64_t expires = call.services.clock.now_s() + ttl;
+  // Root-relative: the client resolves it against the address it reaches this server by, so it
+  // is the back-end's own origin by construction, behind a proxy or a port forward too.
   const std::string path = service.signer().sign({chart.record->chart_id, format, expires});
-  return ok({{"url", base_url(call) + path}, {"expire_in", ttl}, {"type", file.content_type}});
+  return ok({{"url", path}, {"expire_in", ttl}, {"type", file.content_type}});
 }
 
 ApiResponse chart_geo(Call& call) {

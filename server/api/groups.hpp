@@ -31,6 +31,7 @@ void register_chart_routes(ApiRoutes& routes);
 void register_chart_file_routes(Routes& routes);
 
 /// An airport's whole procedure catalogue, as the procedure route answers it.
+// NOLINTNEXTLINE(bugprone-exception-escape): json's noexcept move throws only on a dead path
 struct AirportCatalogue {
   nlohmann::json data;
   /// The procedures are generated samples.

@@ -43,6 +43,7 @@ inline constexpr std::chrono::milliseconds kRevisionRecheck{1000};
 inline constexpr std::string_view kDrawingRevision = "1";
 
 /// An airport's procedure catalogue as the procedure route answers it (type ALL).
+// NOLINTNEXTLINE(bugprone-exception-escape): json's noexcept move throws only on a dead path
 struct ProcedureCatalogue {
   nlohmann::json data;  ///< `airport_icao` and `runways`
   /// What it was made from, for the chart ids ("cifp|2513|<import time>", "samples|<data set>").

@@ -25,6 +25,7 @@ struct ChartNavaid {
 /// One runway's use of the procedure: the catalogue's runway entry (threshold, runway
 /// metadata) and the procedure object under it (transitions, and for departures
 /// compiled_legs), exactly as the catalogue answer holds them.
+// NOLINTNEXTLINE(bugprone-exception-escape): json's noexcept move throws only on a dead path
 struct ProcedureChartRunway {
   std::string runway_key;  ///< "RW05L"
   nlohmann::json runway_entry;

@@ -87,9 +87,9 @@ class ChartsApi : public ImportedServerTest {
     const json body = get_api((vector ? "/charts/image/" : "/charts/jeppesen/image/") + chart_id);
     EXPECT_EQ(status_, 200) << body.dump();
     const std::string url = body["data"]["url"];
-    const std::string origin = "http://127.0.0.1:" + std::to_string(server_->port());
-    EXPECT_TRUE(url.starts_with(origin + "/charts/file/")) << url;
-    return url.substr(origin.size());
+    // Root-relative, so the client resolves it against the server's own address.
+    EXPECT_TRUE(url.starts_with("/charts/file/")) << url;
+    return url;
   }
   charts::ChartService& service() { return *server_->app().services().chart_service; }
 
