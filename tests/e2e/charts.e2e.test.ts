@@ -86,7 +86,7 @@ describe('charts drawn and served by the real server', () => {
     // The drawn diagram, labelled as generated.
     await expect(names(tab)).resolves.toEqual(['ZSAM AIRPORT DIAGRAM']);
     await tab.locator('[data-nv-chart-generated]').first().waitFor();
-    let viewport = await openImage(page, tab, 'ZSAM AIRPORT DIAGRAM');
+    const viewport = await openImage(page, tab, 'ZSAM AIRPORT DIAGRAM');
     const contain = await scaleOf(viewport);
     for (let i = 0; i < 2; i += 1) await page.locator('[data-nv-chart-tool="zoomIn"]').click();
     expect(await scaleOf(viewport)).toBeCloseTo(contain * 1.14 ** 2, 3);
@@ -104,7 +104,7 @@ describe('charts drawn and served by the real server', () => {
     expect(departures.length).toBeGreaterThan(0);
     expect(departures.every((name) => /DEPARTURE \(RWY /.test(name))).toBe(true);
     const departure = departures[0] ?? '';
-    viewport = await openImage(page, tab, departure);
+    await openImage(page, tab, departure);
     // Its georeference reached the viewer.
     await waitForCondition('the georeference request', () => server.requests().some((request) => request.path.includes('/charts/jeppesen/geo/ZSAM/coordinate/') && request.status === 200));
     await settled(page.locator('[data-nv-chart-viewer]'));
