@@ -152,6 +152,29 @@ describe('charts drawn and served by the real server', () => {
     await context.close();
   });
 
+  it('covers the airport sheet on a phone, with a working toolbar', { timeout: 180_000 }, async () => {
+    const { context, page } = await openAppPage(browser, server, { viewport: { width: 390, height: 844 }, hasTouch: true });
+    await page.evaluate(() => localStorage.setItem('app:locale:v1', 'ja-JP'));
+    await page.reload();
+    await signIn(page, server.account);
+    await page.locator('[data-nv-mobile-nav] [data-nv-nav-item="airports"]').click();
+    const sheet = page.locator('[data-nv-floating-panel="airportMobilePanel"]');
+    await sheet.locator('[data-nv-airport-search-input]').fill('ZSAM');
+    await sheet.locator('[data-nv-airport-card="result"][data-nv-icao="ZSAM"]').click();
+    await sheet.locator('[data-nv-airport-detail="ZSAM"] [data-nv-tab="charts"]').click();
+    const tab = sheet.locator('[data-nv-charts-tab]');
+    await tab.locator('[data-nv-chart-item]').first().waitFor();
+    const viewport = await openImage(page, tab, 'ZSAM AIRPORT DIAGRAM');
+    const contain = await scaleOf(viewport);
+    // The sheet stays open under the viewer; a touch on the toolbar reaches the toolbar.
+    await page.locator('[data-nv-chart-tool="zoomIn"]').tap();
+    expect(await scaleOf(viewport)).toBeCloseTo(contain * 1.14, 3);
+    await page.screenshot({ path: await screenshotPath('charts-real-diagram-phone-ja-JP') });
+    await page.locator('[data-nv-chart-close]').tap();
+    await page.locator('[data-nv-chart-viewer]').waitFor({ state: 'detached' });
+    await context.close();
+  });
+
   it('lets an operator fill an airport cache from the console and refuses a pilot', { timeout: 180_000 }, async () => {
     const operator = server.operator;
     if (!operator) throw new Error('the server has no operator account');
