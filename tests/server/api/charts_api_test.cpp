@@ -86,7 +86,7 @@ class ChartsApi : public ImportedServerTest {
   std::string signed_path(const std::string& chart_id, bool vector = false) {
     const json body = get_api((vector ? "/charts/image/" : "/charts/jeppesen/image/") + chart_id);
     EXPECT_EQ(status_, 200) << body.dump();
-    const std::string url = body["data"]["url"];
+    std::string url = body["data"]["url"];
     // Root-relative, so the client resolves it against the server's own address.
     EXPECT_TRUE(url.starts_with("/charts/file/")) << url;
     return url;
