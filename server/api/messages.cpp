@@ -1,12 +1,15 @@
 #include "api/messages.hpp"
 
 #include <array>
+#include <cstddef>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace crewdesk::api {
 namespace {
 
-constexpr std::size_t kCount = static_cast<std::size_t>(Message::provider_tokens_unreadable) + 1;
+constexpr std::size_t kCount = static_cast<std::size_t>(Message::route_airway_one_way) + 1;
 using Table = std::array<std::string_view, kCount>;
 
 constexpr Table kEn = {
@@ -43,6 +46,17 @@ constexpr Table kEn = {
     "no chart provider token {{value}}",
     "no chart provider token is in effect",
     "the chart provider tokens cannot be read on this server",
+    "the route needs a departure and a destination airport",
+    "the departure \"{{value}}\" (token {{position}}) is not an airport in the navigation data",
+    "the destination \"{{value}}\" (token {{position}}) is not an airport in the navigation data",
+    "unknown route element \"{{value}}\" (token {{position}})",
+    "procedure \"{{value}}\" (token {{position}}) does not serve that runway or transition at "
+    "{{related}}",
+    "airway \"{{value}}\" (token {{position}}) has no fix before it to join it at",
+    "airway \"{{value}}\" (token {{position}}) does not pass {{related}}",
+    "airway \"{{value}}\" (token {{position}}) has no fix after it to leave it at",
+    "\"{{value}}\" (token {{position}}) is not on airway {{related}}",
+    "airway \"{{value}}\" (token {{position}}) is one-way and cannot be flown towards {{related}}",
 };
 
 constexpr Table kZh = {
@@ -79,6 +93,16 @@ constexpr Table kZh = {
     "没有编号为 {{value}} 的航图供应商令牌",
     "当前没有生效的航图供应商令牌",
     "此服务器无法读取航图供应商令牌",
+    "航路需要起飞机场和目的地机场",
+    "起飞机场“{{value}}”（第 {{position}} 项）不在导航数据中",
+    "目的地机场“{{value}}”（第 {{position}} 项）不在导航数据中",
+    "无法识别的航路元素“{{value}}”（第 {{position}} 项）",
+    "程序“{{value}}”（第 {{position}} 项）在 {{related}} 不适用于所写的跑道或过渡",
+    "航路“{{value}}”（第 {{position}} 项）前面没有可加入的定位点",
+    "航路“{{value}}”（第 {{position}} 项）不经过 {{related}}",
+    "航路“{{value}}”（第 {{position}} 项）后面没有可脱离的定位点",
+    "“{{value}}”（第 {{position}} 项）不在航路 {{related}} 上",
+    "航路“{{value}}”（第 {{position}} 项）为单向航路，不能飞向 {{related}}",
 };
 
 constexpr Table kJa = {
@@ -115,6 +139,17 @@ constexpr Table kJa = {
     "チャートプロバイダーのトークン {{value}} は見つかりません",
     "有効なチャートプロバイダーのトークンがありません",
     "このサーバーではチャートプロバイダーのトークンを読み込めません",
+    "ルートには出発空港と到着空港が必要です",
+    "出発空港「{{value}}」（{{position}} 番目）は航法データにありません",
+    "到着空港「{{value}}」（{{position}} 番目）は航法データにありません",
+    "ルート要素「{{value}}」（{{position}} 番目）を認識できません",
+    "手順「{{value}}」（{{position}} 番目）は {{related}} "
+    "の指定された滑走路またはトランジションに対応していません",
+    "エアウェイ「{{value}}」（{{position}} 番目）の前に合流するフィックスがありません",
+    "エアウェイ「{{value}}」（{{position}} 番目）は {{related}} を通りません",
+    "エアウェイ「{{value}}」（{{position}} 番目）の後に離脱するフィックスがありません",
+    "「{{value}}」（{{position}} 番目）はエアウェイ {{related}} 上にありません",
+    "エアウェイ「{{value}}」（{{position}} 番目）は一方通行のため {{related}} へは飛行できません",
 };
 
 }  // namespace
@@ -125,6 +160,21 @@ std::string message(Lang lang, Message m, std::string_view value) {
   constexpr std::string_view kPlaceholder = "{{value}}";
   if (auto at = text.find(kPlaceholder); at != std::string::npos)
     text.replace(at, kPlaceholder.size(), value);
+  return text;
+}
+
+std::string message(Lang lang, Message m, std::string_view value, std::size_t position,
+                    std::string_view related) {
+  // The token goes in last, so that text in it is never taken for a placeholder.
+  constexpr std::string_view kValue = "{{value}}";
+  std::string text = message(lang, m, kValue);
+  for (const auto& [placeholder, with] :
+       {std::pair<std::string_view, std::string>{"{{position}}", std::to_string(position)},
+        std::pair<std::string_view, std::string>{"{{related}}", std::string(related)},
+        std::pair<std::string_view, std::string>{kValue, std::string(value)}}) {
+    if (auto at = text.find(placeholder); at != std::string::npos)
+      text.replace(at, placeholder.size(), with);
+  }
   return text;
 }
 

@@ -4,6 +4,7 @@
 // stand (an unknown procedure type) are here.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -45,10 +46,25 @@ enum class Message {
   provider_token_not_found,  // {{value}}: the token's pk_id
   provider_token_none_effective,
   provider_tokens_unreadable,
+  // The route text's problems: {{value}} is the token, {{position}} its place in the route,
+  // {{related}} the airway or fix it concerns.
+  route_too_short,
+  route_departure_unknown,
+  route_destination_unknown,
+  route_token_unknown,
+  route_procedure_part,
+  route_airway_no_entry,
+  route_airway_not_at_fix,
+  route_airway_no_exit,
+  route_exit_not_on_airway,
+  route_airway_one_way,
 };
 
 /// The text of `m` in `lang`, with "{{value}}" replaced by `value`.
 std::string message(Lang lang, Message m, std::string_view value = {});
+/// The text of `m` in `lang` with "{{value}}", "{{position}}" and "{{related}}" replaced.
+std::string message(Lang lang, Message m, std::string_view value, std::size_t position,
+                    std::string_view related);
 /// The same with a number for "{{value}}".
 std::string message(Lang lang, Message m, long long value);
 
