@@ -216,7 +216,7 @@ TEST_F(RouteParseApi, ErrorsInTheClientsLanguage) {
   };
   const std::vector<Case> cases = {
       {"en-US", "unknown route element \"QQQQQ\" (token 3)"},
-      {"zh-CN", "无法识别的航路元素“QQQQQ”（第 3 项）"},
+      {"zh-CN", "无法识别的航线元素“QQQQQ”（第 3 项）"},
       {"ja-JP,ja;q=0.9", "ルート要素「QQQQQ」（3 番目）を認識できません"},
   };
   for (const auto& c : cases) {
