@@ -186,6 +186,8 @@ TEST_F(RouteParseApi, InvalidRoutesNameTheToken) {
   const std::vector<Case> cases = {
       {"ZSAM XENRC X1 XENRA ZSSS", "exit_not_on_airway", "XENRA", 4},
       {"ZSAM XENRA X1 POMOK ZSSS", "airway_not_at_fix", "X1", 3},
+      // Another airway X1 passes another RPDUP, in Germany: not the one flown here.
+      {"ZSAM RPDUP X1 RPCCC ZSSS", "airway_not_at_fix", "X1", 3},
       {"ZSAM RPDDD X2 RPBBB ZSSS", "airway_one_way", "X2", 3},
       {"ZSAM XENRC X1 ZSSS", "airway_without_exit", "X1", 3},
       {"ZSAM DA05A X1 POMOK ZSSS", "airway_without_entry", "X1", 3},
