@@ -110,7 +110,14 @@ std::optional<ProcedureToken> split_procedure_token(std::string_view token) {
   static const std::regex runway(R"(^(?:RW)?(\d{2}[LRC]?)$)");
   const auto dot = token.find('.');
   const std::string_view name = token.substr(0, dot);
-  if (!is_identifier(name, kMaxProcedureChars)) return std::nullopt;
+  // Generated sample procedures carry a hyphen (DEP-XENRC), which no published name has.
+  const auto hyphen = name.find('-');
+  const bool named = hyphen == std::string_view::npos
+                         ? is_identifier(name, kMaxProcedureChars)
+                         : hyphen > 0 &&
+                               is_identifier(name.substr(0, hyphen), kMaxProcedureChars) &&
+                               is_identifier(name.substr(hyphen + 1), kMaxProcedureChars);
+  if (!named) return std::nullopt;
   ProcedureToken out{std::string(name), {}, {}};
   if (dot == std::string_view::npos) return out;
   const std::string rest(token.substr(dot + 1));

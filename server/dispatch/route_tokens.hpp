@@ -43,7 +43,8 @@ struct ProcedureToken {
 };
 
 /// Splits NAME, NAME.RWnn, NAME.nn or NAME.TRANSITION; nullopt when `token` is not of that
-/// shape (empty parts, more than one dot, characters other than letters and digits).
+/// shape (empty parts, more than one dot, characters other than letters and digits, but for
+/// the one hyphen of a generated procedure's name).
 std::optional<ProcedureToken> split_procedure_token(std::string_view token);
 
 /// Whether `token` is made only of letters and digits (1 to `max_chars` of them): the shape of

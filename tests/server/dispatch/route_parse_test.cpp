@@ -176,6 +176,15 @@ TEST_F(RouteParseApi, AirportsProceduresAndPositions) {
   EXPECT_EQ(summary(d["elements"]), "SID:DA05A NDB:WF Waypoint:RPDUP Waypoint:RPCCC");
 }
 
+TEST_F(RouteParseApi, SampleProceduresAreNamedAndLabelledGenerated) {
+  // No import covers ZSQZ: its departures are the samples made from the fixes around it.
+  const json d = parse({{"route_string", "ZSQZ DEP-XMN.RW03 XMN ZSAM"}})["data"];
+  ASSERT_TRUE(d["is_valid"]) << d.dump();
+  EXPECT_EQ(summary(d["elements"]), "SID:DEP-XMN VOR:XMN");
+  EXPECT_EQ(d["departure_procedure"]["generated"], true);
+  EXPECT_EQ(d["departure_procedure"]["runway"], "RW03");
+}
+
 TEST_F(RouteParseApi, InvalidRoutesNameTheToken) {
   struct Case {
     const char* route;
