@@ -53,6 +53,9 @@ void register_weather_routes(ApiRoutes& routes);
 /// tokens, for operators (api/chart_cache.cpp).
 void register_chart_cache_routes(ApiRoutes& routes);
 
+/// "/dispatch/route/plan": candidate routes between two airports (api/dispatch_route_plan.cpp).
+void register_dispatch_route_plan_routes(ApiRoutes& routes);
+
 /// "/map/maplibre": the style document of the enroute map.
 void register_map_routes(ApiRoutes& routes);
 

@@ -6,7 +6,7 @@
 namespace crewdesk::api {
 namespace {
 
-constexpr std::size_t kCount = static_cast<std::size_t>(Message::provider_tokens_unreadable) + 1;
+constexpr std::size_t kCount = static_cast<std::size_t>(Message::route_same_airports) + 1;
 using Table = std::array<std::string_view, kCount>;
 
 constexpr Table kEn = {
@@ -43,6 +43,8 @@ constexpr Table kEn = {
     "no chart provider token {{value}}",
     "no chart provider token is in effect",
     "the chart provider tokens cannot be read on this server",
+    "airport {{value}} has no position in the navigation data, so no route can be planned",
+    "departure and destination are both {{value}}; choose two different airports",
 };
 
 constexpr Table kZh = {
@@ -79,6 +81,8 @@ constexpr Table kZh = {
     "没有编号为 {{value}} 的航图供应商令牌",
     "当前没有生效的航图供应商令牌",
     "此服务器无法读取航图供应商令牌",
+    "导航数据中没有机场 {{value}} 的位置，无法规划航路",
+    "起飞机场和目的地机场都是 {{value}}，请选择两个不同的机场",
 };
 
 constexpr Table kJa = {
@@ -115,6 +119,8 @@ constexpr Table kJa = {
     "チャートプロバイダーのトークン {{value}} は見つかりません",
     "有効なチャートプロバイダーのトークンがありません",
     "このサーバーではチャートプロバイダーのトークンを読み込めません",
+    "航法データに空港 {{value}} の位置がないため、経路を計画できません",
+    "出発空港と目的空港がどちらも {{value}} です。異なる 2 つの空港を選んでください",
 };
 
 }  // namespace

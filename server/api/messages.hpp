@@ -45,6 +45,8 @@ enum class Message {
   provider_token_not_found,  // {{value}}: the token's pk_id
   provider_token_none_effective,
   provider_tokens_unreadable,
+  route_airport_without_position,  // {{value}}: the airport's identifier
+  route_same_airports,             // {{value}}: the identifier given for both ends
 };
 
 /// The text of `m` in `lang`, with "{{value}}" replaced by `value`.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <optional>
 #include <queue>
 #include <set>
@@ -21,6 +22,8 @@ constexpr double kUnreached = std::numeric_limits<double>::infinity();
 constexpr double kPenaltyFactor = 3.0;
 /// Rounds of the penalising search per route still missing.
 constexpr int kPenaltyRoundsPerRoute = 3;
+/// Points of a leg (besides its ends) checked against another route's corridor.
+constexpr int kLegSamples = 4;
 
 // One step of a path; airport legs are kDirectLeg.
 struct Arc {
@@ -52,8 +55,9 @@ double course_gap_deg(double a, double b) {
 std::vector<std::pair<std::uint32_t, double>> end_fixes(const AirwayGraph& g, navdata::LatLon at,
                                                         navdata::LatLon other,
                                                         std::uint8_t levels) {
-  auto near = g.fixes_within(at, kMinEndLegNm, kMaxEndLegNm, levels);
-  if (near.empty()) near = g.fixes_within(at, 0, kMaxEndLegNm, levels);
+  const double reach = std::min(kMaxEndLegNm, kMaxEndLegShare * navdata::distance_nm(at, other));
+  auto near = g.fixes_within(at, kMinEndLegNm, reach, levels);
+  if (near.empty()) near = g.fixes_within(at, 0, reach, levels);
   const double towards = navdata::initial_course_deg(at, other);
   std::vector<std::uint32_t> chosen;
   for (std::uint32_t f : near) {
@@ -186,16 +190,41 @@ class Search {
   std::vector<std::uint32_t> touched_;
 };
 
-// The part of `p`'s length that runs along legs of `other`.
-double shared_share(const Path& p, const Path& other) {
-  std::unordered_set<std::uint64_t> legs;
-  for (const Arc& a : other) {
-    legs.insert(arc_key(a));
-    legs.insert(arc_key(Arc{a.to, a.from}));
-  }
+// Distance from `p` to the leg a-b, NM, on a plane around `p` (legs are short against the
+// earth, and only nearness within a few miles matters).
+double distance_to_leg_nm(navdata::LatLon p, navdata::LatLon a, navdata::LatLon b) {
+  const double scale = std::cos(p.lat * std::numbers::pi / 180.0) * 60.0;
+  auto east = [&](double lon) { return std::remainder(lon - p.lon, 360.0) * scale; };
+  const double ax = east(a.lon), ay = (a.lat - p.lat) * 60.0;
+  const double bx = east(b.lon), by = (b.lat - p.lat) * 60.0;
+  const double dx = bx - ax, dy = by - ay;
+  const double len2 = dx * dx + dy * dy;
+  const double t = len2 > 0 ? std::clamp(-(ax * dx + ay * dy) / len2, 0.0, 1.0) : 0.0;
+  return std::hypot(ax + t * dx, ay + t * dy);
+}
+
+// The part of `p`'s length that runs along `other`: legs whose ends and inner points all lie
+// within kSharedCorridorNm of it. Comparing places rather than segments also catches a route
+// that joins the same airway one fix later.
+double shared_share(const Network& net, const Path& p, const Path& other) {
+  std::vector<navdata::LatLon> line{net.pos(other.front().from)};
+  for (const Arc& a : other) line.push_back(net.pos(a.to));
+  auto near_line = [&](navdata::LatLon q) {
+    for (std::size_t i = 0; i + 1 < line.size(); ++i)
+      if (distance_to_leg_nm(q, line[i], line[i + 1]) <= kSharedCorridorNm) return true;
+    return false;
+  };
   double shared = 0;
-  for (const Arc& a : p)
-    if (legs.contains(arc_key(a))) shared += a.length;
+  for (const Arc& a : p) {
+    const navdata::LatLon from = net.pos(a.from), to = net.pos(a.to);
+    bool along = true;
+    for (int k = 0; k <= kLegSamples && along; ++k) {
+      const double f = static_cast<double>(k) / kLegSamples;
+      along = near_line({from.lat + (to.lat - from.lat) * f,
+                         from.lon + std::remainder(to.lon - from.lon, 360.0) * f});
+    }
+    if (along) shared += a.length;
+  }
   const double total = path_length(p);
   return total > 0 ? shared / total : 1;
 }
@@ -203,8 +232,8 @@ double shared_share(const Path& p, const Path& other) {
 // Accepts airway routes that are not too long and differ from the accepted ones.
 class Acceptor {
  public:
-  Acceptor(double great_circle_nm, int wanted)
-      : max_length_(great_circle_nm * kMaxDetourRatio), wanted_(wanted) {}
+  Acceptor(const Network& net, double great_circle_nm, int wanted)
+      : net_(net), max_length_(great_circle_nm * kMaxDetourRatio), wanted_(wanted) {}
 
   bool too_long(const Path& p) const { return path_length(p) > max_length_; }
   bool full() const { return static_cast<int>(accepted_.size()) >= wanted_; }
@@ -213,11 +242,12 @@ class Acceptor {
   void offer(const Path& p) {
     if (full() || too_long(p) || !uses_airway(p)) return;
     for (const Path& a : accepted_)
-      if (shared_share(p, a) > kMaxSharedShare) return;
+      if (shared_share(net_, p, a) > kMaxSharedShare) return;
     accepted_.push_back(p);
   }
 
  private:
+  const Network& net_;
   double max_length_;
   int wanted_;
   std::vector<Path> accepted_;
@@ -237,7 +267,7 @@ std::vector<std::uint32_t> signature(const Path& p) {
 // searches that penalise the accepted routes' segments.
 std::vector<Path> candidate_paths(const Network& net, double great_circle_nm, int wanted) {
   Search search(net);
-  Acceptor acceptor(great_circle_nm, wanted);
+  Acceptor acceptor(net, great_circle_nm, wanted);
   auto first = search.run(net.source(), {});
   if (!first) return {};
   std::vector<Path> shortest{*first};

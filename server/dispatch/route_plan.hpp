@@ -19,12 +19,17 @@ inline constexpr int kMaxRoutes = 5;
 /// The nearest and farthest an airway fix joined to an airport by a direct leg may lie.
 inline constexpr double kMinEndLegNm = 15;
 inline constexpr double kMaxEndLegNm = 120;
+/// ... and never farther than this part of the distance between the airports, so that a
+/// short route does not start at a fix beside the destination.
+inline constexpr double kMaxEndLegShare = 0.4;
 /// Fixes tried at each end (the nearest of those towards the other airport).
 inline constexpr std::size_t kEndFixes = 8;
 /// Above this great-circle distance AUTO plans on high airways first.
 inline constexpr double kAutoHighAboveNm = 250;
-/// A candidate sharing more than this part of its length with an accepted one is rejected.
+/// A candidate sharing more than this part of its length with an accepted one is rejected;
+/// a leg is shared when it runs within kSharedCorridorNm of the accepted route.
 inline constexpr double kMaxSharedShare = 0.8;
+inline constexpr double kSharedCorridorNm = 10;
 /// Airway routes longer than this many times the great-circle distance are not offered.
 inline constexpr double kMaxDetourRatio = 2.0;
 /// Searches the k-shortest enumeration may run before alternatives are sought by penalising
