@@ -19,8 +19,11 @@ using nlohmann::json;
 /// such as "A320neo" a few more).
 constexpr std::size_t kAircraftTypeChars = 16;
 
-double rounded(double v, double step) {
-  return std::round(v / step) * step;
+// To `decimals` places, dividing last so that the answer prints as written (1007.68, not
+// 1007.6800000000001).
+double rounded(double v, int decimals) {
+  const double scale = std::pow(10.0, decimals);
+  return std::round(v * scale) / scale;
 }
 
 dispatch::RouteAirport find_airport(Call& call, const std::string& ident) {
@@ -81,8 +84,8 @@ json candidate_json(const dispatch::RouteCandidate& r, std::size_t position, dou
           {"route_string", r.route_string},
           {"kind", r.direct ? "direct" : "airway"},
           {"level", r.level.empty() ? json(nullptr) : json(r.level)},
-          {"total_distance_nm", rounded(r.distance_nm, 0.01)},
-          {"distance_ratio", great_circle > 0 ? rounded(r.distance_nm / great_circle, 0.001) : 1.0},
+          {"total_distance_nm", rounded(r.distance_nm, 2)},
+          {"distance_ratio", great_circle > 0 ? rounded(r.distance_nm / great_circle, 3) : 1.0},
           {"departure_lonx", first.lon},
           {"departure_laty", first.lat},
           {"destination_lonx", last.lon},
@@ -123,7 +126,7 @@ ApiResponse plan(Call& call) {
              {"destination_airport", destination.ident},
              {"aircraft_type", aircraft ? json(*aircraft) : json(nullptr)},
              {"level", constraints.level_name},
-             {"great_circle_nm", rounded(great_circle, 0.01)},
+             {"great_circle_nm", rounded(great_circle, 2)},
              {"distance_basis", "great_circle"},
              {"routes", std::move(list)}});
 }

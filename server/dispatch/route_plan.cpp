@@ -69,6 +69,7 @@ std::vector<std::pair<std::uint32_t, double>> end_fixes(const AirwayGraph& g, na
     chosen.assign(near.begin(),
                   near.begin() + static_cast<std::ptrdiff_t>(std::min(near.size(), kEndFixes)));
   std::vector<std::pair<std::uint32_t, double>> out;
+  out.reserve(chosen.size());
   for (std::uint32_t f : chosen) out.emplace_back(f, navdata::distance_nm(at, g.fixes()[f].pos));
   return out;
 }
@@ -339,7 +340,7 @@ RouteCandidate to_candidate(const Network& net, const RouteRequest& r, const Pat
     c.points.push_back(RoutePoint{ident, via, net.pos(a.to)});
     // An airway is written once, with the fix where the route leaves it.
     const bool stays = i + 1 < path.size() && path[i + 1].airway == a.airway;
-    if (!stays) text += " " + via + " " + ident;
+    if (!stays) text.append(" ").append(via).append(" ").append(ident);
   }
   c.route_string = std::move(text);
   return c;
@@ -380,6 +381,7 @@ std::vector<RouteCandidate> plan_routes(const AirwayGraph& graph, const RouteReq
     const auto paths = candidate_paths(net, great_circle, wanted);
     if (paths.empty()) continue;
     std::vector<RouteCandidate> out;
+    out.reserve(paths.size());
     for (const Path& p : paths) out.push_back(to_candidate(net, request, p, name));
     return out;
   }

@@ -45,6 +45,7 @@ RouteRequest request(RouteLevel level = RouteLevel::automatic, int max_routes = 
 
 std::vector<std::string> texts(const std::vector<RouteCandidate>& routes) {
   std::vector<std::string> out;
+  out.reserve(routes.size());
   for (const auto& r : routes) out.push_back(r.route_string);
   return out;
 }
