@@ -31,7 +31,8 @@ std::string runway_at(double lat, double lon) {
 class RoutePlanApi : public ImportedServerTest {
  protected:
   void SetUp() override {
-    const auto files = dir_.path() / "xplane";
+    files_ = dir_.path() / "xplane";
+    const auto& files = files_;
     std::filesystem::create_directories(files);
     write(files / "apt.dat",
           "I\n1000 Version - data cycle 2013.10, build 20131335, test\n\n"
@@ -45,12 +46,16 @@ class RoutePlanApi : public ImportedServerTest {
           "MID01 47.100000 -120.500000 BBB01 47.000000 -119.400000 1 050 180 V1\n"
           "AAA01 47.000000 -121.600000 MID02 47.600000 -120.500000 2 180 450 J2\n"
           "MID02 47.600000 -120.500000 BBB01 47.000000 -119.400000 2 180 450 J2\n99\n");
-    std::string output;
-    ASSERT_EQ(
-        run_server_command("import xplane " + files.string() + " --data " + data_.string(), output),
-        0)
-        << output;
+    ASSERT_EQ(import(), 0);
     start();
+  }
+
+  int import() {
+    std::string output;
+    const int status = run_server_command(
+        "import xplane " + files_.string() + " --data " + data_.string(), output);
+    EXPECT_EQ(status, 0) << output;
+    return status;
   }
 
   json plan(const json& body, const std::string& language = "en-US") {
@@ -59,6 +64,8 @@ class RoutePlanApi : public ImportedServerTest {
     status_ = res.status;
     return res.json();
   }
+
+  std::filesystem::path files_;
 };
 
 TEST_F(RoutePlanApi, PlansOverTheAirwaysOfTheLevelAsked) {
@@ -92,6 +99,18 @@ TEST_F(RoutePlanApi, PlansOverTheAirwaysOfTheLevelAsked) {
     EXPECT_NEAR(r["departure_laty"].get<double>(), 47.0, 1e-6);
     EXPECT_NEAR(r["destination_lonx"].get<double>(), -119.0, 1e-6);
   }
+}
+
+TEST_F(RoutePlanApi, ANewDataSetIsPlannedOverWithoutARestart) {
+  const json body = {{"departure_airport", "KAAA"},
+                     {"destination_airport", "KBBB"},
+                     {"constraints", {{"level", "HIGH"}}}};
+  EXPECT_EQ(plan(body)["data"]["routes"][0]["route_string"], "KAAA DCT AAA01 J2 BBB01 DCT KBBB");
+  write(files_ / "awy.dat",
+        "I\n640 Version - data cycle 2013.10, build 20131334, test\n\n"
+        "AAA01 47.000000 -121.600000 BBB01 47.000000 -119.400000 2 180 450 J9\n99\n");
+  ASSERT_EQ(import(), 0);
+  EXPECT_EQ(plan(body)["data"]["routes"][0]["route_string"], "KAAA DCT AAA01 J9 BBB01 DCT KBBB");
 }
 
 TEST_F(RoutePlanApi, AnswersUnknownAirportsAndBadBodiesInTheClientsLanguage) {
