@@ -321,7 +321,11 @@ std::vector<Path> candidate_paths(const Network& net, double great_circle_nm, in
       acceptor.offer(*p);
     }
   }
-  return acceptor.accepted();
+  // The penalised searches may find a route shorter than one Yen's enumeration offered.
+  std::vector<Path> out = acceptor.accepted();
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Path& a, const Path& b) { return path_length(a) < path_length(b); });
+  return out;
 }
 
 RouteCandidate to_candidate(const Network& net, const RouteRequest& r, const Path& path,
