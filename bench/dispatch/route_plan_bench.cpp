@@ -89,6 +89,9 @@ BENCHMARK_CAPTURE(plan, EGLL_LFPG, "EGLL", "LFPG", RouteLevel::automatic)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(plan, EGLL_LFPG_LOW, "EGLL", "LFPG", RouteLevel::low)
     ->Unit(benchmark::kMillisecond);
+// The slowest of 300 plans between 45 large airports: across three continents on low airways.
+BENCHMARK_CAPTURE(plan, VIDP_SBGL_LOW, "VIDP", "SBGL", RouteLevel::low)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

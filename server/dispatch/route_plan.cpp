@@ -149,6 +149,7 @@ class Search {
       open.pop();
       if (done_[u]) continue;
       done_[u] = 1;
+      ++settled_;
       if (u == goal) break;
       net_.for_each_arc(u, [&](const Arc& a) {
         if (done_[a.to]) return;
@@ -172,6 +173,9 @@ class Search {
     return path;
   }
 
+  /// Nodes settled by every search so far: the plan's work.
+  std::size_t settled() const { return settled_; }
+
  private:
   void touch(std::uint32_t v) {
     if (cost_[v] == kUnreached && !done_[v]) touched_.push_back(v);
@@ -189,6 +193,7 @@ class Search {
   std::vector<Arc> via_;
   std::vector<std::uint8_t> done_;
   std::vector<std::uint32_t> touched_;
+  std::size_t settled_ = 0;
 };
 
 // Distance from `p` to the leg a-b, NM, on a plane around `p` (legs are short against the
@@ -282,7 +287,7 @@ std::vector<Path> candidate_paths(const Network& net, double great_circle_nm, in
     const Path prev = shortest.back();
     std::unordered_set<std::uint32_t> root_nodes;
     for (std::size_t i = 0; i < prev.size(); ++i) {
-      if (searches >= kMaxSpurSearches) {
+      if (searches >= kMaxSpurSearches || search.settled() >= kMaxSettledFixes) {
         budget_spent = true;
         break;
       }

@@ -35,6 +35,9 @@ inline constexpr double kMaxDetourRatio = 2.0;
 /// Searches the k-shortest enumeration may run before alternatives are sought by penalising
 /// the accepted routes' segments instead (bounds a plan's time on dense networks).
 inline constexpr int kMaxSpurSearches = 400;
+/// The same bound as work: fixes settled by all the searches of the enumeration together
+/// (a long intercontinental route's spur searches each cross much of the network).
+inline constexpr std::size_t kMaxSettledFixes = 300'000;
 
 /// The level asked for.
 enum class RouteLevel { automatic, high, low };
