@@ -55,6 +55,8 @@ void register_chart_cache_routes(ApiRoutes& routes);
 
 /// "/dispatch/route/parse": a route text read against the navigation data.
 void register_dispatch_route_parse_routes(ApiRoutes& routes);
+/// "/dispatch/route/plan": candidate routes between two airports (api/dispatch_route_plan.cpp).
+void register_dispatch_route_plan_routes(ApiRoutes& routes);
 
 /// "/map/maplibre": the style document of the enroute map.
 void register_map_routes(ApiRoutes& routes);

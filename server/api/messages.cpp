@@ -9,7 +9,7 @@
 namespace crewdesk::api {
 namespace {
 
-constexpr std::size_t kCount = static_cast<std::size_t>(Message::route_airway_one_way) + 1;
+constexpr std::size_t kCount = static_cast<std::size_t>(Message::route_same_airports) + 1;
 using Table = std::array<std::string_view, kCount>;
 
 constexpr Table kEn = {
@@ -57,6 +57,8 @@ constexpr Table kEn = {
     "airway \"{{value}}\" (token {{position}}) has no fix after it to leave it at",
     "\"{{value}}\" (token {{position}}) is not on airway {{related}}",
     "airway \"{{value}}\" (token {{position}}) is one-way and cannot be flown towards {{related}}",
+    "airport {{value}} has no position in the navigation data, so no route can be planned",
+    "departure and destination are both {{value}}; choose two different airports",
 };
 
 constexpr Table kZh = {
@@ -103,6 +105,8 @@ constexpr Table kZh = {
     "航路“{{value}}”（第 {{position}} 项）后面没有可脱离的定位点",
     "“{{value}}”（第 {{position}} 项）不在航路 {{related}} 上",
     "航路“{{value}}”（第 {{position}} 项）为单向航路，不能飞向 {{related}}",
+    "导航数据中没有机场 {{value}} 的位置，无法规划航路",
+    "起飞机场和目的地机场都是 {{value}}，请选择两个不同的机场",
 };
 
 constexpr Table kJa = {
@@ -150,6 +154,8 @@ constexpr Table kJa = {
     "エアウェイ「{{value}}」（{{position}} 番目）の後に離脱するフィックスがありません",
     "「{{value}}」（{{position}} 番目）はエアウェイ {{related}} 上にありません",
     "エアウェイ「{{value}}」（{{position}} 番目）は一方通行のため {{related}} へは飛行できません",
+    "航法データに空港 {{value}} の位置がないため、経路を計画できません",
+    "出発空港と目的空港がどちらも {{value}} です。異なる 2 つの空港を選んでください",
 };
 
 }  // namespace

@@ -58,6 +58,8 @@ enum class Message {
   route_airway_no_exit,
   route_exit_not_on_airway,
   route_airway_one_way,
+  route_airport_without_position,  // {{value}}: the airport's identifier
+  route_same_airports,             // {{value}}: the identifier given for both ends
 };
 
 /// The text of `m` in `lang`, with "{{value}}" replaced by `value`.

@@ -29,6 +29,9 @@ class SectorCatalogue;
 namespace crewdesk::store {
 class ProcedureStore;
 }
+namespace crewdesk::dispatch {
+class AirwayGraphSource;
+}
 namespace crewdesk::http {
 class StaticDirectory;
 }
@@ -93,6 +96,9 @@ struct Services {
   atc::SectorCatalogue* sectors = nullptr;
   /// Imported instrument procedures (store/procedure_store.hpp); null when not assembled.
   store::ProcedureStore* procedures = nullptr;
+  /// The airway network of the served navigation data, for route planning; null when not
+  /// assembled.
+  dispatch::AirwayGraphSource* airway_graph = nullptr;
   /// Chart lists, files, addresses and the chart cache (charts/chart_service.hpp); null when
   /// not assembled.
   charts::ChartService* chart_service = nullptr;

@@ -19,6 +19,7 @@
 #include "core/data_dir.hpp"
 #include "core/log.hpp"
 #include "crewdesk/sealing/sealing.h"
+#include "dispatch/airway_graph.hpp"
 #include "http/cors.hpp"
 #include "http/static_files.hpp"
 #include "map/basemap/basemap_import.hpp"
@@ -71,6 +72,7 @@ struct Application::Parts {
   std::unique_ptr<auth::PasswordQueue> password_queue;
   std::unique_ptr<api::Services> services;
   std::unique_ptr<api::NavdataComponent> navdata;
+  std::unique_ptr<dispatch::AirwayGraphSource> airway_graph;
   std::unique_ptr<store::SqliteProcedureStore> procedures;
   std::unique_ptr<store::SqliteChartStore> chart_rows;
   std::unique_ptr<charts::ChartService> charts;
@@ -128,6 +130,8 @@ Application::Application(Settings settings)
   p.navdata = std::make_unique<api::NavdataComponent>(p.store->pool());
   services.navdata = &p.navdata->services();
   services.airports = &p.navdata->airports();
+  p.airway_graph = std::make_unique<dispatch::AirwayGraphSource>(p.navdata->services().store);
+  services.airway_graph = p.airway_graph.get();
   p.procedures = std::make_unique<store::SqliteProcedureStore>(p.store->pool());
   services.procedures = p.procedures.get();
   // Chart files are drawn into the data directory; a read-only server lists the charts, and

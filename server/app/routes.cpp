@@ -24,6 +24,7 @@ api::Routes build_routes(const Settings& settings) {
   api::register_map_routes(api);
   api::register_chart_cache_routes(api);
   api::register_dispatch_route_parse_routes(api);
+  api::register_dispatch_route_plan_routes(api);
   if (settings.bench_ceiling) api::register_bench_routes(api);
 
   api::register_navdata_service_routes(routes);
