@@ -58,6 +58,7 @@ struct RouteSources {
 
 /// The parse: `data` is the parsed route record (`is_valid` false when `errors` is not
 /// empty), with every element that could be read.
+// NOLINTNEXTLINE(bugprone-exception-escape): json's noexcept move throws only on a dead path
 struct ParsedRoute {
   nlohmann::json data;
   std::vector<RouteError> errors;
