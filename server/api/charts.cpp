@@ -13,6 +13,7 @@
 #include "api/navdata_records.hpp"
 #include "charts/chart_ids.hpp"
 #include "charts/chart_service.hpp"
+#include "core/clock.hpp"
 #include "core/log.hpp"
 #include "http/answer_body.hpp"
 #include "http/cached_bytes.hpp"
@@ -166,15 +167,6 @@ std::string procedure_revision(const Services& services) {
   return r;
 }
 
-std::string day_of(std::int64_t seconds) {
-  using namespace std::chrono;
-  const year_month_day d{floor<days>(sys_seconds(seconds * 1s))};
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(d.year()),
-                static_cast<unsigned>(d.month()), static_cast<unsigned>(d.day()));
-  return text;
-}
-
 }  // namespace
 
 std::unique_ptr<charts::ChartService> make_chart_service(
@@ -200,7 +192,7 @@ std::unique_ptr<charts::ChartService> make_chart_service(
       const std::string name = made->source.kind == "cifp" ? "X-Plane CIFP" : made->source.name;
       c.source_line = made->source.cycle.empty() ? name : name + " " + made->source.cycle;
       c.airac_cycle = made->source.cycle;
-      if (d) c.revision_date = day_of(d->imported_at);
+      if (d) c.revision_date = iso_date_utc(d->imported_at);
     }
     return c;
   };

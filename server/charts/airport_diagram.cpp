@@ -28,6 +28,7 @@ namespace {
 
 using page::Box;
 using page::Colour;
+using page::kDegToRad;
 using page::kFeetToMetres;
 using page::kInk;
 using page::kMetresPerDegreeLat;
@@ -36,10 +37,10 @@ using page::kWarning;
 using page::LabelSpace;
 using page::offset;
 using page::PageFrame;
+using page::runway_designator;
 using page::set_colour;
 using page::Text;
 
-constexpr double kDegToRad = std::numbers::pi / 180.0;
 /// Width a runway is drawn at when the data has none.
 constexpr double kDefaultRunwayWidthFt = 100;
 /// A taxiway's name is repeated along it this far (chart units) from its other labels.
@@ -284,10 +285,6 @@ void label_box(cairo_t* cr, const Box& b, const Colour& fill, double line_width)
   set_colour(cr, kInk);
   cairo_set_line_width(cr, line_width);
   cairo_stroke(cr);
-}
-
-std::string designator(const std::string& ident) {
-  return ident.starts_with("RW") ? ident.substr(2) : ident;
 }
 
 // ---- the chart's parts ------------------------------------------------------------------------
@@ -635,7 +632,7 @@ void draw_runways(cairo_t* cr, const Georeference& geo, const DiagramInput& in, 
     // magnetic heading of the runway flown from that end under each.
     for (const auto& [end, away, r] :
          {std::tuple{e1, PagePoint{-u.x, -u.y}, &r1}, std::tuple{e2, u, &r2}}) {
-      const Text t(cr, designator(r->ident), 8.5 * unit, true);
+      const Text t(cr, runway_designator(r->ident), 8.5 * unit, true);
       std::optional<Text> heading;
       if (r->magnetic_bearing) {
         char text[16];

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "procedures/trajectory_input.hpp"
+
 namespace crewdesk::charts {
 
 namespace {
@@ -11,14 +13,7 @@ namespace {
 using nlohmann::json;
 
 std::string text_of(const json& j, const char* key) {
-  const auto it = j.find(key);
-  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-std::optional<double> number_of(const json& j, const char* key) {
-  const auto it = j.find(key);
-  if (it == j.end() || !it->is_number()) return std::nullopt;
-  return it->get<double>();
+  return procedures::leg_text(j, key).value_or(std::string());
 }
 
 std::string altitude_text(double feet, std::optional<double> transition_altitude) {
@@ -35,8 +30,8 @@ std::string altitude_text(double feet, std::optional<double> transition_altitude
 std::vector<ConstraintLine> constraint_lines(const json& leg,
                                              std::optional<double> transition_altitude) {
   std::vector<ConstraintLine> out;
-  const auto a1 = number_of(leg, "altitude1");
-  const auto a2 = number_of(leg, "altitude2");
+  const auto a1 = procedures::leg_number(leg, "altitude1");
+  const auto a2 = procedures::leg_number(leg, "altitude2");
   const std::string d = text_of(leg, "altitude_description");
   const char code = d.empty() ? ' ' : d[0];
   const auto alt = [&](double feet) { return altitude_text(feet, transition_altitude); };
@@ -71,7 +66,7 @@ std::vector<ConstraintLine> constraint_lines(const json& leg,
         break;
     }
   }
-  if (const auto speed = number_of(leg, "speed_limit"); speed && *speed > 0) {
+  if (const auto speed = procedures::leg_number(leg, "speed_limit"); speed && *speed > 0) {
     const std::string sd = text_of(leg, "speed_limit_description");
     char text[32];
     const char* prefix = sd == "-" ? "MAX " : (sd == "+" ? "MIN " : "");

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,13 @@ inline constexpr const char* kNotForNavigation = "generated \u2013 not for navig
 inline constexpr double kFeetToMetres = 0.3048;
 inline constexpr double kMetresPerNm = 1852.0;
 inline constexpr double kMetresPerDegreeLat = 111'320.0;
+/// Degrees to radians.
+inline constexpr double kDegToRad = std::numbers::pi / 180.0;
+
+/// The designator a runway end is printed with: "RW05L" gives "05L".
+inline std::string runway_designator(const std::string& ident) {
+  return ident.starts_with("RW") ? ident.substr(2) : ident;
+}
 
 /// An RGB colour, 0..1 each.
 struct Colour {

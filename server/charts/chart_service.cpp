@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "charts/chart_ids.hpp"
+#include "core/clock.hpp"
 
 namespace crewdesk::charts {
 namespace fs = std::filesystem;
@@ -59,27 +60,6 @@ std::string runway_text(const std::vector<std::string>& keys) {
     out += runway_number(k);
   }
   return out;
-}
-
-std::string date_of(std::int64_t seconds) {
-  using namespace std::chrono;
-  const year_month_day d{floor<days>(sys_seconds(seconds * 1s))};
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(d.year()),
-                static_cast<unsigned>(d.month()), static_cast<unsigned>(d.day()));
-  return text;
-}
-
-std::string time_of(std::int64_t seconds) {
-  using namespace std::chrono;
-  const sys_seconds t{seconds * 1s};
-  const auto day = floor<days>(t);
-  const hh_mm_ss hms{t - day};
-  char text[32];
-  std::snprintf(text, sizeof text, "%sT%02d:%02d:%02dZ", date_of(seconds).c_str(),
-                static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()),
-                static_cast<int>(hms.seconds().count()));
-  return text;
 }
 
 std::string data_revision_date(const navdata::DatasetInfo& d) {
@@ -313,7 +293,7 @@ std::shared_ptr<const AirportCharts> ChartService::build(const std::string& iden
       if (g.is_object()) r.georeference = g;
     }
     r.geo_collaborated = r.georeference.has_value();
-    r.created_at = summary ? time_of(summary->imported_at) : "";
+    r.created_at = summary ? iso8601_utc(summary->imported_at) : "";
     r.revision_date = row.revision_date;
     r.file_name = row.file_name;
     r.file_format = row.content_type == "application/pdf" ? "pdf" : "png";

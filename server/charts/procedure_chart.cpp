@@ -23,16 +23,17 @@ namespace {
 using nlohmann::json;
 using page::Box;
 using page::Colour;
+using page::kDegToRad;
 using page::kInk;
 using page::kMetresPerDegreeLat;
 using page::kMetresPerNm;
 using page::LabelSpace;
 using page::offset;
 using page::PageFrame;
+using page::runway_designator;
 using page::set_colour;
 using page::Text;
 
-constexpr double kDegToRad = std::numbers::pi / 180.0;
 /// Width a runway is drawn at when the data has none.
 constexpr double kDefaultRunwayWidthFt = 150;
 /// Half the side of a fix symbol, in chart units.
@@ -55,29 +56,14 @@ constexpr Colour kCourse{0.12, 0.12, 0.12};
 
 // ---- the procedure as flown --------------------------------------------------------------------
 
-std::string upper(std::string_view s) {
-  std::string out;
-  for (const char c : s)
-    if (std::isspace(static_cast<unsigned char>(c)) == 0)
-      out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
-  return out;
-}
-
 std::string text_of(const json& j, const char* key) {
-  const auto it = j.find(key);
-  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-std::optional<double> number_of(const json& j, const char* key) {
-  const auto it = j.find(key);
-  if (it == j.end() || !it->is_number()) return std::nullopt;
-  return it->get<double>();
+  return procedures::leg_text(j, key).value_or(std::string());
 }
 
 /// The fix's position, when the leg has one (0/0 is the module's "none").
 std::optional<GeoPoint> fix_position(const json& leg) {
-  const auto lat = number_of(leg, "waypoint_latitude");
-  const auto lon = number_of(leg, "waypoint_longitude");
+  const auto lat = procedures::leg_number(leg, "waypoint_latitude");
+  const auto lon = procedures::leg_number(leg, "waypoint_longitude");
   if (!lat || !lon || (*lat == 0 && *lon == 0) || std::abs(*lat) > 90 || std::abs(*lon) > 180)
     return std::nullopt;
   return GeoPoint{*lat, *lon};
@@ -115,7 +101,8 @@ std::vector<DrawnLeg> attach_legs(const json& legs, const std::string& kind,
   for (auto& d : drawn) {
     DrawnLeg leg{std::move(d), nullptr};
     for (std::size_t k = next; k < order.size(); ++k) {
-      const std::string code = upper(text_of(legs[order[k]], "path_termination"));
+      const std::string code =
+          procedures::normalised_code(text_of(legs[order[k]], "path_termination"));
       if (!code.empty() && leg.path.termination_code.starts_with(code)) {
         leg.leg = &legs[order[k]];
         next = k + 1;
@@ -129,7 +116,7 @@ std::vector<DrawnLeg> attach_legs(const json& legs, const std::string& kind,
 
 std::vector<Flight> fly(const ProcedureChartInput& in) {
   std::vector<Flight> out;
-  const std::string kind = upper(in.kind);
+  const std::string kind = procedures::normalised_code(in.kind);
   const auto fly_one = [&](const json& entry, const json& legs, const std::string& name,
                            const std::string& transition) {
     if (!legs.is_array() || legs.empty()) return;
@@ -182,7 +169,8 @@ std::optional<double> transition_altitude_of(const ProcedureChartInput& in) {
       const auto it = use.procedure.find(list);
       if (it == use.procedure.end() || !it->is_array()) continue;
       for (const auto& leg : *it)
-        if (const auto ta = number_of(leg, "transition_altitude"); ta && *ta > 0) return ta;
+        if (const auto ta = procedures::leg_number(leg, "transition_altitude"); ta && *ta > 0)
+          return ta;
     }
   for (const auto& use : in.uses) {
     const auto ts = use.procedure.find("transitions");
@@ -191,7 +179,8 @@ std::optional<double> transition_altitude_of(const ProcedureChartInput& in) {
       const auto legs = t.find("compiled_legs");
       if (legs == t.end() || !legs->is_array()) continue;
       for (const auto& leg : *legs)
-        if (const auto ta = number_of(leg, "transition_altitude"); ta && *ta > 0) return ta;
+        if (const auto ta = procedures::leg_number(leg, "transition_altitude"); ta && *ta > 0)
+          return ta;
     }
   }
   return std::nullopt;
@@ -252,7 +241,7 @@ std::vector<ChartFix> fixes_of(const std::vector<Flight>& flights,
     // Where a climb to an altitude ends (no fix there): the altitude, at its end point.
     for (const auto& d : f.legs) {
       if (d.leg == nullptr || d.path.points.empty()) continue;
-      const std::string code = upper(text_of(*d.leg, "path_termination"));
+      const std::string code = procedures::normalised_code(text_of(*d.leg, "path_termination"));
       if (code != "CA" && code != "VA" && code != "FA") continue;
       auto constraints = constraint_lines(*d.leg, transition_altitude);
       if (constraints.empty()) continue;
@@ -295,8 +284,9 @@ std::vector<std::pair<const navdata::StoredRunway*, const navdata::StoredRunway*
 }
 
 bool serves(const ProcedureChartInput& in, const navdata::StoredRunway& r) {
-  return std::any_of(in.uses.begin(), in.uses.end(),
-                     [&](const ProcedureChartRunway& u) { return upper(u.runway_key) == r.ident; });
+  return std::any_of(in.uses.begin(), in.uses.end(), [&](const ProcedureChartRunway& u) {
+    return procedures::normalised_code(u.runway_key) == r.ident;
+  });
 }
 
 GeoBox extent_of(const ProcedureChartInput& in, const std::vector<Flight>& flights,
@@ -393,10 +383,6 @@ void draw_arrows(cairo_t* cr, const Georeference& geo, const std::vector<Flight>
     }
 }
 
-std::string designator(const std::string& ident) {
-  return ident.starts_with("RW") ? ident.substr(2) : ident;
-}
-
 void draw_runways(cairo_t* cr, const Georeference& geo, const ProcedureChartInput& in,
                   LabelSpace& labels, double unit) {
   const double upm = geo.units_per_metre();
@@ -419,8 +405,8 @@ void draw_runways(cairo_t* cr, const Georeference& geo, const ProcedureChartInpu
     labels.reserve_strip(e1, e2, half);
     if (!serves(in, *r1) && !serves(in, *r2)) continue;
     for (const auto& [end, away, ident] :
-         {std::tuple{e1, PagePoint{-u.x, -u.y}, designator(r1->ident)},
-          std::tuple{e2, u, designator(r2->ident)}}) {
+         {std::tuple{e1, PagePoint{-u.x, -u.y}, runway_designator(r1->ident)},
+          std::tuple{e2, u, runway_designator(r2->ident)}}) {
       const Text t(cr, ident, 7.5 * unit, true);
       const double reach =
           2.5 * unit + std::abs(away.x) * t.width() / 2 + std::abs(away.y) * t.height() / 2;
@@ -635,10 +621,12 @@ void draw_courses(cairo_t* cr, const Georeference& geo, const std::vector<Flight
       done.emplace_back(a, b);
 
       std::optional<double> course;
-      const std::string code = l.leg != nullptr ? upper(text_of(*l.leg, "path_termination")) : "";
+      const std::string code =
+          l.leg != nullptr ? procedures::normalised_code(text_of(*l.leg, "path_termination")) : "";
       const bool course_leg = !code.empty() && (code[0] == 'C' || code[0] == 'V' || code == "FA" ||
                                                 code == "FC" || code == "FM");
-      if (l.leg != nullptr && course_leg) course = number_of(*l.leg, "magnetic_course");
+      if (l.leg != nullptr && course_leg)
+        course = procedures::leg_number(*l.leg, "magnetic_course");
       if (!course && declination)
         course = std::fmod(true_bearing(pts.front(), pts.back()) - *declination + 360.0, 360.0);
       // Courses read 001 to 360; a leg that ends at a fix also gets its length.
@@ -703,14 +691,15 @@ void draw_holds(cairo_t* cr, const Georeference& geo, const std::vector<Flight>&
           }))
         continue;
       std::string text = "HOLD";
-      if (const auto course = number_of(*l.leg, "magnetic_course")) {
+      if (const auto course = procedures::leg_number(*l.leg, "magnetic_course")) {
         char c[16];
         std::snprintf(c, sizeof c, " %03ld\u00b0", (std::lround(*course) % 360 + 359) % 360 + 1);
         text += c;
       }
       const std::string turn = text_of(*l.leg, "turn_direction");
       text += turn == "L" ? " LT" : " RT";
-      if (const auto length = number_of(*l.leg, "route_distance_holding_distance_time")) {
+      if (const auto length =
+              procedures::leg_number(*l.leg, "route_distance_holding_distance_time")) {
         char c[24];
         if (text_of(*l.leg, "distance_time") == "T")
           std::snprintf(c, sizeof c, " %g MIN", *length);
@@ -824,7 +813,7 @@ void draw_chart(cairo_t* cr, const ProcedureChartInput& in, double width, double
   for (const auto& use : in.uses)
     if (const auto m = use.runway_entry.find("runway_metadata");
         m != use.runway_entry.end() && m->is_object())
-      if ((declination = number_of(*m, "magnetic_declination"))) break;
+      if ((declination = procedures::leg_number(*m, "magnetic_declination"))) break;
   if (!declination)
     for (const auto& r : in.runways)
       if ((declination = r.declination)) break;
@@ -866,13 +855,14 @@ void draw_chart(cairo_t* cr, const ProcedureChartInput& in, double width, double
   page::draw_north_arrow(cr, f, declination);
 
   const auto& a = in.airport;
-  const std::string kind = upper(in.kind);
+  const std::string kind = procedures::normalised_code(in.kind);
   page::TitleBlock block;
   block.title = (a.icao_code.empty() ? a.ident : a.icao_code) + "  " + a.name;
   block.kind = kind_title(kind) + "  " + in.procedure_identifier;
   std::string runways;
   for (const auto& use : in.uses)
-    runways += (runways.empty() ? "RWY " : ", ") + designator(upper(use.runway_key));
+    runways += (runways.empty() ? "RWY " : ", ") +
+               runway_designator(procedures::normalised_code(use.runway_key));
   block.facts = runways;
   if (a.elevation_ft)
     block.facts += (block.facts.empty() ? "" : "   ") + std::string("ELEV ") +

@@ -192,15 +192,6 @@ void write_whole(const fs::path& target, const std::string& bytes) {
   fs::rename(tmp, target);
 }
 
-std::string day_of(std::int64_t seconds) {
-  using namespace std::chrono;
-  const year_month_day d{floor<days>(sys_seconds(seconds * 1s))};
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(d.year()),
-                static_cast<unsigned>(d.month()), static_cast<unsigned>(d.day()));
-  return text;
-}
-
 int import_charts(const Settings& s, const fs::path& dir) {
   std::error_code ec;
   if (!fs::is_directory(dir, ec))
@@ -271,7 +262,7 @@ int import_charts(const Settings& s, const fs::path& dir) {
   std::set<std::string> wanted;
   std::vector<store::ImportedChartRow> rows;
   for (auto& c : charts) {
-    c.row.revision_date = day_of(now);
+    c.row.revision_date = iso_date_utc(now);
     if (!before.contains(c.row.file_name)) write_whole(target / c.row.file_name, c.bytes);
     wanted.insert(c.row.file_name);
     rows.push_back(c.row);

@@ -16,4 +16,8 @@ std::string iso8601_utc(std::int64_t seconds) {
   return buf;
 }
 
+std::string iso_date_utc(std::int64_t seconds) {
+  return iso8601_utc(seconds).substr(0, 10);
+}
+
 }  // namespace crewdesk

@@ -27,5 +27,7 @@ class Clock {
 
 /// Formats seconds since 1970 as "YYYY-MM-DDTHH:MM:SSZ".
 std::string iso8601_utc(std::int64_t seconds);
+/// Formats seconds since 1970 as the UTC day "YYYY-MM-DD".
+std::string iso_date_utc(std::int64_t seconds);
 
 }  // namespace crewdesk

@@ -3,12 +3,21 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "crewdesk/trajectory/types.h"
 
 namespace crewdesk::procedures {
+
+/// A catalogue leg's text field; nullopt when it is absent or not a text.
+std::optional<std::string> leg_text(const nlohmann::json& leg, const char* name);
+/// A catalogue leg's number field; nullopt when it is absent or not a number.
+std::optional<double> leg_number(const nlohmann::json& leg, const char* name);
+/// `text` upper-cased with every blank removed, as leg codes and kinds are compared.
+std::string normalised_code(std::string_view text);
 
 /// One catalogue leg (snake-case fields; absent or null fields stay absent) as a module record.
 trajectory::ArincRecord trajectory_record(const nlohmann::json& leg);
